@@ -1,0 +1,51 @@
+#pragma once
+// A picture panel: a sunken frame whose client area keeps what is painted on it.
+//
+// The panel's outer size is the canvas (449 x 457 logical pixels); the client area starts
+// inside the border, at canvas point (0, 0). Pictures are painted over the full canvas from
+// the client origin, so their right and bottom edges lie under the border, as on the
+// original panels. Painting goes into a backing pixmap at the screen's device pixel ratio,
+// so it stays sharp on high-density screens and survives repaints.
+
+#include <QFrame>
+#include <QImage>
+#include <QPixmap>
+
+namespace kv {
+
+class PanelCanvas;
+
+class PicturePanel : public QFrame {
+    Q_OBJECT
+  public:
+    explicit PicturePanel(QWidget* parent = nullptr);
+
+    // The client area; the container for shapes drawn over the panel.
+    QWidget* canvas() const;
+
+    // Paints the whole picture stretched over the full canvas (6735 x 6855 twips).
+    void paintPicture(const QImage& picture);
+    // Paints the part `source` of the picture (in the picture's pixels) stretched onto
+    // `targetTwips` (canvas twips).
+    void paintPicture(const QImage& picture, const QRectF& source, const QRectF& targetTwips);
+    // Forgets everything painted.
+    void clearPicture();
+    // What has been painted, at the backing pixmap's resolution (canvas size x ratio).
+    QImage painted() const;
+
+  signals:
+    // Mouse events on the client area, with the point in canvas twips.
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, float x, float y);
+    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x,
+                       float y);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    friend class PanelCanvas;
+    PanelCanvas* canvas_;
+};
+
+} // namespace kv

@@ -1,0 +1,53 @@
+#pragma once
+// Reading and writing values of profile (INI) files, with the semantics of the Windows
+// private-profile routines that puzzle sets from Windows users rely on.
+//
+// Format, as read:
+//  - A line "[name]" starts a section; the name runs to the last "]" on the line. A line
+//    that starts with "[" but has no "]" is an ordinary line of the current section.
+//  - Any other line is "key=value": the key is the text before the first "=", the value
+//    the text after it; blanks (spaces and tabs) around both do not count. A line without
+//    "=" is a key with no value.
+//  - Section names and keys match without regard to ASCII letter case.
+//  - When a section name occurs twice, only the first section counts; when a key occurs
+//    twice in a section, the first one counts.
+//  - A line whose first non-blank character is ";" is a comment and never matches a key.
+//  - A value enclosed in a matching pair of double or single quotes is returned without
+//    them.
+//  - CRLF, LF and CR line endings all read; a NUL byte ends a line's content.
+//  - Bytes outside ASCII pass through unchanged (files from Chinese Windows are in code
+//    page 936; ours are ASCII).
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace kv {
+
+// The longest value a read returns, in bytes; longer values are cut to this length.
+inline constexpr int kProfileValueMaxBytes = 299;
+
+// Reads the value of key in section of the profile at fileName. Returns defaultValue
+// (also cut to kProfileValueMaxBytes) when the file, the section or the key is missing or
+// the file cannot be read. Never throws.
+QByteArray readProfileBytes(QByteArrayView section, QByteArrayView key,
+                            QByteArrayView defaultValue, const QString& fileName);
+
+// Text form of readProfileBytes: arguments and result in UTF-8.
+QString ReadProfileValue(const QString& section, const QString& key,
+                         const QString& defaultValue, const QString& fileName);
+
+// Sets key in section of the profile at fileName to value. Creates the file and the
+// section when missing; replaces an existing key's value in place (the first such key,
+// keeping its spelling); adds a new key at the end of its section. All lines are written
+// with CRLF endings. The file is replaced atomically: a failure at any point leaves the
+// previous file as it was. Returns false when the file cannot be written (missing folder,
+// read-only file or folder, full disk). Never throws.
+bool writeProfileBytes(QByteArrayView section, QByteArrayView key, QByteArrayView value,
+                       const QString& fileName);
+
+// Text form of writeProfileBytes: arguments in UTF-8.
+bool WriteProfileValue(const QString& section, const QString& key, const QString& value,
+                       const QString& fileName);
+
+} // namespace kv

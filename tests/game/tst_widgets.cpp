@@ -1,0 +1,76 @@
+#include "game/widgets/picturepanel.h"
+#include "game/widgets/seams.h"
+#include "game/widgets/shapes.h"
+
+#include <QTest>
+
+using namespace kv;
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+  private slots:
+    void shapeSetCreatesCopiesOfElementZero() {
+        QWidget container;
+        ShapeSet set(&container, {Shape::Kind::Rectangle, Qt::red, 1}, 120, 120, 135, 135);
+        set.at(0)->moveTo(300, 450, 600, 750);
+        Shape* copy = set.create(1);
+        QVERIFY(copy);
+        QVERIFY(copy->isHidden());
+        QCOMPARE(copy->leftTwips(), 300.0f);
+        QCOMPARE(copy->heightTwips(), 750.0f);
+        QCOMPARE(copy->geometry(), QRect(20, 30, 40, 50));
+        QCOMPARE(set.count(), 2);
+        QVERIFY(!set.create(1)); // exists already
+        QVERIFY(!set.create(0));
+        QVERIFY(!set.create(-1));
+        QCOMPARE(set.count(), 2);
+    }
+
+    void shapeSetRemoves() {
+        QWidget container;
+        ShapeSet set(&container, {}, 0, 0, 15, 15);
+        set.create(1);
+        set.create(2);
+        QVERIFY(!set.remove(0));
+        QVERIFY(set.remove(1));
+        QVERIFY(!set.remove(1));
+        QVERIFY(!set.remove(7));
+        QCOMPARE(set.count(), 2);
+        QVERIFY(!set.at(1));
+        QVERIFY(set.at(2));
+        QCOMPARE(container.findChildren<Shape*>().size(), 2);
+    }
+
+    void panelKeepsPaintedPictures() {
+        PicturePanel panel;
+        QImage picture(898, 914, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        panel.paintPicture(picture);
+        QImage piece(10, 10, QImage::Format_RGB32);
+        piece.fill(Qt::yellow);
+        // Twips 1500..3000 are pixels 100..200.
+        panel.paintPicture(piece, QRectF(0, 0, 10, 10), QRectF(1500, 1500, 1500, 1500));
+        const QImage shown = panel.painted();
+        const qreal ratio = shown.devicePixelRatio();
+        QCOMPARE(shown.size(), QSize(449, 457) * ratio);
+        QCOMPARE(shown.pixelColor(QPoint(50, 50) * ratio), QColor(Qt::blue));
+        QCOMPARE(shown.pixelColor(QPoint(150, 150) * ratio), QColor(Qt::yellow));
+        QCOMPARE(shown.pixelColor(QPoint(440, 450) * ratio), QColor(Qt::blue));
+    }
+
+    void messageSeamAnswers() {
+        QString seen;
+        const auto previous = setMessageHandler(
+            [&](QWidget*, const QString& text, const QString& title, MessageButtons buttons) {
+                seen = title + u'|' + text;
+                return buttons == MessageButtons::YesNo ? MessageAnswer::Yes
+                                                        : MessageAnswer::Ok;
+            });
+        QCOMPARE(showMessage(nullptr, "t", "提示", MessageButtons::YesNo), MessageAnswer::Yes);
+        QCOMPARE(seen, QStringLiteral("提示|t"));
+        setMessageHandler(previous);
+    }
+};
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"

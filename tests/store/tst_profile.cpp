@@ -1,0 +1,249 @@
+#include "store/profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace kv;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(data), data.size());
+}
+
+} // namespace
+
+class TestProfile : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+  private slots:
+    void read_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("defaultValue");
+        QTest::addColumn<QByteArray>("expected");
+
+        const QByteArray region = "1815,2130,900,735";
+        QTest::newRow("CRLF") << QByteArray("[bmp]\r\n0=" + region + "\r\nnum=12\r\n")
+                              << QByteArray("bmp") << QByteArray("0") << QByteArray("")
+                              << region;
+        QTest::newRow("LF") << QByteArray("[bmp]\nnum=12\n0=1,2,3,4\n") << QByteArray("bmp")
+                            << QByteArray("num") << QByteArray("10") << QByteArray("12");
+        QTest::newRow("CR") << QByteArray("[bmp]\rnum=12\r0=1,2,3,4\r") << QByteArray("bmp")
+                            << QByteArray("0") << QByteArray("") << QByteArray("1,2,3,4");
+        QTest::newRow("no final newline")
+            << QByteArray("[bmp]\r\nnum=12") << QByteArray("bmp") << QByteArray("num")
+            << QByteArray("10") << QByteArray("12");
+        QTest::newRow("missing key gives default")
+            << QByteArray("[bmp]\r\n0=1,2,3,4\r\n") << QByteArray("bmp") << QByteArray("num")
+            << QByteArray("10") << QByteArray("10");
+        QTest::newRow("missing section gives default")
+            << QByteArray("[other]\r\nnum=12\r\n") << QByteArray("bmp") << QByteArray("num")
+            << QByteArray("10") << QByteArray("10");
+        QTest::newRow("section and key ignore case")
+            << QByteArray("[BMP]\r\nNUM=12\r\n") << QByteArray("bmp") << QByteArray("Num")
+            << QByteArray("10") << QByteArray("12");
+        QTest::newRow("blanks around key and value")
+            << QByteArray("  [ bmp ]  \r\n \t num \t=  12 \t\r\n") << QByteArray("bmp")
+            << QByteArray("num") << QByteArray("10") << QByteArray("12");
+        QTest::newRow("empty value is a value")
+            << QByteArray("[bmp]\r\nnum=\r\n") << QByteArray("bmp") << QByteArray("num")
+            << QByteArray("10") << QByteArray("");
+        QTest::newRow("key without equals sign gives default")
+            << QByteArray("[bmp]\r\nnum\r\n") << QByteArray("bmp") << QByteArray("num")
+            << QByteArray("10") << QByteArray("10");
+        QTest::newRow("value keeps later equals signs")
+            << QByteArray("[bmp]\r\nk=a=b\r\n") << QByteArray("bmp") << QByteArray("k")
+            << QByteArray("") << QByteArray("a=b");
+        QTest::newRow("double quotes stripped")
+            << QByteArray("[bmp]\r\nk=\" a b \"\r\n") << QByteArray("bmp") << QByteArray("k")
+            << QByteArray("") << QByteArray(" a b ");
+        QTest::newRow("single quotes stripped")
+            << QByteArray("[bmp]\r\nk='x'\r\n") << QByteArray("bmp") << QByteArray("k")
+            << QByteArray("") << QByteArray("x");
+        QTest::newRow("unmatched quote kept")
+            << QByteArray("[bmp]\r\nk=\"x'\r\n") << QByteArray("bmp") << QByteArray("k")
+            << QByteArray("") << QByteArray("\"x'");
+        QTest::newRow("comment never matches")
+            << QByteArray("[bmp]\r\n;num=5\r\n") << QByteArray("bmp") << QByteArray("num")
+            << QByteArray("10") << QByteArray("10");
+        QTest::newRow("first duplicate key wins")
+            << QByteArray("[bmp]\r\nnum=12\r\nnum=13\r\n") << QByteArray("bmp")
+            << QByteArray("num") << QByteArray("10") << QByteArray("12");
+        QTest::newRow("only the first section of a name counts")
+            << QByteArray("[bmp]\r\n0=1,1,1,1\r\n[bmp]\r\nnum=12\r\n") << QByteArray("bmp")
+            << QByteArray("num") << QByteArray("10") << QByteArray("10");
+        QTest::newRow("key of another section not found")
+            << QByteArray("num=12\r\n[x]\r\nnum=13\r\n[bmp]\r\n") << QByteArray("bmp")
+            << QByteArray("num") << QByteArray("10") << QByteArray("10");
+        QTest::newRow("header without bracket is not a section")
+            << QByteArray("[bmp\r\nnum=12\r\n") << QByteArray("bmp") << QByteArray("num")
+            << QByteArray("10") << QByteArray("10");
+        QTest::newRow("header without bracket stays in the section before")
+            << QByteArray("[bmp]\r\n[other\r\nnum=12\r\n") << QByteArray("bmp")
+            << QByteArray("num") << QByteArray("10") << QByteArray("12");
+        QTest::newRow("empty file") << QByteArray() << QByteArray("bmp") << QByteArray("num")
+                                    << QByteArray("10") << QByteArray("10");
+        QTest::newRow("code page 936 bytes pass through")
+            << QByteArray("[bmp]\r\nname=\xc4\xe3\xba\xc3\r\n") << QByteArray("bmp")
+            << QByteArray("name") << QByteArray("") << QByteArray("\xc4\xe3\xba\xc3");
+        QTest::newRow("value cut to 299 bytes")
+            << QByteArray("[bmp]\r\nk=" + QByteArray(400, 'x') + "\r\n") << QByteArray("bmp")
+            << QByteArray("k") << QByteArray("") << QByteArray(299, 'x');
+        QTest::newRow("default cut to 299 bytes")
+            << QByteArray("[bmp]\r\n") << QByteArray("bmp") << QByteArray("k")
+            << QByteArray(300, 'd') << QByteArray(299, 'd');
+        QTest::newRow("100 KB line")
+            << QByteArray("[bmp]\r\nk=" + QByteArray(100 * 1024, 'y')) << QByteArray("bmp")
+            << QByteArray("k") << QByteArray("") << QByteArray(299, 'y');
+        QTest::newRow("NUL ends a line")
+            << QByteArray("[bmp]\r\nnum=12\0junk\r\n", 19) << QByteArray("bmp")
+            << QByteArray("num") << QByteArray("10") << QByteArray("12");
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i)
+            binary.append(char((i * 131 + 7) % 256));
+        QTest::newRow("binary file gives default")
+            << binary << QByteArray("bmp") << QByteArray("num") << QByteArray("10")
+            << QByteArray("10");
+    }
+    void read() {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, defaultValue);
+        QFETCH(QByteArray, expected);
+        const QString file = path(QStringLiteral("read.dat"));
+        writeAll(file, content);
+        QCOMPARE(readProfileBytes(section, key, defaultValue, file), expected);
+    }
+
+    void readMissingFileGivesDefault() {
+        QCOMPARE(ReadProfileValue("bmp", "3", "", path("nothing.dat")), QString());
+        QCOMPARE(ReadProfileValue("bmp", "num", "10", path("nothing.dat")),
+                 QStringLiteral("10"));
+        // A folder is no profile either.
+        QCOMPARE(ReadProfileValue("bmp", "num", "10", dir_.path()), QStringLiteral("10"));
+    }
+
+    void write_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("section added to an empty file")
+            << QByteArray() << QByteArray("num") << QByteArray("10")
+            << QByteArray("[bmp]\r\nnum=10\r\n");
+        QTest::newRow("value replaced in place")
+            << QByteArray("[bmp]\r\n0=1,2,3,4\r\nnum=12\r\n1=5,6,7,8\r\n") << QByteArray("num")
+            << QByteArray("10") << QByteArray("[bmp]\r\n0=1,2,3,4\r\nnum=10\r\n1=5,6,7,8\r\n");
+        QTest::newRow("key added at the end of its section")
+            << QByteArray("[a]\r\nx=1\r\n\r\n[bmp]\r\n0=1,2,3,4\r\n\r\n[c]\r\ny=2\r\n")
+            << QByteArray("1") << QByteArray("5,6,7,8")
+            << QByteArray(
+                   "[a]\r\nx=1\r\n\r\n[bmp]\r\n0=1,2,3,4\r\n1=5,6,7,8\r\n\r\n[c]\r\ny=2\r\n");
+        QTest::newRow("section added after others")
+            << QByteArray("[a]\r\nx=1") << QByteArray("num") << QByteArray("10")
+            << QByteArray("[a]\r\nx=1\r\n[bmp]\r\nnum=10\r\n");
+        QTest::newRow("LF lines rewritten with CRLF, key spelling kept")
+            << QByteArray("[BMP]\nNum=12\n") << QByteArray("num") << QByteArray("10")
+            << QByteArray("[BMP]\r\nNum=10\r\n");
+        QTest::newRow("only the first duplicate replaced")
+            << QByteArray("[bmp]\r\nnum=1\r\nnum=2\r\n") << QByteArray("num") << QByteArray("3")
+            << QByteArray("[bmp]\r\nnum=3\r\nnum=2\r\n");
+        QTest::newRow("code page 936 bytes kept")
+            << QByteArray("[bmp]\r\nname=\xc4\xe3\r\n") << QByteArray("num") << QByteArray("10")
+            << QByteArray("[bmp]\r\nname=\xc4\xe3\r\nnum=10\r\n");
+    }
+    void write() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, after);
+        const QString file = path(QStringLiteral("write.dat"));
+        writeAll(file, before);
+        QVERIFY(writeProfileBytes("bmp", key, value, file));
+        QCOMPARE(readAll(file), after);
+        QCOMPARE(readProfileBytes("bmp", key, "<none>", file), value);
+    }
+
+    void writeCreatesFile() {
+        const QString file = path(QStringLiteral("new.dat"));
+        QVERIFY(WriteProfileValue("bmp", "0", "1815,2130,900,735", file));
+        QVERIFY(WriteProfileValue("bmp", "num", "10", file));
+        QCOMPARE(readAll(file), QByteArray("[bmp]\r\n0=1815,2130,900,735\r\nnum=10\r\n"));
+    }
+
+    void writeFailsIntoMissingFolder() {
+        const QString file = path(QStringLiteral("no/such/folder/x.dat"));
+        QVERIFY(!WriteProfileValue("bmp", "num", "10", file));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void writeFailsOnReadOnlyFile() {
+        const QString file = path(QStringLiteral("readonly.dat"));
+        writeAll(file, "[bmp]\r\nnum=12\r\n");
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser));
+        QVERIFY(!WriteProfileValue("bmp", "num", "10", file));
+        QCOMPARE(readAll(file), QByteArray("[bmp]\r\nnum=12\r\n"));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void writeRejectsLineBreaks_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("newline in value") << QByteArray("num") << QByteArray("1\r\n[x]");
+        QTest::newRow("newline in key") << QByteArray("a\nb") << QByteArray("1");
+        QTest::newRow("equals sign in key") << QByteArray("a=b") << QByteArray("1");
+        QTest::newRow("empty key") << QByteArray("") << QByteArray("1");
+    }
+    void writeRejectsLineBreaks() {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        const QString file = path(QStringLiteral("inject.dat"));
+        writeAll(file, "[bmp]\r\nnum=12\r\n");
+        QVERIFY(!writeProfileBytes("bmp", key, value, file));
+        QCOMPARE(readAll(file), QByteArray("[bmp]\r\nnum=12\r\n"));
+    }
+
+    // A write that runs out of room part way (as on a full disk) fails and leaves the old
+    // file whole, with no temporary file behind.
+    void interruptedWriteKeepsOldFile() {
+        QTemporaryDir own;
+        const QString file = own.filePath(QStringLiteral("set.dat"));
+        const QByteArray old = "[bmp]\r\n0=1815,2130,900,735\r\nnum=10\r\n";
+        writeAll(file, old);
+
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 256;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = writeProfileBytes("bmp", "big", QByteArray(4096, 'z'), file);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!written);
+        QCOMPARE(readAll(file), old);
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("set.dat")});
+    }
+};
+
+QTEST_APPLESS_MAIN(TestProfile)
+#include "tst_profile.moc"

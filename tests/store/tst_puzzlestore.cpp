@@ -1,0 +1,100 @@
+#include "store/canvas.h"
+#include "store/puzzlestore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+void touch(const QString& path) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+}
+} // namespace
+
+class TestPuzzleStore : public QObject {
+    Q_OBJECT
+  private slots:
+    void listsOnlyProfiles() {
+        QTemporaryDir dir;
+        for (const char* name : {"abc.dat", "abc-1.jpg", "abc-2.jpg", "notes.txt", "UPPER.DAT",
+                                 "x.dat.bak", "火车.dat"})
+            touch(dir.filePath(QString::fromUtf8(name)));
+        QDir(dir.path()).mkdir(QStringLiteral("folder.dat"));
+        QStringList sets = listSets(dir.path());
+        sets.sort();
+        QCOMPARE(sets, (QStringList{"UPPER.DAT", "abc.dat", QStringLiteral("火车.dat")}));
+    }
+
+    void storeWithoutProfilesListsNothing() {
+        QTemporaryDir dir;
+        for (const char* name : {"readme.txt", "a-1.jpg", "a-2.jpg"})
+            touch(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(listSets(dir.path()).isEmpty());
+    }
+
+    void missingStoreListsNothing() {
+        QTemporaryDir dir;
+        QVERIFY(listSets(dir.filePath(QStringLiteral("bmp"))).isEmpty());
+        QVERIFY(listSets(QString()).isEmpty());
+    }
+
+    void setFilesFromEntry() {
+        QCOMPARE(setNameFromEntry(QStringLiteral("abc.dat")), QStringLiteral("abc"));
+        QCOMPARE(setNameFromEntry(QStringLiteral("UPPER.DAT")), QStringLiteral("UPPER"));
+        QCOMPARE(setNameFromEntry(QStringLiteral(".dat")), QString());
+        const PuzzleSet set = puzzleSet(QStringLiteral("/opt/kv/bmp"), QStringLiteral("abc"));
+        QCOMPARE(set.profilePath, QStringLiteral("/opt/kv/bmp/abc.dat"));
+        QCOMPARE(set.basePath, QStringLiteral("/opt/kv/bmp/abc-1.jpg"));
+        QCOMPARE(set.alteredPath, QStringLiteral("/opt/kv/bmp/abc-2.jpg"));
+        QCOMPARE(storeFolderFor(QStringLiteral("/opt/kv")), QStringLiteral("/opt/kv/bmp"));
+    }
+
+    void parseRegion_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("fields"); // -99999 marks a missing field
+        QTest::addColumn<bool>("complete");
+        const int none = -99999;
+        QTest::newRow("plain") << "1815,2130,900,735" << QList<int>{1815, 2130, 900, 735}
+                               << true;
+        QTest::newRow("half to even") << "100.5,200,300,400" << QList<int>{100, 200, 300, 400}
+                                      << true;
+        QTest::newRow("half up to even")
+            << "101.5,200,300,400" << QList<int>{102, 200, 300, 400} << true;
+        QTest::newRow("extra fields ignored")
+            << "1,2,3,4,5" << QList<int>{1, 2, 3, 4} << true;
+        QTest::newRow("three fields") << "1,2,3" << QList<int>{1, 2, 3, none} << false;
+        QTest::newRow("empty") << "" << QList<int>{none, none, none, none} << false;
+        QTest::newRow("one bad field") << "a,2,3,4" << QList<int>{none, 2, 3, 4} << false;
+        QTest::newRow("zero width") << "1,2,0,4" << QList<int>{1, 2, 0, 4} << false;
+        QTest::newRow("negative height") << "1,2,3,-4" << QList<int>{1, 2, 3, -4} << false;
+        QTest::newRow("out of range") << "40000,2,3,4" << QList<int>{none, 2, 3, 4} << false;
+    }
+    void parseRegion() {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, fields);
+        QFETCH(bool, complete);
+        const RegionFields r = parseRegionText(text);
+        const std::optional<std::int16_t> got[] = {r.left, r.top, r.width, r.height};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(got[i] ? int(*got[i]) : -99999, fields[i]);
+        QCOMPARE(r.complete(), complete);
+    }
+
+    void regionTextAsTheMakerWrites() {
+        QCOMPARE(regionText(1815, 2130, 900, 735), QStringLiteral("1815,2130,900,735"));
+        QCOMPARE(regionText(1522.5f, 0, 15, 7.5f), QStringLiteral("1522.5,0,15,7.5"));
+    }
+
+    void canvasInPixels() {
+        QCOMPARE(canvasSizePx(), QSize(449, 457));
+        QCOMPARE(twipsRect(120, 720, 6735, 6855), QRect(8, 48, 449, 457));
+        QCOMPARE(pointToTwips(QPointF(10, 2.5)), QPointF(150, 37.5));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPuzzleStore)
+#include "tst_puzzlestore.moc"
