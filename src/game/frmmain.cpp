@@ -3,6 +3,7 @@
 #include "game/widgets/appicon.h"
 #include "game/widgets/picturepanel.h"
 #include "game/widgets/shapes.h"
+#include "maker/frmmake.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 
@@ -29,10 +30,9 @@ constexpr int kClientHeightTwips = 7665;
 QFont countdownFont() {
     QFont font;
     // SimSun where it is installed, otherwise an installed CJK face.
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
-                      QStringLiteral("NSimSun"), QStringLiteral("Noto Serif CJK SC"),
-                      QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("WenQuanYi Micro Hei"),
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("Droid Sans Fallback")});
     font.setPointSize(24);
     font.setWeight(QFont::Normal);
@@ -72,14 +72,12 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     Pic1 = new PicturePanel(this);
     Pic1->setObjectName(QStringLiteral("Pic1"));
     Pic1->setGeometry(twipsRect(120, 720, kCanvasWidthTwips, kCanvasHeightTwips));
-    shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kMarkerStyle, 0, 0, kMarkerSide,
-                                      kMarkerSide);
+    shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
 
     Pic2 = new PicturePanel(this);
     Pic2->setObjectName(QStringLiteral("Pic2"));
     Pic2->setGeometry(twipsRect(6960, 720, kCanvasWidthTwips, kCanvasHeightTwips));
-    shp2 = std::make_unique<ShapeSet>(Pic2->canvas(), kMarkerStyle, 0, 0, kMarkerSide,
-                                      kMarkerSide);
+    shp2 = std::make_unique<ShapeSet>(Pic2->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
 
     labTime = new QLabel(this);
     labTime->setObjectName(QStringLiteral("labTime"));
@@ -99,6 +97,8 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     setTabOrder(Pic2, cmbFile);
     setTabOrder(cmbFile, cmdSetup);
 
+    connect(cmdSetup, &QPushButton::clicked, this, &frmMain::cmdSetupClick);
+
     // Load: markers 1 to 4 on both panels, then the puzzle list.
     for (int i = 1; i <= 4; ++i) {
         shp1->create(i);
@@ -115,8 +115,15 @@ void frmMain::LoadDat() {
     cmbFile->setCurrentIndex(-1);
 }
 
+void frmMain::cmdSetupClick() {
+    frmMake maker(makerState_, storeFolder_, this);
+    maker.exec();
+    LoadDat();
+}
+
 void frmMain::showCentred() {
-    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    if (const QScreen* screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());

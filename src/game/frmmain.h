@@ -2,6 +2,8 @@
 // The main window: the puzzle list, the two picture panels with their markers, the
 // countdown label, the maker button and the advertisement strip.
 
+#include "maker/makerstate.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +36,12 @@ class frmMain : public QWidget {
     // Shows the window centred on its screen.
     void showCentred();
 
+    // Click of cmdSetup: shows the maker modally, then refills the list. A game in play
+    // keeps counting down meanwhile.
+    void cmdSetupClick();
+    // The maker's state, kept from one maker window to the next.
+    MakerState& makerState() { return makerState_; }
+
     // Controls, named as on the form.
     QWidget* picWeb = nullptr;
     QTimer* tmrTime = nullptr;
@@ -48,6 +56,7 @@ class frmMain : public QWidget {
 
   private:
     QString storeFolder_;
+    MakerState makerState_;
 };
 
 } // namespace kv
