@@ -33,9 +33,14 @@ inline QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+inline bool writeAll(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
 inline QStringList filesIn(const QString& folder) {
-    QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                              QDir::NoDotAndDotDot);
+    QStringList list =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     list.sort();
     return list;
 }
@@ -51,8 +56,7 @@ class MessageRecorder {
   public:
     MessageRecorder() {
         previous_ = kv::setMessageHandler([this](QWidget*, const QString& text,
-                                                 const QString& title,
-                                                 kv::MessageButtons buttons) {
+                                                 const QString& title, kv::MessageButtons buttons) {
             messages.push_back({text, title, buttons});
             return buttons == kv::MessageButtons::YesNo ? kv::MessageAnswer::Yes
                                                         : kv::MessageAnswer::Ok;
@@ -73,8 +77,8 @@ class MessageRecorder {
 class OpenFileQueue {
   public:
     OpenFileQueue() {
-        previous_ = kv::setOpenFileHandler(
-            [this](QWidget*, const QString& label, const QString& pattern) {
+        previous_ =
+            kv::setOpenFileHandler([this](QWidget*, const QString& label, const QString& pattern) {
                 filters.push_back(label + u'|' + pattern);
                 if (answers.empty())
                     return QString();

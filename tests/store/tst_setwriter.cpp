@@ -89,8 +89,8 @@ class TestSetWriter : public QObject {
         QTest::newRow("slash") << "a/b" << SetNameProblem::BadCharacter;
         QTest::newRow("backslash") << "a\\b" << SetNameProblem::BadCharacter;
         for (const char* c : {":", "*", "?", "\"", "<", ">", "|"})
-            QTest::addRow("character %s", c) << QStringLiteral("a%1b").arg(QLatin1String(c))
-                                             << SetNameProblem::BadCharacter;
+            QTest::addRow("character %s", c)
+                << QStringLiteral("a%1b").arg(QLatin1String(c)) << SetNameProblem::BadCharacter;
         QTest::newRow("tab") << "a\tb" << SetNameProblem::BadCharacter;
         QTest::newRow("newline") << "a\nb" << SetNameProblem::BadCharacter;
         QTest::newRow("NUL") << QString(QChar(0)) + "a" << SetNameProblem::BadCharacter;
@@ -101,8 +101,7 @@ class TestSetWriter : public QObject {
         QTest::newRow("longest") << QString(249, 'a') << SetNameProblem::None;
         QTest::newRow("too long") << QString(250, 'a') << SetNameProblem::TooLong;
         // 84 Chinese characters are 252 bytes in UTF-8.
-        QTest::newRow("too long in bytes") << QString(84, QChar(0x56fe))
-                                           << SetNameProblem::TooLong;
+        QTest::newRow("too long in bytes") << QString(84, QChar(0x56fe)) << SetNameProblem::TooLong;
     }
     void setName() {
         QFETCH(QString, name);
@@ -123,17 +122,16 @@ class TestSetWriter : public QObject {
     void regionNumbers_data() {
         QTest::addColumn<RegionTwips>("box");
         QTest::addColumn<QByteArray>("line");
-        QTest::newRow("whole twips") << RegionTwips{1815, 2130, 900, 735}
-                                     << QByteArray("0=1815,2130,900,735");
-        QTest::newRow("fractions") << RegionTwips{1522.5f, 0.25f, 100, 6735}
-                                   << QByteArray("0=1522.5,0.25,100,6735");
+        QTest::newRow("whole twips")
+            << RegionTwips{1815, 2130, 900, 735} << QByteArray("0=1815,2130,900,735");
+        QTest::newRow("fractions")
+            << RegionTwips{1522.5f, 0.25f, 100, 6735} << QByteArray("0=1522.5,0.25,100,6735");
     }
     void regionNumbers() {
         QFETCH(RegionTwips, box);
         QFETCH(QByteArray, line);
         QVERIFY(writePuzzleSet(store(), "r", base_, altered_, {box}).ok());
-        QCOMPARE(readAll(QDir(store()).filePath("r.dat")),
-                 "[bmp]\r\n" + line + "\r\nnum=1\r\n");
+        QCOMPARE(readAll(QDir(store()).filePath("r.dat")), "[bmp]\r\n" + line + "\r\nnum=1\r\n");
     }
 
     // A smaller set saved over a larger one rewrites its keys in place; the keys past the
