@@ -106,8 +106,9 @@ frmMake::frmMake(MakerState& state, const QString& storeFolder, QWidget* parent)
     Pic1->setGeometry(twipsRect(1920, 600, kCanvasWidthTwips, kCanvasHeightTwips));
     shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kBoxStyle, 120, 120, 135, 135);
 
-    QWidget* order[] = {Pic1,     cmdMake, Label1, cmdClear, cmdOpen1,
-                        cmdOpen2, txtName, Label2, cmdAdd,   Label3};
+    // Tab order: Pic1, cmdMake, cmdClear, cmdOpen1, cmdOpen2, txtName, cmdAdd (the labels
+    // in between take no focus).
+    QWidget* order[] = {Pic1, cmdMake, cmdClear, cmdOpen1, cmdOpen2, txtName, cmdAdd};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
