@@ -29,10 +29,9 @@ constexpr int kClientHeightTwips = 7665;
 QFont countdownFont() {
     QFont font;
     // SimSun where it is installed, otherwise an installed CJK face.
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
-                      QStringLiteral("NSimSun"), QStringLiteral("Noto Serif CJK SC"),
-                      QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("WenQuanYi Micro Hei"),
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("Droid Sans Fallback")});
     font.setPointSize(24);
     font.setWeight(QFont::Normal);
@@ -72,14 +71,12 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     Pic1 = new PicturePanel(this);
     Pic1->setObjectName(QStringLiteral("Pic1"));
     Pic1->setGeometry(twipsRect(120, 720, kCanvasWidthTwips, kCanvasHeightTwips));
-    shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kMarkerStyle, 0, 0, kMarkerSide,
-                                      kMarkerSide);
+    shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
 
     Pic2 = new PicturePanel(this);
     Pic2->setObjectName(QStringLiteral("Pic2"));
     Pic2->setGeometry(twipsRect(6960, 720, kCanvasWidthTwips, kCanvasHeightTwips));
-    shp2 = std::make_unique<ShapeSet>(Pic2->canvas(), kMarkerStyle, 0, 0, kMarkerSide,
-                                      kMarkerSide);
+    shp2 = std::make_unique<ShapeSet>(Pic2->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
 
     labTime = new QLabel(this);
     labTime->setObjectName(QStringLiteral("labTime"));
@@ -116,7 +113,8 @@ void frmMain::LoadDat() {
 }
 
 void frmMain::showCentred() {
-    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    if (const QScreen* screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());

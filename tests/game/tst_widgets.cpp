@@ -63,8 +63,7 @@ class TestWidgets : public QObject {
         const auto previous = setMessageHandler(
             [&](QWidget*, const QString& text, const QString& title, MessageButtons buttons) {
                 seen = title + u'|' + text;
-                return buttons == MessageButtons::YesNo ? MessageAnswer::Yes
-                                                        : MessageAnswer::Ok;
+                return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
             });
         QCOMPARE(showMessage(nullptr, "t", "提示", MessageButtons::YesNo), MessageAnswer::Yes);
         QCOMPARE(seen, QStringLiteral("提示|t"));
