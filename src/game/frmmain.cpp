@@ -87,6 +87,7 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     cmbFile = new QComboBox(this);
     cmbFile->setObjectName(QStringLiteral("cmbFile"));
     cmbFile->setEditable(false);
+    cmbFile->setPlaceholderText(QStringLiteral("选择找茬图"));
     cmbFile->setGeometry(twipsRect(120, 360, 2295, 300));
 
     Pic1 = new PicturePanel(this);

@@ -1,3 +1,4 @@
+#include "game/widgets/chinese.h"
 #include "game/widgets/picturepanel.h"
 #include "game/widgets/seams.h"
 #include "game/widgets/shapes.h"
@@ -56,6 +57,14 @@ class TestWidgets : public QObject {
         QCOMPARE(shown.pixelColor(QPoint(50, 50) * ratio), QColor(Qt::blue));
         QCOMPARE(shown.pixelColor(QPoint(150, 150) * ratio), QColor(Qt::yellow));
         QCOMPARE(shown.pixelColor(QPoint(440, 450) * ratio), QColor(Qt::blue));
+    }
+
+    void qtTextsAreChinese() {
+        QVERIFY(installChineseTexts(*QCoreApplication::instance()));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
+        QVERIFY(QCoreApplication::translate("QPlatformTheme", "&Yes").startsWith(u'是'));
+        QVERIFY(QCoreApplication::translate("QPlatformTheme", "&No").startsWith(u'否'));
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
     }
 
     void messageSeamAnswers() {
