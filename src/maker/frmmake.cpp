@@ -112,11 +112,11 @@ frmMake::frmMake(MakerState& state, const QString& storeFolder, QWidget* parent)
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(cmdOpen1, &QPushButton::clicked, this, &frmMake::cmdOpen1Click);
-    connect(cmdOpen2, &QPushButton::clicked, this, &frmMake::cmdOpen2Click);
-    connect(cmdAdd, &QPushButton::clicked, this, &frmMake::cmdAddClick);
-    connect(cmdClear, &QPushButton::clicked, this, &frmMake::cmdClearClick);
-    connect(cmdMake, &QPushButton::clicked, this, &frmMake::cmdMakeClick);
+    connect(cmdOpen1, &QPushButton::clicked, this, &frmMake::cmdOpen1_Click);
+    connect(cmdOpen2, &QPushButton::clicked, this, &frmMake::cmdOpen2_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, &frmMake::cmdAdd_Click);
+    connect(cmdClear, &QPushButton::clicked, this, &frmMake::cmdClear_Click);
+    connect(cmdMake, &QPushButton::clicked, this, &frmMake::cmdMake_Click);
     connect(
         Pic1, &PicturePanel::mousePressed, this,
         [this](Qt::MouseButton b, Qt::KeyboardModifiers, float x, float y) { onPress(b, x, y); });
@@ -171,7 +171,7 @@ bool frmMake::openPicture(QString& path, QImage& picture) {
     return true;
 }
 
-void frmMake::cmdOpen1Click() {
+void frmMake::cmdOpen1_Click() {
     state_.addMode = false;
     QString path;
     QImage picture;
@@ -182,7 +182,7 @@ void frmMake::cmdOpen1Click() {
     clearBoxes();
 }
 
-void frmMake::cmdOpen2Click() {
+void frmMake::cmdOpen2_Click() {
     QString path;
     QImage picture;
     if (!openPicture(path, picture))
@@ -194,11 +194,11 @@ void frmMake::cmdOpen2Click() {
     state_.addMode = false;
 }
 
-void frmMake::cmdAddClick() {
+void frmMake::cmdAdd_Click() {
     state_.addMode = true;
 }
 
-void frmMake::cmdClearClick() {
+void frmMake::cmdClear_Click() {
     clearBoxes();
 }
 
@@ -252,7 +252,7 @@ void frmMake::onRelease(Qt::MouseButton button, float x, float y) {
     shape->bringToFront();
 }
 
-void frmMake::cmdMakeClick() {
+void frmMake::cmdMake_Click() {
     const MakeOutcome outcome = makeSet(MakeRequest{storeFolder_, txtName->text(), state_.basePath,
                                                     state_.alteredPath, drawing_.regions()});
     showMessage(this, outcome.text, outcome.title);

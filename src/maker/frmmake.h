@@ -31,11 +31,11 @@ class frmMake : public QDialog {
     const BoxDrawing& drawing() const { return drawing_; }
 
     // Button handlers; the buttons call them when clicked.
-    void cmdOpen1Click();
-    void cmdOpen2Click();
-    void cmdAddClick();
-    void cmdClearClick();
-    void cmdMakeClick();
+    void cmdOpen1_Click();
+    void cmdOpen2_Click();
+    void cmdAdd_Click();
+    void cmdClear_Click();
+    void cmdMake_Click();
 
     // Controls, named as on the form.
     QLabel* Label1 = nullptr;

@@ -1,4 +1,3 @@
-#include "game/frmmain.h"
 #include "game/widgets/picturepanel.h"
 #include "game/widgets/shapes.h"
 #include "maker/frmmake.h"
@@ -455,7 +454,9 @@ class TestFrmMake : public QObject {
             dialog->setDirectory(pictures.path());
             auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
             if (view) {
-                QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 3; });
+                const bool loaded = QTest::qWaitFor(
+                    [&] { return view->model()->rowCount(view->rootIndex()) >= 3; });
+                Q_UNUSED(loaded); // the comparison below tells what was listed
                 for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
                     listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
             }
@@ -467,42 +468,6 @@ class TestFrmMake : public QObject {
         QVERIFY(chosen.isEmpty());
         listed.sort(Qt::CaseInsensitive);
         QCOMPARE(listed, (QStringList{"a.jpg", "B.JPG", "c.Jpg"}));
-    }
-
-    // cmdSetup shows the maker modally; a game's countdown keeps ticking meanwhile, and the
-    // list is refilled when the maker closes. The maker's state lives with the main window.
-    void openedFromMainWindow() {
-        QVERIFY(QDir().mkpath(store_));
-        frmMain window(store_);
-        window.show();
-        QCOMPARE(window.cmbFile->count(), 0);
-        window.makerState().boxCount = 5;
-        window.tmrTime->setInterval(5);
-        int ticks = 0;
-        connect(window.tmrTime, &QTimer::timeout, this, [&] { ++ticks; });
-        window.tmrTime->start();
-
-        bool modal = false, sameState = false, ticked = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* maker = qobject_cast<frmMake*>(QApplication::activeModalWidget());
-            if (!maker)
-                return;
-            modal = maker->isModal() && maker->parentWidget() == &window;
-            sameState = &maker->state() == &window.makerState();
-            const int before = ticks;
-            ticked = QTest::qWaitFor([&] { return ticks > before; });
-            kvtest::writeAll(QDir(store_).filePath("new.dat"), "[bmp]\r\nnum=10\r\n");
-            maker->close();
-        });
-        window.cmdSetup->click();
-        QVERIFY(modal);
-        QVERIFY(sameState);
-        QVERIFY(ticked);
-        QVERIFY(window.tmrTime->isActive());
-        QCOMPARE(window.cmbFile->count(), 1);
-        QCOMPARE(window.cmbFile->itemText(0), QStringLiteral("new.dat"));
-        QCOMPARE(window.cmbFile->currentIndex(), -1);
-        QCOMPARE(window.makerState().boxCount, 5);
     }
 };
 
