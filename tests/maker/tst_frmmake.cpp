@@ -387,6 +387,7 @@ class TestFrmMake : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, title);
+        const QStringList outside = filesIn(dir_.path());
         kvtest::OpenFileQueue files;
         kvtest::MessageRecorder messages;
         files.answers = {base_, altered_};
@@ -402,7 +403,7 @@ class TestFrmMake : public QObject {
         QCOMPARE(messages.messages[0].text, text);
         QCOMPARE(messages.messages[0].title, title);
         QVERIFY(!QFileInfo::exists(store_));
-        QCOMPARE(filesIn(dir_.path()), (QStringList{"altered.jpg", "base.jpg", "notes.jpg"}));
+        QCOMPARE(filesIn(dir_.path()), outside);
     }
 
     // After reopening, boxCount carried over, so the new boxes are numbered from 12; the
