@@ -1,5 +1,6 @@
 #include "game/frmmain.h"
 
+#include "game/adstrip.h"
 #include "game/widgets/appicon.h"
 #include "game/widgets/picturepanel.h"
 #include "game/widgets/shapes.h"
@@ -105,6 +106,11 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
         shp2->create(i);
     }
     LoadDat();
+
+    // Then the advertisement page, asked for once the window is on screen, so that
+    // start-up never waits for the browser engine.
+    adStrip = new AdStrip(picWeb, cmdSetup, this);
+    adStrip->startWhenShown(this);
 }
 
 frmMain::~frmMain() = default;

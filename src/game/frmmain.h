@@ -14,6 +14,7 @@ class QTimer;
 
 namespace kv {
 
+class AdStrip;
 class PicturePanel;
 class ShapeSet;
 
@@ -36,6 +37,7 @@ class frmMain : public QWidget {
 
     // Controls, named as on the form.
     QWidget* picWeb = nullptr;
+    AdStrip* adStrip = nullptr; // the browser `web` inside picWeb, once the window was shown
     QTimer* tmrTime = nullptr;
     QPushButton* cmdSetup = nullptr;
     QComboBox* cmbFile = nullptr;
