@@ -93,15 +93,16 @@ void AdStrip::startWhenShown(QWidget* window) {
         QMetaObject::invokeMethod(this, &AdStrip::start, Qt::QueuedConnection);
         return;
     }
-    showWatched_ = window;
+    watchedWindow_ = window;
     window->installEventFilter(this);
 }
 
 bool AdStrip::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == showWatched_ && event->type() == QEvent::Show) {
-        showWatched_->removeEventFilter(this);
-        showWatched_ = nullptr;
-        // Queued: the window finishes showing before the engine is touched.
+    // The first paint of the window: it is on screen. Queued, so that what was painted
+    // reaches the screen before the engine starts (which takes a moment the first time).
+    if (watched == watchedWindow_ && event->type() == QEvent::Paint) {
+        watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = nullptr;
         QMetaObject::invokeMethod(this, &AdStrip::start, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);

@@ -59,8 +59,9 @@ class AdStrip : public QObject {
     explicit AdStrip(QWidget* strip, QWidget* tabPredecessor = nullptr, QObject* parent = nullptr);
     ~AdStrip() override;
 
-    // Starts the strip (as start()) from the event loop once `window` is first shown, so
-    // that showing the window never waits for the browser engine.
+    // Starts the strip (as start()) from the event loop once `window` has been shown and
+    // painted for the first time, so that showing the window never waits for the browser
+    // engine.
     void startWhenShown(QWidget* window);
 
     // Creates the browser and asks it for the page. Only the first call acts; it does
@@ -92,7 +93,7 @@ class AdStrip : public QObject {
     QWidget* strip_;
     QPointer<QWidget> tabPredecessor_;
     QPointer<QWidget> web_;
-    QPointer<QWidget> showWatched_;
+    QPointer<QWidget> watchedWindow_;
     QUrl address_{QString::fromLatin1(kAdPageAddress)};
     AdStripRule rule_;
     bool started_ = false;
