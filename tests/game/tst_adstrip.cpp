@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -33,9 +36,13 @@ struct Reply {
     int delayMs = 0; // the answer waits this long, to order a frame after its page
 };
 
+// Where a page is asked for.
+enum class Where { Http, Refused, UntrustedHttps };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Reply)
+Q_DECLARE_METATYPE(Where)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 // The browser tests need the engine built in.
@@ -50,28 +57,52 @@ QByteArray page(const QByteArray& body, const QByteArray& head = {}) {
            "</body></html>";
 }
 
-// An HTTP/1.1 server on 127.0.0.1. Each path answers with its replies in turn, the last one
-// repeating; unknown paths answer 404.
+// An HTTP/1.1 server on 127.0.0.1, or HTTPS with a self-signed certificate that no browser
+// trusts. Each path answers with its replies in turn, the last one repeating; unknown paths
+// answer 404.
 class PageServer : public QObject {
   public:
-    PageServer() {
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
+    enum class Transport { Http, UntrustedHttps };
+
+    explicit PageServer(Transport transport = Transport::Http) {
+        if (transport == Transport::UntrustedHttps) {
+            auto tls = std::make_unique<QSslServer>();
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setLocalCertificate(resource<QSslCertificate>(":/adstrip/loopback.crt"));
+            config.setPrivateKey(resource<QSslKey>(":/adstrip/loopback.key"));
+            tls->setSslConfiguration(config);
+            server_ = std::move(tls);
+            scheme_ = QStringLiteral("https");
+        } else {
+            server_ = std::make_unique<QTcpServer>();
+        }
+        connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* socket = server_->nextPendingConnection())
                 serve(socket);
         });
-        if (!server_.listen(QHostAddress::LocalHost))
-            qFatal("loopback server: %s", qPrintable(server_.errorString()));
+        if (!server_->listen(QHostAddress::LocalHost))
+            qFatal("loopback server: %s", qPrintable(server_->errorString()));
     }
 
     void add(const QByteArray& path, QList<Reply> replies) { replies_[path] = replies; }
     QUrl url(const QByteArray& path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()) +
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(scheme_).arg(server_->serverPort()) +
                     QString::fromLatin1(path));
     }
     int requestsFor(const QByteArray& path) const { return requests_.count(path); }
     int requestCount() const { return int(requests_.size()); }
 
   private:
+    template <typename T> static T resource(const QString& name) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("missing %s", qPrintable(name));
+        if constexpr (std::is_same_v<T, QSslKey>)
+            return QSslKey(file.readAll(), QSsl::Rsa);
+        else
+            return QSslCertificate(file.readAll());
+    }
+
     void serve(QTcpSocket* socket) {
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -99,7 +130,8 @@ class PageServer : public QObject {
         socket->disconnectFromHost();
     }
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
+    QString scheme_ = QStringLiteral("http");
     QHash<QByteArray, QList<Reply>> replies_;
     QByteArrayList requests_;
 };
@@ -239,29 +271,34 @@ class TestAdStrip : public QObject {
 
     void keepsHidden_data() {
         QTest::addColumn<Reply>("reply");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("404") << Reply{404, page(kAdText)} << false;
-        QTest::newRow("500") << Reply{500, page(kAdText)} << false;
-        QTest::newRow("403, empty") << Reply{403, {}} << false;
-        QTest::newRow("refused connection") << Reply{} << true;
-        QTest::newRow("无法显示网页") << Reply{200, page("广告 无法显示网页 广告")} << false;
-        QTest::newRow("找不到网页") << Reply{200, page("<h1>找不到网页</h1>")} << false;
-        QTest::newRow("无法找到该页") << Reply{200, page("<p>x</p><p>无法找到该页</p>")} << false;
+        QTest::addColumn<Where>("where");
+        QTest::newRow("404") << Reply{404, page(kAdText)} << Where::Http;
+        QTest::newRow("500") << Reply{500, page(kAdText)} << Where::Http;
+        QTest::newRow("403, empty") << Reply{403, {}} << Where::Http;
+        QTest::newRow("refused connection") << Reply{200, page(kAdText)} << Where::Refused;
+        QTest::newRow("untrusted certificate")
+            << Reply{200, page(kAdText)} << Where::UntrustedHttps;
+        QTest::newRow("无法显示网页") << Reply{200, page("广告 无法显示网页 广告")} << Where::Http;
+        QTest::newRow("找不到网页") << Reply{200, page("<h1>找不到网页</h1>")} << Where::Http;
+        QTest::newRow("无法找到该页")
+            << Reply{200, page("<p>x</p><p>无法找到该页</p>")} << Where::Http;
         QTest::newRow("不能链接到您请求的网页")
-            << Reply{200, page("<div>不能链接到您请求的网页</div>")} << false;
-        QTest::newRow("phrase split by markup") << Reply{200, page("无法<b>显示</b>网页")} << false;
+            << Reply{200, page("<div>不能链接到您请求的网页</div>")} << Where::Http;
+        QTest::newRow("phrase split by markup")
+            << Reply{200, page("无法<b>显示</b>网页")} << Where::Http;
         QTest::newRow("no body (SVG document)")
             << Reply{200, "<svg xmlns='http://www.w3.org/2000/svg'><text>ad</text></svg>",
                      "image/svg+xml"}
-            << false;
+            << Where::Http;
     }
     void keepsHidden() {
         REQUIRE_ENGINE();
         QFETCH(Reply, reply);
-        QFETCH(bool, refused);
-        PageServer server;
+        QFETCH(Where, where);
+        PageServer server(where == Where::UntrustedHttps ? PageServer::Transport::UntrustedHttps
+                                                         : PageServer::Transport::Http);
         server.add("/ad", {reply});
-        const QUrl address = refused ? refusedAddress() : server.url("/ad");
+        const QUrl address = where == Where::Refused ? refusedAddress() : server.url("/ad");
         QVERIFY(address.isValid());
         StripFixture f(address);
         QTRY_COMPARE_WITH_TIMEOUT(f.judged.count(), 1, kTimeoutMs);
