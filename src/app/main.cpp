@@ -2,12 +2,10 @@
 
 #include "game/adstrip.h"
 #include "game/frmmain.h"
+#include "game/widgets/chinese.h"
 #include "store/puzzlestore.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     kv::prepareWebEngine();
@@ -16,12 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvadore"));
 
     // The interface is Simplified Chinese throughout, Qt's own buttons and dialogs too.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    kv::installChineseTexts(app);
 
     kv::frmMain window(kv::storeFolder());
     window.showCentred();
