@@ -90,7 +90,7 @@ class AdStrip : public QObject {
     void placeInTabOrder();
     void judge(quint64 load, bool loadSucceeded, const std::optional<QString>& bodyText);
 
-    QWidget* strip_;
+    QPointer<QWidget> strip_;
     QPointer<QWidget> tabPredecessor_;
     QPointer<QWidget> web_;
     QPointer<QWidget> watchedWindow_;
