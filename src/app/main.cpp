@@ -1,5 +1,6 @@
 // Starts the program: Chinese texts for Qt's own dialogs, the main window, the event loop.
 
+#include "game/adstrip.h"
 #include "game/frmmain.h"
 #include "game/widgets/chinese.h"
 #include "store/puzzlestore.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    kv::prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvadore"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvadore"));

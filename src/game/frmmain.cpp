@@ -1,5 +1,6 @@
 #include "game/frmmain.h"
 
+#include "game/adstrip.h"
 #include "game/gamesetup.h"
 #include "game/widgets/appicon.h"
 #include "game/widgets/picturepanel.h"
@@ -135,6 +136,11 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
                     CheckBmp(buttonCode(button), x, y);
                 });
     connect(tmrTime, &QTimer::timeout, this, &frmMain::tmrTime_Timer);
+
+    // Then the advertisement page, asked for once the window is on screen, so that
+    // start-up never waits for the browser engine.
+    adStrip = new AdStrip(picWeb, cmdSetup, this);
+    adStrip->startWhenShown(this);
 }
 
 frmMain::~frmMain() = default;

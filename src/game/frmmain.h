@@ -17,6 +17,7 @@ class QTimer;
 
 namespace kv {
 
+class AdStrip;
 class PicturePanel;
 class ShapeSet;
 
@@ -61,6 +62,7 @@ class frmMain : public QWidget {
 
     // Controls, named as on the form.
     QWidget* picWeb = nullptr;
+    AdStrip* adStrip = nullptr; // the browser `web` inside picWeb, once the window was shown
     QTimer* tmrTime = nullptr;
     QPushButton* cmdSetup = nullptr;
     QComboBox* cmbFile = nullptr;

@@ -1,0 +1,104 @@
+#pragma once
+// The advertisement strip at the top of the main window: an embedded browser inside the
+// hidden strip `picWeb` that shows the strip once a page has loaded properly, and keeps it
+// hidden when the load fails or the page is an error page.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QWidget;
+
+namespace kv {
+
+// The advertisement page the program shows.
+inline constexpr char kAdPageAddress[] = "http://ads.example.com/ads/Morvanta_ads.htm";
+
+// Sets up the process for the browser engine: shared OpenGL contexts and, when running as
+// root (where Chromium refuses its sandbox), the engine's sandbox switched off. Call once
+// in main() before the QApplication is created. Without this call no AdStrip starts its
+// browser, so a process that never prepared the engine never starts one.
+void prepareWebEngine();
+
+// Whether the program was built with the browser engine. Without it the strip never shows.
+bool webEngineAvailable();
+
+// The decision whether the strip shows, apart from the browser.
+class AdStripRule {
+  public:
+    // Whether `text` holds one of the browser error-page phrases the strip must never show
+    // (plain, case-sensitive search).
+    static bool holdsErrorPhrase(const QString& text);
+
+    // A top-level document finished loading. `loadSucceeded` is false for a failed load
+    // (network or DNS failure, refused connection, HTTP status 400 or more, certificate
+    // error); `bodyText` is the visible text of the document's body, or nullopt when it
+    // could not be read. Returns true when the strip is to show now: the first time a
+    // document loads properly and holds no error phrase. Once shown, the strip stays shown
+    // and every later call returns false.
+    bool documentComplete(bool loadSucceeded, const std::optional<QString>& bodyText);
+
+    bool shown() const { return shown_; }
+
+  private:
+    bool shown_ = false;
+};
+
+// Owns the browser `web` inside the strip and applies AdStripRule to what it loads.
+class AdStrip : public QObject {
+    Q_OBJECT
+  public:
+    // `strip` is the hidden strip widget (not owned); the browser is created inside it when
+    // the strip starts, at -30, -30 twips with 18195 x 495 twips, so that the strip shows a
+    // band of the page without the browser's top-left edge. The browser comes right after
+    // `tabPredecessor` (may be null) in the tab order: the strip and the widgets between
+    // take no focus themselves.
+    explicit AdStrip(QWidget* strip, QWidget* tabPredecessor = nullptr, QObject* parent = nullptr);
+    ~AdStrip() override;
+
+    // Starts the strip (as start()) from the event loop once `window` has been shown and
+    // painted for the first time, so that showing the window never waits for the browser
+    // engine.
+    void startWhenShown(QWidget* window);
+
+    // Creates the browser and asks it for the page. Only the first call acts; it does
+    // nothing when the browser engine is not built in or the process was not prepared with
+    // prepareWebEngine().
+    void start();
+
+    // For tests only: the page to ask for instead of kAdPageAddress. Takes effect at start().
+    void setAddressForTesting(const QUrl& address) { address_ = address; }
+    QUrl address() const { return address_; }
+
+    // The browser, or null before start() (and always without the browser engine).
+    QWidget* web() const { return web_; }
+    // Whether the strip has been shown.
+    bool shown() const { return rule_.shown(); }
+
+  signals:
+    // A top-level document finished and was judged: `showsStrip` is true when this
+    // document showed the strip, false when it left the strip as it was.
+    void documentJudged(bool showsStrip);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void placeInTabOrder();
+    void judge(quint64 load, bool loadSucceeded, const std::optional<QString>& bodyText);
+
+    QPointer<QWidget> strip_;
+    QPointer<QWidget> tabPredecessor_;
+    QPointer<QWidget> web_;
+    QPointer<QWidget> watchedWindow_;
+    QUrl address_{QString::fromLatin1(kAdPageAddress)};
+    AdStripRule rule_;
+    bool started_ = false;
+    bool tabPlaced_ = false;
+    quint64 loadsStarted_ = 0; // counts top-level loads, to drop answers about older ones
+};
+
+} // namespace kv
