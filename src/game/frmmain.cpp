@@ -1,7 +1,9 @@
 #include "game/frmmain.h"
 
+#include "game/gamesetup.h"
 #include "game/widgets/appicon.h"
 #include "game/widgets/picturepanel.h"
+#include "game/widgets/seams.h"
 #include "game/widgets/shapes.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
@@ -29,15 +31,33 @@ constexpr int kClientHeightTwips = 7665;
 QFont countdownFont() {
     QFont font;
     // SimSun where it is installed, otherwise an installed CJK face.
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
-                      QStringLiteral("NSimSun"), QStringLiteral("Noto Serif CJK SC"),
-                      QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("WenQuanYi Micro Hei"),
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("Droid Sans Fallback")});
     font.setPointSize(24);
     font.setWeight(QFont::Normal);
     return font;
 }
+
+int buttonCode(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return kLeftButton;
+    case Qt::RightButton:
+        return kRightButton;
+    case Qt::MiddleButton:
+        return kMiddleButton;
+    default:
+        return 0;
+    }
+}
+
+const QString kWinText =
+    QStringLiteral("恭喜,你成功了!从上面的文件里再选一个试试吧,你还可以自己做一个找茬的图来玩玩噢");
+const QString kWinTitle = QStringLiteral("成功");
+const QString kTimeUpText = QStringLiteral("时间到!想不相看看答案呢?");
+const QString kNoticeTitle = QStringLiteral("提示");
 
 } // namespace
 
@@ -45,7 +65,7 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      storeFolder_(storeFolder) {
+      storeFolder_(storeFolder), random_(std::make_unique<RandomSource>()) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelvadore"));
     setWindowIcon(appIcon());
@@ -67,19 +87,18 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     cmbFile = new QComboBox(this);
     cmbFile->setObjectName(QStringLiteral("cmbFile"));
     cmbFile->setEditable(false);
+    cmbFile->setPlaceholderText(QStringLiteral("选择找茬图"));
     cmbFile->setGeometry(twipsRect(120, 360, 2295, 300));
 
     Pic1 = new PicturePanel(this);
     Pic1->setObjectName(QStringLiteral("Pic1"));
     Pic1->setGeometry(twipsRect(120, 720, kCanvasWidthTwips, kCanvasHeightTwips));
-    shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kMarkerStyle, 0, 0, kMarkerSide,
-                                      kMarkerSide);
+    shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
 
     Pic2 = new PicturePanel(this);
     Pic2->setObjectName(QStringLiteral("Pic2"));
     Pic2->setGeometry(twipsRect(6960, 720, kCanvasWidthTwips, kCanvasHeightTwips));
-    shp2 = std::make_unique<ShapeSet>(Pic2->canvas(), kMarkerStyle, 0, 0, kMarkerSide,
-                                      kMarkerSide);
+    shp2 = std::make_unique<ShapeSet>(Pic2->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
 
     labTime = new QLabel(this);
     labTime->setObjectName(QStringLiteral("labTime"));
@@ -105,6 +124,14 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
         shp2->create(i);
     }
     LoadDat();
+
+    connect(cmbFile, &QComboBox::activated, this, [this] { cmbFile_Click(); });
+    for (PicturePanel* panel : {Pic1, Pic2})
+        connect(panel, &PicturePanel::mousePressed, this,
+                [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
+                    CheckBmp(buttonCode(button), x, y);
+                });
+    connect(tmrTime, &QTimer::timeout, this, &frmMain::tmrTime_Timer);
 }
 
 frmMain::~frmMain() = default;
@@ -115,8 +142,89 @@ void frmMain::LoadDat() {
     cmbFile->setCurrentIndex(-1);
 }
 
+void frmMain::setRandomSource(std::unique_ptr<RandomSource> random) {
+    random_ = std::move(random);
+}
+
+void frmMain::SetA() {
+    kv::SetA(state_, *random_);
+}
+
+void frmMain::cmbFile_Click() {
+    const QString entry = cmbFile->currentText();
+    if (entry.isEmpty())
+        return;
+    const qreal ratio = Pic1->devicePixelRatioF();
+    const QSize pixels(qRound(canvasSizePx().width() * ratio),
+                       qRound(canvasSizePx().height() * ratio));
+    // Everything is read and checked before anything on screen changes.
+    SetupResult setup = prepareSet(storeFolder_, entry, pixels);
+    if (!setup.set) {
+        // The list goes back to the game that goes on.
+        cmbFile->setCurrentIndex(cmbFile->findText(playingEntry_));
+        showMessage(this, setup.message, kNoticeTitle);
+        return;
+    }
+    const PreparedSet& set = *setup.set;
+    dealGame(state_, set, *random_);
+
+    Pic1->paintPicture(set.base.image);
+    Pic2->paintPicture(set.base.image);
+    for (int i = 0; i < kDifferencesPerGame; ++i) {
+        shp1->at(i)->hide();
+        shp2->at(i)->hide();
+        const QRectF region(state_.regionLeft[i], state_.regionTop[i], state_.regionWidth[i],
+                            state_.regionHeight[i]);
+        Pic2->paintPicture(set.altered.image, pictureRectForRegion(set.altered.image, state_, i),
+                           region);
+        for (ShapeSet* markers : {shp1.get(), shp2.get()})
+            markers->at(i)->moveTo(region.left(), region.top(), region.width(), region.height());
+    }
+    playingEntry_ = entry;
+    play_.start(state_);
+    labTime->setText(play_.countdownText());
+    tmrTime->start();
+}
+
+void frmMain::CheckBmp(int button, float x, float y) {
+    const GamePlay::PressResult result = play_.press(button, x, y);
+    if (result.kind == GamePlay::Press::Ignored)
+        return;
+    if (result.kind == GamePlay::Press::Hit) {
+        shp1->at(result.region)->show();
+        shp2->at(result.region)->show();
+    }
+    labTime->setText(play_.countdownText());
+    if (result.won) {
+        tmrTime->stop();
+        showMessage(this, kWinText, kWinTitle);
+    }
+}
+
+void frmMain::tmrTime_Timer() {
+    const GamePlay::Tick tick = play_.tick();
+    if (tick == GamePlay::Tick::Ignored) {
+        tmrTime->stop();
+        return;
+    }
+    labTime->setText(play_.countdownText());
+    if (tick == GamePlay::Tick::Running)
+        return;
+    // The timer stops before the question, so no tick arrives while it is open.
+    tmrTime->stop();
+    if (showMessage(this, kTimeUpText, kNoticeTitle, MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    for (int i = 0; i < kDifferencesPerGame; ++i) {
+        for (ShapeSet* markers : {shp1.get(), shp2.get()}) {
+            markers->at(i)->show();
+            markers->at(i)->bringToFront();
+        }
+    }
+}
+
 void frmMain::showCentred() {
-    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    if (const QScreen* screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());

@@ -2,6 +2,8 @@
 // The main window: the puzzle list, the two picture panels with their markers, the
 // countdown label, the maker button and the advertisement strip.
 
+#include "game/gamerules.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +36,22 @@ class frmMain : public QWidget {
     // Shows the window centred on its screen.
     void showCentred();
 
+    // Draws five region indexes for the current set into the game state.
+    void SetA();
+    // A press with `button` (1 left, 2 right, 4 middle) at canvas point (x, y) of either
+    // panel: finds a difference, or costs 5 seconds; the fifth find wins.
+    void CheckBmp(int button, float x, float y);
+    // Starts a game of the entry the list shows. A set that can't be played shows a
+    // message and leaves the game in play as it was.
+    void cmbFile_Click();
+    // One second of the countdown; at 0 the game ends and offers the answers.
+    void tmrTime_Timer();
+
+    const GameState& gameState() const { return state_; }
+    const GamePlay& gamePlay() const { return play_; }
+    // Replaces the random source of SetA (tests use a fixed clock).
+    void setRandomSource(std::unique_ptr<RandomSource> random);
+
     // Controls, named as on the form.
     QWidget* picWeb = nullptr;
     QTimer* tmrTime = nullptr;
@@ -48,6 +66,10 @@ class frmMain : public QWidget {
 
   private:
     QString storeFolder_;
+    GameState state_;
+    GamePlay play_;
+    std::unique_ptr<RandomSource> random_;
+    QString playingEntry_; // the list entry of the game on the panels
 };
 
 } // namespace kv

@@ -19,9 +19,13 @@ inline constexpr int kCanvasWidthTwips = 6735;
 inline constexpr int kCanvasHeightTwips = 6855;
 
 // Logical pixels -> twips (exact).
-constexpr double pxToTwips(double px) { return px * kTwipsPerPixel; }
+constexpr double pxToTwips(double px) {
+    return px * kTwipsPerPixel;
+}
 // Twips -> logical pixels, unrounded.
-constexpr double twipsToPx(double twips) { return twips / kTwipsPerPixel; }
+constexpr double twipsToPx(double twips) {
+    return twips / kTwipsPerPixel;
+}
 // Twips -> whole logical pixels, rounded to the nearest pixel.
 inline int twipsToPxRound(double twips) {
     return static_cast<int>(std::lround(twips / kTwipsPerPixel));
@@ -39,9 +43,13 @@ inline QPoint twipsPoint(double x, double y) {
     return QPoint(twipsToPxRound(x), twipsToPxRound(y));
 }
 // A logical-pixel point (for example a mouse position) in twips.
-inline QPointF pointToTwips(QPointF px) { return QPointF(pxToTwips(px.x()), pxToTwips(px.y())); }
+inline QPointF pointToTwips(QPointF px) {
+    return QPointF(pxToTwips(px.x()), pxToTwips(px.y()));
+}
 
 // The canvas in logical pixels: 449 x 457.
-inline QSize canvasSizePx() { return twipsSize(kCanvasWidthTwips, kCanvasHeightTwips); }
+inline QSize canvasSizePx() {
+    return twipsSize(kCanvasWidthTwips, kCanvasHeightTwips);
+}
 
 } // namespace kv

@@ -9,8 +9,12 @@ namespace kv {
 
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // Length of the longest prefix of `s` that forms a decimal number
 // ([sign] digits [. digits] [e|E [sign] digits]), 0 when there is none.
@@ -96,7 +100,11 @@ std::optional<std::int16_t> toInt16(QStringView text) {
     return static_cast<std::int16_t>(rounded);
 }
 
-QString shortestText(float value) { return shortest(value); }
-QString shortestText(double value) { return shortest(value); }
+QString shortestText(float value) {
+    return shortest(value);
+}
+QString shortestText(double value) {
+    return shortest(value);
+}
 
 } // namespace kv

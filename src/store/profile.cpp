@@ -24,8 +24,14 @@ QByteArrayView trimBlanks(QByteArrayView s) {
     return s.sliced(b, e - b);
 }
 
+// Names match without regard to ASCII letter case; other bytes (such as the halves of a
+// double-byte character) must be equal.
+QByteArray foldCase(QByteArrayView name) {
+    return name.toByteArray().toLower();
+}
+
 bool sameName(QByteArrayView a, QByteArrayView b) {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && foldCase(a) == foldCase(b);
 }
 
 // The file's lines without their endings; CRLF, LF and CR all end a line. A final line
@@ -92,17 +98,14 @@ bool hasLineBreakOrNul(QByteArrayView s) {
 
 } // namespace
 
-QByteArray readProfileBytes(QByteArrayView section, QByteArrayView key, QByteArrayView defaultValue,
-                            const QString& fileName) {
-    const QByteArray fallback =
-        defaultValue.first(qMin<qsizetype>(defaultValue.size(), kProfileValueMaxBytes))
-            .toByteArray();
+ProfileSection ProfileSection::read(QByteArrayView section, const QString& fileName) {
+    ProfileSection result;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return fallback;
+        return result;
+    result.fileRead_ = true;
     const QByteArray data = file.readAll();
     const QByteArrayView wantSection = trimBlanks(section);
-    const QByteArrayView wantKey = trimBlanks(key);
 
     bool inSection = false;
     for (QByteArrayView line : splitLines(data)) {
@@ -115,11 +118,32 @@ QByteArray readProfileBytes(QByteArrayView section, QByteArrayView key, QByteArr
         }
         if (!inSection)
             continue;
-        const auto entry = keyLine(content);
-        if (entry && sameName(entry->key, wantKey))
-            return entry->value ? finishValue(*entry->value) : fallback;
+        if (const auto entry = keyLine(content)) {
+            const QByteArray folded = foldCase(entry->key);
+            if (!result.values_.contains(folded)) // the first of duplicate keys counts
+                result.values_.insert(folded, entry->value
+                                                  ? std::optional(finishValue(*entry->value))
+                                                  : std::nullopt);
+        }
     }
-    return fallback;
+    return result;
+}
+
+QByteArray ProfileSection::value(QByteArrayView key, QByteArrayView defaultValue) const {
+    const auto it = values_.constFind(foldCase(trimBlanks(key)));
+    if (it != values_.cend() && it->has_value())
+        return **it;
+    return defaultValue.first(qMin<qsizetype>(defaultValue.size(), kProfileValueMaxBytes))
+        .toByteArray();
+}
+
+QString ProfileSection::text(const QString& key, const QString& defaultValue) const {
+    return QString::fromUtf8(value(key.toUtf8(), defaultValue.toUtf8()));
+}
+
+QByteArray readProfileBytes(QByteArrayView section, QByteArrayView key, QByteArrayView defaultValue,
+                            const QString& fileName) {
+    return ProfileSection::read(section, fileName).value(key, defaultValue);
 }
 
 QString ReadProfileValue(const QString& section, const QString& key, const QString& defaultValue,
@@ -207,8 +231,7 @@ bool writeProfileBytes(QByteArrayView section, QByteArrayView key, QByteArrayVie
         return false;
     // QSaveFile::commit() renames even after a failed flush (a full disk, a file size
     // limit), which would put a truncated profile in place: check the flush ourselves.
-    if (file.write(out) != out.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
+    if (file.write(out) != out.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }

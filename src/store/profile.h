@@ -20,7 +20,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
+
+#include <optional>
 
 namespace kv {
 
@@ -30,12 +33,34 @@ inline constexpr int kProfileValueMaxBytes = 299;
 // Reads the value of key in section of the profile at fileName. Returns defaultValue
 // (also cut to kProfileValueMaxBytes) when the file, the section or the key is missing or
 // the file cannot be read. Never throws.
-QByteArray readProfileBytes(QByteArrayView section, QByteArrayView key,
-                            QByteArrayView defaultValue, const QString& fileName);
+QByteArray readProfileBytes(QByteArrayView section, QByteArrayView key, QByteArrayView defaultValue,
+                            const QString& fileName);
+
+// One section of a profile read once, for many lookups under the same rules as
+// readProfileBytes (which reads the file anew on every call).
+class ProfileSection {
+  public:
+    // Reads `section` of the profile at fileName. A missing or unreadable file, or a missing
+    // section, gives a section without keys. Never throws.
+    static ProfileSection read(QByteArrayView section, const QString& fileName);
+
+    // Whether the file could be opened and read.
+    bool fileRead() const { return fileRead_; }
+    // The value of key, or defaultValue when the key is missing; both cut to
+    // kProfileValueMaxBytes.
+    QByteArray value(QByteArrayView key, QByteArrayView defaultValue) const;
+    // Text form: key, default and result in UTF-8.
+    QString text(const QString& key, const QString& defaultValue) const;
+
+  private:
+    bool fileRead_ = false;
+    // Keys folded to lower case; nullopt for a key line without "=".
+    QHash<QByteArray, std::optional<QByteArray>> values_;
+};
 
 // Text form of readProfileBytes: arguments and result in UTF-8.
-QString ReadProfileValue(const QString& section, const QString& key,
-                         const QString& defaultValue, const QString& fileName);
+QString ReadProfileValue(const QString& section, const QString& key, const QString& defaultValue,
+                         const QString& fileName);
 
 // Sets key in section of the profile at fileName to value. Creates the file and the
 // section when missing; replaces an existing key's value in place (the first such key,

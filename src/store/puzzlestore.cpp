@@ -11,7 +11,9 @@ QString storeFolderFor(const QString& programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("bmp"));
 }
 
-QString storeFolder() { return storeFolderFor(QCoreApplication::applicationDirPath()); }
+QString storeFolder() {
+    return storeFolderFor(QCoreApplication::applicationDirPath());
+}
 
 QStringList listSets(const QString& storeFolder) {
     if (storeFolder.isEmpty())
@@ -37,7 +39,9 @@ bool RegionFields::complete() const {
     return left && top && width && height && *width > 0 && *height > 0;
 }
 
-Region RegionFields::region() const { return Region{*left, *top, *width, *height}; }
+Region RegionFields::region() const {
+    return Region{*left, *top, *width, *height};
+}
 
 RegionFields parseRegionText(const QString& text) {
     RegionFields fields;
@@ -45,7 +49,7 @@ RegionFields parseRegionText(const QString& text) {
         return fields;
     const QList<QStringView> parts = QStringView(text).split(u',');
     std::optional<std::int16_t>* targets[] = {&fields.left, &fields.top, &fields.width,
-                                               &fields.height};
+                                              &fields.height};
     for (qsizetype i = 0; i < 4 && i < parts.size(); ++i)
         *targets[i] = toInt16(parts[i]);
     return fields;

@@ -36,9 +36,9 @@ QString setNameFromEntry(const QString& entry);
 // The three files of set `name` in `storeFolder`.
 struct PuzzleSet {
     QString name;
-    QString profilePath;  // name + ".dat"
-    QString basePath;     // name + "-1.jpg"
-    QString alteredPath;  // name + "-2.jpg"
+    QString profilePath; // name + ".dat"
+    QString basePath;    // name + "-1.jpg"
+    QString alteredPath; // name + "-2.jpg"
 };
 PuzzleSet puzzleSet(const QString& storeFolder, const QString& name);
 

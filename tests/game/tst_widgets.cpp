@@ -1,3 +1,4 @@
+#include "game/widgets/chinese.h"
 #include "game/widgets/picturepanel.h"
 #include "game/widgets/seams.h"
 #include "game/widgets/shapes.h"
@@ -58,13 +59,20 @@ class TestWidgets : public QObject {
         QCOMPARE(shown.pixelColor(QPoint(440, 450) * ratio), QColor(Qt::blue));
     }
 
+    void qtTextsAreChinese() {
+        QVERIFY(installChineseTexts(*QCoreApplication::instance()));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
+        QVERIFY(QCoreApplication::translate("QPlatformTheme", "&Yes").startsWith(u'是'));
+        QVERIFY(QCoreApplication::translate("QPlatformTheme", "&No").startsWith(u'否'));
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+    }
+
     void messageSeamAnswers() {
         QString seen;
         const auto previous = setMessageHandler(
             [&](QWidget*, const QString& text, const QString& title, MessageButtons buttons) {
                 seen = title + u'|' + text;
-                return buttons == MessageButtons::YesNo ? MessageAnswer::Yes
-                                                        : MessageAnswer::Ok;
+                return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
             });
         QCOMPARE(showMessage(nullptr, "t", "提示", MessageButtons::YesNo), MessageAnswer::Yes);
         QCOMPARE(seen, QStringLiteral("提示|t"));

@@ -40,8 +40,7 @@ class TestProfile : public QObject {
 
         const QByteArray region = "1815,2130,900,735";
         QTest::newRow("CRLF") << QByteArray("[bmp]\r\n0=" + region + "\r\nnum=12\r\n")
-                              << QByteArray("bmp") << QByteArray("0") << QByteArray("")
-                              << region;
+                              << QByteArray("bmp") << QByteArray("0") << QByteArray("") << region;
         QTest::newRow("LF") << QByteArray("[bmp]\nnum=12\n0=1,2,3,4\n") << QByteArray("bmp")
                             << QByteArray("num") << QByteArray("10") << QByteArray("12");
         QTest::newRow("CR") << QByteArray("[bmp]\rnum=12\r0=1,2,3,4\r") << QByteArray("bmp")
@@ -83,8 +82,8 @@ class TestProfile : public QObject {
             << QByteArray("[bmp]\r\n;num=5\r\n") << QByteArray("bmp") << QByteArray("num")
             << QByteArray("10") << QByteArray("10");
         QTest::newRow("first duplicate key wins")
-            << QByteArray("[bmp]\r\nnum=12\r\nnum=13\r\n") << QByteArray("bmp")
-            << QByteArray("num") << QByteArray("10") << QByteArray("12");
+            << QByteArray("[bmp]\r\nnum=12\r\nnum=13\r\n") << QByteArray("bmp") << QByteArray("num")
+            << QByteArray("10") << QByteArray("12");
         QTest::newRow("only the first section of a name counts")
             << QByteArray("[bmp]\r\n0=1,1,1,1\r\n[bmp]\r\nnum=12\r\n") << QByteArray("bmp")
             << QByteArray("num") << QByteArray("10") << QByteArray("10");
@@ -95,8 +94,8 @@ class TestProfile : public QObject {
             << QByteArray("[bmp\r\nnum=12\r\n") << QByteArray("bmp") << QByteArray("num")
             << QByteArray("10") << QByteArray("10");
         QTest::newRow("header without bracket stays in the section before")
-            << QByteArray("[bmp]\r\n[other\r\nnum=12\r\n") << QByteArray("bmp")
-            << QByteArray("num") << QByteArray("10") << QByteArray("12");
+            << QByteArray("[bmp]\r\n[other\r\nnum=12\r\n") << QByteArray("bmp") << QByteArray("num")
+            << QByteArray("10") << QByteArray("12");
         QTest::newRow("empty file") << QByteArray() << QByteArray("bmp") << QByteArray("num")
                                     << QByteArray("10") << QByteArray("10");
         QTest::newRow("code page 936 bytes pass through")
@@ -112,8 +111,8 @@ class TestProfile : public QObject {
             << QByteArray("[bmp]\r\nk=" + QByteArray(100 * 1024, 'y')) << QByteArray("bmp")
             << QByteArray("k") << QByteArray("") << QByteArray(299, 'y');
         QTest::newRow("NUL ends a line")
-            << QByteArray("[bmp]\r\nnum=12\0junk\r\n", 19) << QByteArray("bmp")
-            << QByteArray("num") << QByteArray("10") << QByteArray("12");
+            << QByteArray("[bmp]\r\nnum=12\0junk\r\n", 19) << QByteArray("bmp") << QByteArray("num")
+            << QByteArray("10") << QByteArray("12");
         QByteArray binary;
         for (int i = 0; i < 4096; ++i)
             binary.append(char((i * 131 + 7) % 256));
@@ -134,8 +133,7 @@ class TestProfile : public QObject {
 
     void readMissingFileGivesDefault() {
         QCOMPARE(ReadProfileValue("bmp", "3", "", path("nothing.dat")), QString());
-        QCOMPARE(ReadProfileValue("bmp", "num", "10", path("nothing.dat")),
-                 QStringLiteral("10"));
+        QCOMPARE(ReadProfileValue("bmp", "num", "10", path("nothing.dat")), QStringLiteral("10"));
         // A folder is no profile either.
         QCOMPARE(ReadProfileValue("bmp", "num", "10", dir_.path()), QStringLiteral("10"));
     }

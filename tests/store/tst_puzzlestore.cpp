@@ -58,14 +58,12 @@ class TestPuzzleStore : public QObject {
         QTest::addColumn<QList<int>>("fields"); // -99999 marks a missing field
         QTest::addColumn<bool>("complete");
         const int none = -99999;
-        QTest::newRow("plain") << "1815,2130,900,735" << QList<int>{1815, 2130, 900, 735}
-                               << true;
-        QTest::newRow("half to even") << "100.5,200,300,400" << QList<int>{100, 200, 300, 400}
-                                      << true;
+        QTest::newRow("plain") << "1815,2130,900,735" << QList<int>{1815, 2130, 900, 735} << true;
+        QTest::newRow("half to even")
+            << "100.5,200,300,400" << QList<int>{100, 200, 300, 400} << true;
         QTest::newRow("half up to even")
             << "101.5,200,300,400" << QList<int>{102, 200, 300, 400} << true;
-        QTest::newRow("extra fields ignored")
-            << "1,2,3,4,5" << QList<int>{1, 2, 3, 4} << true;
+        QTest::newRow("extra fields ignored") << "1,2,3,4,5" << QList<int>{1, 2, 3, 4} << true;
         QTest::newRow("three fields") << "1,2,3" << QList<int>{1, 2, 3, none} << false;
         QTest::newRow("empty") << "" << QList<int>{none, none, none, none} << false;
         QTest::newRow("one bad field") << "a,2,3,4" << QList<int>{none, 2, 3, 4} << false;

@@ -66,7 +66,9 @@ PicturePanel::PicturePanel(QWidget* parent) : QFrame(parent), canvas_(new PanelC
     canvas_->setGeometry(contentsRect());
 }
 
-QWidget* PicturePanel::canvas() const { return canvas_; }
+QWidget* PicturePanel::canvas() const {
+    return canvas_;
+}
 
 void PicturePanel::paintPicture(const QImage& picture) {
     paintPicture(picture, QRectF(picture.rect()),
@@ -92,7 +94,9 @@ void PicturePanel::clearPicture() {
     canvas_->update();
 }
 
-QImage PicturePanel::painted() const { return canvas_->backing().toImage(); }
+QImage PicturePanel::painted() const {
+    return canvas_->backing().toImage();
+}
 
 void PicturePanel::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);

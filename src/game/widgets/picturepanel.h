@@ -37,8 +37,7 @@ class PicturePanel : public QFrame {
     // Mouse events on the client area, with the point in canvas twips.
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, float x, float y);
-    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x,
-                       float y);
+    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -18,9 +18,8 @@ enum class MessageAnswer { Ok, Yes, No };
 MessageAnswer showMessage(QWidget* parent, const QString& text, const QString& title,
                           MessageButtons buttons = MessageButtons::Ok);
 
-using MessageHandler =
-    std::function<MessageAnswer(QWidget* parent, const QString& text, const QString& title,
-                                MessageButtons buttons)>;
+using MessageHandler = std::function<MessageAnswer(QWidget* parent, const QString& text,
+                                                   const QString& title, MessageButtons buttons)>;
 // Replaces what showMessage does; an empty handler restores the real message box.
 // Returns the previous handler.
 MessageHandler setMessageHandler(MessageHandler handler);
@@ -30,8 +29,8 @@ MessageHandler setMessageHandler(MessageHandler handler);
 // chosen file's full path, or an empty text when nothing was chosen.
 QString chooseOpenFile(QWidget* parent, const QString& filterLabel, const QString& pattern);
 
-using OpenFileHandler = std::function<QString(QWidget* parent, const QString& filterLabel,
-                                              const QString& pattern)>;
+using OpenFileHandler =
+    std::function<QString(QWidget* parent, const QString& filterLabel, const QString& pattern)>;
 // Replaces what chooseOpenFile does; an empty handler restores the real dialog.
 // Returns the previous handler.
 OpenFileHandler setOpenFileHandler(OpenFileHandler handler);

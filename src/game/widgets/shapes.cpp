@@ -59,8 +59,7 @@ Shape* ShapeSet::create(int index) {
         return nullptr;
     const Shape* first = shapes_.at(0);
     auto* shape = new Shape(container_, first->style());
-    shape->moveTo(first->leftTwips(), first->topTwips(), first->widthTwips(),
-                  first->heightTwips());
+    shape->moveTo(first->leftTwips(), first->topTwips(), first->widthTwips(), first->heightTwips());
     shape->hide();
     shapes_[index] = shape;
     return shape;

@@ -49,8 +49,8 @@ class Shape : public QWidget {
 // The set owns nothing itself: shapes are children of the container.
 class ShapeSet {
   public:
-    ShapeSet(QWidget* container, const Shape::Style& style, float left, float top,
-             float width, float height);
+    ShapeSet(QWidget* container, const Shape::Style& style, float left, float top, float width,
+             float height);
 
     // Creates element `index` (>= 1). Returns nullptr, changing nothing, when it exists
     // already or the index is negative.

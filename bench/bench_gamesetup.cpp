@@ -1,0 +1,123 @@
+// Set-up of a game from a 4000 x 3000 pair of JPEGs, against its floor (decoding both
+// pictures at the panel size and nothing else) and a plain full-resolution decode.
+//
+//   build/bench/bench_gamesetup
+//
+// The set-up should stay within 1.5 times the floor.
+
+#include "game/frmmain.h"
+#include "game/gamesetup.h"
+#include "store/canvas.h"
+#include "store/profile.h"
+#include "store/puzzlestore.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+QTemporaryDir* gStore = nullptr;
+const QString kName = QStringLiteral("bench");
+
+// A camera-like picture: gradients and shapes with fine noise, so the JPEG holds detail.
+QImage cameraPicture(bool altered) {
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, 3000);
+    sky.setColorAt(0, QColor(90, 150, 220));
+    sky.setColorAt(1, QColor(230, 200, 150));
+    p.fillRect(image.rect(), sky);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 400; ++i) {
+        p.setBrush(QColor::fromHsv(random.bounded(360), 120 + random.bounded(120), 200));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(random.bounded(4000), random.bounded(3000)), 20 + random.bounded(120),
+                      20 + random.bounded(120));
+    }
+    if (altered)
+        for (int i = 0; i < 10; ++i)
+            p.fillRect(200 + i * 360, 1400, 200, 200, Qt::red);
+    p.end();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = int(random.bounded(24)) - 12;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255),
+                           qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    return image;
+}
+
+void makeSet() {
+    const kv::PuzzleSet set = kv::puzzleSet(gStore->path(), kName);
+    cameraPicture(false).save(set.basePath, "JPG", 90);
+    cameraPicture(true).save(set.alteredPath, "JPG", 90);
+    for (int i = 0; i < 10; ++i)
+        kv::WriteProfileValue("bmp", QString::number(i),
+                              kv::regionText(337 + i * 606, 3200, 337, 457), set.profilePath);
+    kv::WriteProfileValue("bmp", "num", "10", set.profilePath);
+}
+
+QSize panelPixels() {
+    return kv::canvasSizePx();
+}
+
+void BM_GameSetup(benchmark::State& state) {
+    kv::frmMain window(gStore->path());
+    window.cmbFile->setCurrentIndex(window.cmbFile->findText(kName + ".dat"));
+    for (auto _ : state) {
+        window.cmbFile_Click();
+        if (!window.tmrTime->isActive())
+            state.SkipWithError("the game did not start");
+    }
+}
+
+void BM_DecodeFloor(benchmark::State& state) {
+    const kv::PuzzleSet set = kv::puzzleSet(gStore->path(), kName);
+    for (auto _ : state) {
+        auto base = kv::decodeForPanel(set.basePath, panelPixels());
+        auto altered = kv::decodeForPanel(set.alteredPath, panelPixels());
+        benchmark::DoNotOptimize(base);
+        benchmark::DoNotOptimize(altered);
+    }
+}
+
+void BM_FullDecode(benchmark::State& state) {
+    const kv::PuzzleSet set = kv::puzzleSet(gStore->path(), kName);
+    for (auto _ : state) {
+        QImage base(set.basePath);
+        QImage altered(set.alteredPath);
+        benchmark::DoNotOptimize(base);
+        benchmark::DoNotOptimize(altered);
+    }
+}
+
+BENCHMARK(BM_GameSetup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullDecode)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir store;
+    gStore = &store;
+    makeSet();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

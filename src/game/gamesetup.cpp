@@ -1,0 +1,109 @@
+#include "game/gamesetup.h"
+
+#include "store/canvas.h"
+#include "store/numtext.h"
+#include "store/profile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace kv {
+
+std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QString* error) {
+    auto fail = [&](const QString& why) -> std::optional<PanelPicture> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("不存在"));
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize natural = reader.size();
+    if (!natural.isValid() || natural.isEmpty())
+        return fail(QStringLiteral("无法读取,可能不是图片或已损坏"));
+    // JPEG decoders scale by 1/2, 1/4 or 1/8 while decoding, then stretch the rest.
+    reader.setScaledSize(pixels);
+    reader.setQuality(100);
+    QImage image = reader.read();
+    if (image.isNull())
+        return fail(QStringLiteral("无法读取,可能不是图片或已损坏"));
+    if (image.size() != pixels)
+        image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return PanelPicture{std::move(image), natural};
+}
+
+SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize panelPixels) {
+    const QString name = setNameFromEntry(entry);
+    PreparedSet set;
+    set.files = puzzleSet(storeFolder, name);
+    const QString profilePath = QDir(storeFolder).filePath(entry);
+    auto fail = [&](const QString& why) {
+        return SetupResult{std::nullopt, QStringLiteral("找茬图“%1”无法开始:%2").arg(name, why)};
+    };
+
+    const ProfileSection profile = ProfileSection::read(kSetSection, profilePath);
+    if (!profile.fileRead())
+        return fail(QStringLiteral("找不到或无法读取文件 %1。").arg(entry));
+
+    const QString countText =
+        profile.text(QString::fromLatin1(kCountKey), QString::fromLatin1(kDefaultCount));
+    const auto count = toInt16(countText);
+    if (!count)
+        return fail(
+            QStringLiteral("文件 %1 中的不同之处数目“%2”不是有效的数字。").arg(entry, countText));
+    if (*count < kDifferencesPerGame)
+        return fail(QStringLiteral("文件 %1 只有 %2 处不同,至少需要 %3 处。")
+                        .arg(entry)
+                        .arg(*count)
+                        .arg(kDifferencesPerGame));
+    set.regionCount = *count;
+    set.regions.reserve(*count);
+    for (int i = 0; i < *count; ++i) {
+        const RegionFields fields = parseRegionText(profile.text(QString::number(i), {}));
+        if (!fields.complete())
+            return fail(QStringLiteral("文件 %1 中第 %2 处不同(键 %2)缺失或不是四个有效的数字,"
+                                       "或宽高不为正。")
+                            .arg(entry)
+                            .arg(i));
+        set.regions.push_back(fields.region());
+    }
+
+    QString why;
+    auto base = decodeForPanel(set.files.basePath, panelPixels, &why);
+    if (!base)
+        return fail(
+            QStringLiteral("原始图片 %1 %2。").arg(QFileInfo(set.files.basePath).fileName(), why));
+    auto altered = decodeForPanel(set.files.alteredPath, panelPixels, &why);
+    if (!altered)
+        return fail(QStringLiteral("找茬图片 %1 %2。")
+                        .arg(QFileInfo(set.files.alteredPath).fileName(), why));
+    set.base = std::move(*base);
+    set.altered = std::move(*altered);
+    return SetupResult{std::move(set), {}};
+}
+
+void dealGame(GameState& state, const PreparedSet& set, RandomSource& random) {
+    // Natural size in twips over the panel's size in twips, worked out in double precision.
+    state.scaleX = float(pxToTwips(set.base.naturalSize.width()) / double(kCanvasWidthTwips));
+    state.scaleY = float(pxToTwips(set.base.naturalSize.height()) / double(kCanvasHeightTwips));
+    state.regionCount = set.regionCount;
+    SetA(state, random);
+    for (int i = 0; i < kDifferencesPerGame; ++i) {
+        const Region& r = set.regions.at(state.picked[i]);
+        state.regionLeft[i] = r.left;
+        state.regionTop[i] = r.top;
+        state.regionWidth[i] = r.width;
+        state.regionHeight[i] = r.height;
+    }
+}
+
+QRectF pictureRectForRegion(const QImage& image, const GameState& state, int i) {
+    const double sx = double(image.width()) / kCanvasWidthTwips;
+    const double sy = double(image.height()) / kCanvasHeightTwips;
+    return QRectF(state.regionLeft[i] * sx, state.regionTop[i] * sy, state.regionWidth[i] * sx,
+                  state.regionHeight[i] * sy);
+}
+
+} // namespace kv

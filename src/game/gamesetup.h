@@ -1,0 +1,58 @@
+#pragma once
+// Reading and checking a puzzle set before a game starts, and decoding its pictures at the
+// size the panels show them. Nothing here touches a widget.
+
+#include "game/gamerules.h"
+#include "store/puzzlestore.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kv {
+
+// A picture decoded for a panel.
+struct PanelPicture {
+    QImage image;      // exactly the requested pixel size, stretched
+    QSize naturalSize; // the picture's own size in pixels
+};
+
+// Decodes the JPEG (or other picture) at `path` straight to `pixels` (the panel's size in
+// device pixels), letting the decoder scale down while decoding. Returns nullopt when the
+// file is missing or can't be decoded; `error`, when given, then tells why.
+std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels,
+                                           QString* error = nullptr);
+
+// Everything a game of one set needs, checked.
+struct PreparedSet {
+    PuzzleSet files;
+    std::int16_t regionCount = 0;
+    std::vector<Region> regions; // regions 0 .. regionCount - 1
+    PanelPicture base;
+    PanelPicture altered;
+};
+
+struct SetupResult {
+    std::optional<PreparedSet> set;
+    QString message; // when set is empty: what is wrong, in Chinese, naming the set
+};
+
+// Reads the set of list entry `entry` (for example "abc.dat") in `storeFolder` and decodes
+// both pictures at `panelPixels`. Fails with a message when a picture is missing or can't
+// be loaded, when "num" is present but not a number or below 5, or when a region key
+// 0 .. num-1 is missing, holds fewer than four numbers, or has a width or height that is
+// not positive. A profile without "num" counts as 10 regions.
+SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize panelPixels);
+
+// Fills `state` for a new game of `set`: the region count, the picture scales, five
+// regions drawn by SetA and their rectangles.
+void dealGame(GameState& state, const PreparedSet& set, RandomSource& random);
+
+// The rectangle of the altered picture, in its decoded pixels, that shows canvas region
+// (left, top, width, height): the proportional mapping of the whole canvas onto the image.
+QRectF pictureRectForRegion(const QImage& image, const GameState& state, int i);
+
+} // namespace kv

@@ -1,0 +1,67 @@
+#pragma once
+// Builds small puzzle sets in a folder for tests: two JPEGs drawn here and a profile.
+
+#include "store/profile.h"
+#include "store/puzzlestore.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+namespace kvtest {
+
+// A plain picture of `size`, filled with `color`.
+inline QImage plainPicture(QSize size, QColor color) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// Writes a set `name` into `folder`: base and altered pictures as JPEGs and a profile with
+// the given region texts (keys 0..n-1) and, unless countText is null, "num".
+inline bool writeSet(const QString& folder, const QString& name, const QImage& base,
+                     const QImage& altered, const std::vector<QString>& regions,
+                     const QString& countText) {
+    const kv::PuzzleSet set = kv::puzzleSet(folder, name);
+    if (!base.isNull() && !base.save(set.basePath, "JPG", 95))
+        return false;
+    if (!altered.isNull() && !altered.save(set.alteredPath, "JPG", 95))
+        return false;
+    for (size_t i = 0; i < regions.size(); ++i)
+        if (!kv::WriteProfileValue("bmp", QString::number(i), regions[i], set.profilePath))
+            return false;
+    if (!countText.isNull() && !kv::WriteProfileValue("bmp", "num", countText, set.profilePath))
+        return false;
+    return true;
+}
+
+// Five (or more) regions in canvas twips that don't overlap: a row of 600 x 600 boxes.
+inline std::vector<QRect> rowOfRegions(int count) {
+    std::vector<QRect> regions;
+    for (int i = 0; i < count; ++i)
+        regions.emplace_back(300 + (i % 8) * 780, 600 + (i / 8) * 1500, 600, 600);
+    return regions;
+}
+
+inline std::vector<QString> regionTexts(const std::vector<QRect>& regions) {
+    std::vector<QString> texts;
+    for (const QRect& r : regions)
+        texts.push_back(kv::regionText(r.x(), r.y(), r.width(), r.height()));
+    return texts;
+}
+
+// The altered picture for `base`: each region (canvas twips) painted over in `mark`.
+inline QImage alteredPicture(const QImage& base, const std::vector<QRect>& regions, QColor mark) {
+    QImage altered = base.copy();
+    QPainter painter(&altered);
+    const double sx = double(base.width()) / 6735, sy = double(base.height()) / 6855;
+    for (const QRect& r : regions)
+        painter.fillRect(QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy), mark);
+    return altered;
+}
+
+} // namespace kvtest

@@ -1,0 +1,160 @@
+#include "game/gamesetup.h"
+#include "setfixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+using namespace kvtest;
+
+namespace {
+const QSize kPanel(449, 457);
+const QSize kPictureSize(898, 914);
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+} // namespace
+
+class TestGameSetup : public QObject {
+    Q_OBJECT
+    QTemporaryDir store_;
+    int rows_ = 0;
+
+    // A good set of `count` regions named `name`.
+    void writeGoodSet(const QString& name, int count = 10) {
+        const QImage base = plainPicture(kPictureSize, Qt::darkGreen);
+        const auto regions = rowOfRegions(count);
+        QVERIFY(writeSet(store_.path(), name, base, alteredPicture(base, regions, Qt::red),
+                         regionTexts(regions), QString::number(count)));
+    }
+
+  private slots:
+    void goodSetPrepares() {
+        writeGoodSet("good");
+        const SetupResult r = prepareSet(store_.path(), "good.dat", kPanel);
+        QVERIFY2(r.set, qPrintable(r.message));
+        QCOMPARE(r.set->regionCount, 10);
+        QCOMPARE(int(r.set->regions.size()), 10);
+        QCOMPARE(r.set->regions[1], (Region{1080, 600, 600, 600}));
+        QCOMPARE(r.set->base.image.size(), kPanel);
+        QCOMPARE(r.set->base.naturalSize, kPictureSize);
+        QCOMPARE(r.set->altered.image.size(), kPanel);
+    }
+
+    void profileWithoutCountPlaysTenRegions() {
+        const QImage base = plainPicture(kPictureSize, Qt::darkGreen);
+        const auto regions = rowOfRegions(10);
+        QVERIFY(writeSet(store_.path(), "nonum", base, alteredPicture(base, regions, Qt::red),
+                         regionTexts(regions), QString()));
+        const SetupResult r = prepareSet(store_.path(), "nonum.dat", kPanel);
+        QVERIFY2(r.set, qPrintable(r.message));
+        QCOMPARE(r.set->regionCount, 10);
+    }
+
+    void unplayableSets_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("words"); // part of the message
+        QTest::newRow("base picture missing") << "no base"
+                                              << "原始图片";
+        QTest::newRow("altered picture missing") << "no altered"
+                                                 << "找茬图片";
+        QTest::newRow("base picture not a picture") << "text base"
+                                                    << "原始图片";
+        QTest::newRow("altered picture empty") << "empty altered"
+                                               << "找茬图片";
+        QTest::newRow("num not a number") << "num=abc"
+                                          << "不是有效的数字";
+        QTest::newRow("num below five") << "num=4"
+                                        << "至少需要 5 处";
+        QTest::newRow("num negative") << "num=-2"
+                                      << "至少需要 5 处";
+        QTest::newRow("num too large") << "num=40000"
+                                       << "不是有效的数字";
+        QTest::newRow("region key missing") << "num=11"
+                                            << "第 10 处";
+        QTest::newRow("region with three numbers") << "3=1,2,3"
+                                                   << "第 3 处";
+        QTest::newRow("region with zero width") << "4=100,100,0,100"
+                                                << "第 4 处";
+        QTest::newRow("region with negative height") << "0=100,100,100,-5"
+                                                     << "第 0 处";
+        QTest::newRow("region not numbers") << "2=a,b,c,d"
+                                            << "第 2 处";
+        QTest::newRow("profile gone") << "no profile"
+                                      << "找不到";
+    }
+    void unplayableSets() {
+        QFETCH(QString, damage);
+        QFETCH(QString, words);
+        // A fresh set for every row.
+        const QString name = QStringLiteral("坏的") + QString::number(++rows_);
+        writeGoodSet(name);
+        const PuzzleSet files = puzzleSet(store_.path(), name);
+        if (damage == "no base")
+            QFile::remove(files.basePath);
+        else if (damage == "no altered")
+            QFile::remove(files.alteredPath);
+        else if (damage == "text base")
+            writeBytes(files.basePath, "this is not a picture");
+        else if (damage == "empty altered")
+            writeBytes(files.alteredPath, {});
+        else if (damage == "no profile")
+            QFile::remove(files.profilePath);
+        else {
+            const auto kv = damage.split('=');
+            QVERIFY(WriteProfileValue("bmp", kv[0], kv[1], files.profilePath));
+        }
+        const SetupResult r = prepareSet(store_.path(), name + ".dat", kPanel);
+        QVERIFY(!r.set);
+        QVERIFY2(r.message.contains(name), qPrintable(r.message));
+        QVERIFY2(r.message.contains(words), qPrintable(r.message));
+    }
+
+    void decodesToThePanelSize() {
+        const QString path = store_.filePath("big.jpg");
+        QVERIFY(plainPicture(QSize(4000, 3000), Qt::blue).save(path, "JPG", 90));
+        QString why;
+        const auto picture = decodeForPanel(path, QSize(898, 914), &why);
+        QVERIFY2(picture, qPrintable(why));
+        QCOMPARE(picture->image.size(), QSize(898, 914));
+        QCOMPARE(picture->naturalSize, QSize(4000, 3000));
+        const QColor c = picture->image.pixelColor(400, 400);
+        QVERIFY(c.blue() > 240 && c.red() < 15 && c.green() < 15);
+    }
+
+    void dealsFiveRegionsOfTheSet() {
+        writeGoodSet("deal", 12);
+        const SetupResult r = prepareSet(store_.path(), "deal.dat", kPanel);
+        QVERIFY(r.set);
+        GameState state;
+        RandomSource random([t = std::uint64_t(0)]() mutable { return t++; });
+        dealGame(state, *r.set, random);
+        QCOMPARE(state.regionCount, 12);
+        QCOMPARE(state.scaleX, float(898.0 * 15 / 6735));
+        QCOMPARE(state.scaleY, float(914.0 * 15 / 6855));
+        for (int i = 0; i < 5; ++i) {
+            const Region& want = r.set->regions.at(state.picked[i]);
+            QCOMPARE(state.regionLeft[i], want.left);
+            QCOMPARE(state.regionTop[i], want.top);
+            QCOMPARE(state.regionWidth[i], want.width);
+            QCOMPARE(state.regionHeight[i], want.height);
+        }
+    }
+
+    void regionMapsProportionallyOntoEachPicture() {
+        GameState state;
+        state.regionLeft[0] = 6735 / 2;
+        state.regionTop[0] = 0;
+        state.regionWidth[0] = 1347;
+        state.regionHeight[0] = 6855;
+        const QRectF big = pictureRectForRegion(QImage(1347, 1371, QImage::Format_RGB32), state, 0);
+        QCOMPARE(big, QRectF(1347.0 * 3367 / 6735, 0, 269.4, 1371));
+    }
+};
+
+QTEST_MAIN(TestGameSetup)
+#include "tst_gamesetup.moc"
