@@ -96,7 +96,6 @@ struct Element {
     int detail = 0;   // a kind-specific variant, 0 .. detailVariants(kind) - 1
     bool mirrored = false;
     bool visible = true;
-    bool changeable = true; // false for elements that belong to the setting
 };
 
 // Whether the kind looks different when mirrored left to right.

@@ -278,13 +278,11 @@ std::optional<GeneratedSet> generateSet(const ThemeInfo& theme, quint32 seed, QS
     set.base = buildScene(theme.theme, rng);
     const QImage base = render(set.base);
 
-    // Every changeable element offers up to two changes; each is rendered on its own to
+    // Every element offers up to two changes; each is rendered on its own to
     // find the pixels it touches, and kept when it is visible but not glaring.
     std::vector<Candidate> candidates;
     for (int i = 0; i < int(set.base.elements.size()); ++i) {
         const Element& e = set.base.elements[size_t(i)];
-        if (!e.changeable)
-            continue;
         std::vector<ChangeKind> kinds = possibleChanges(e);
         for (int n = 0; n < 2 && !kinds.empty(); ++n) {
             const size_t pick = rng.bounded(quint32(kinds.size()));

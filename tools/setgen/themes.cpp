@@ -81,13 +81,6 @@ class Builder {
         e.visible = false;
         return e;
     }
-    // Adds a part of the setting that never changes.
-    Element& fixed(Kind kind, double x, double y, double size, QColor colour, QColor accent = {}) {
-        Element& e = add(kind, x, y, size, colour, accent.isValid() ? accent : colour, 0);
-        e.changeable = false;
-        return e;
-    }
-
     Scene take() { return std::move(scene_); }
 
   private:
