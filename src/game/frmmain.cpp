@@ -5,6 +5,7 @@
 #include "game/widgets/picturepanel.h"
 #include "game/widgets/seams.h"
 #include "game/widgets/shapes.h"
+#include "maker/frmmake.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 
@@ -118,6 +119,8 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     setTabOrder(Pic2, cmbFile);
     setTabOrder(cmbFile, cmdSetup);
 
+    connect(cmdSetup, &QPushButton::clicked, this, &frmMain::cmdSetup_Click);
+
     // Load: markers 1 to 4 on both panels, then the puzzle list.
     for (int i = 1; i <= 4; ++i) {
         shp1->create(i);
@@ -140,6 +143,12 @@ void frmMain::LoadDat() {
     cmbFile->clear();
     cmbFile->addItems(listSets(storeFolder_));
     cmbFile->setCurrentIndex(-1);
+}
+
+void frmMain::cmdSetup_Click() {
+    frmMake maker(makerState_, storeFolder_, this);
+    maker.exec();
+    LoadDat();
 }
 
 void frmMain::setRandomSource(std::unique_ptr<RandomSource> random) {

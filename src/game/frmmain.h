@@ -3,6 +3,7 @@
 // countdown label, the maker button and the advertisement strip.
 
 #include "game/gamerules.h"
+#include "maker/makerstate.h"
 
 #include <QString>
 #include <QWidget>
@@ -52,6 +53,12 @@ class frmMain : public QWidget {
     // Replaces the random source of SetA (tests use a fixed clock).
     void setRandomSource(std::unique_ptr<RandomSource> random);
 
+    // Click of cmdSetup: shows the maker modally, then refills the list. A game in play
+    // keeps counting down meanwhile.
+    void cmdSetup_Click();
+    // The maker's state, kept from one maker window to the next.
+    MakerState& makerState() { return makerState_; }
+
     // Controls, named as on the form.
     QWidget* picWeb = nullptr;
     QTimer* tmrTime = nullptr;
@@ -70,6 +77,7 @@ class frmMain : public QWidget {
     GamePlay play_;
     std::unique_ptr<RandomSource> random_;
     QString playingEntry_; // the list entry of the game on the panels
+    MakerState makerState_;
 };
 
 } // namespace kv

@@ -1,0 +1,45 @@
+#pragma once
+// Saving the set being made: the checks, the write into the store and the message that
+// tells the user how it went. No widgets: the maker window shows the message.
+
+#include "store/setwriter.h"
+
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+namespace kv {
+
+// The author's contact address, named in the message after a successful save.
+inline constexpr char kAuthorEmail[] = "kelvadore@example.com";
+
+// The fewest boxes a set needs.
+inline constexpr int kMinimumBoxes = 10;
+
+// Loads a picture as the game does (no rotation from metadata). A null image when the
+// file can't be read or decoded.
+QImage loadPicture(const QString& path);
+
+struct MakeRequest {
+    QString storeFolder;
+    QString name; // as typed
+    QString basePath;
+    QString alteredPath;
+    std::vector<RegionTwips> regions; // the boxes in canvas twips, in drawing order
+};
+
+struct MakeOutcome {
+    bool saved = false; // true only when all three files of the set are in place
+    QString text;       // the message to show
+    QString title;
+};
+
+// Checks the request and saves the set: at least kMinimumBoxes boxes, a usable name, two
+// readable pictures of the same pixel size; then the set is written all together (see
+// writePuzzleSet). Every refusal or failure leaves the store as it was and comes back
+// with a message that says what is wrong; a success comes back with the message that
+// lists the three files.
+MakeOutcome makeSet(const MakeRequest& request);
+
+} // namespace kv

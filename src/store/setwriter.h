@@ -1,0 +1,66 @@
+#pragma once
+// Writing a puzzle set into the store: checking the set name and putting the profile and
+// the two pictures in place all together or not at all.
+
+#include "store/puzzlestore.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace kv {
+
+// What makes a set name unusable as the stem of the set's file names.
+enum class SetNameProblem {
+    None,
+    Empty,
+    DotName,            // "." or ".."
+    BadCharacter,       // a path separator, \ / : * ? " < > |, or a control character
+    EndsWithDotOrBlank, // refused (or silently changed) by Windows file systems
+    TooLong,            // a file name of the set would be longer than the file system allows
+};
+
+// Checks that `name` can name the three files of a set in the store folder and can't
+// reach outside it. The name is taken as typed: nothing is trimmed.
+SetNameProblem checkSetName(const QString& name);
+
+// One box in canvas twips, single precision as it is stored.
+struct RegionTwips {
+    float left = 0;
+    float top = 0;
+    float width = 0;
+    float height = 0;
+    friend bool operator==(const RegionTwips&, const RegionTwips&) = default;
+};
+
+enum class SetWriteError {
+    None,
+    BadName,            // checkSetName refused the name; nothing was touched
+    StoreFolderMissing, // the store folder doesn't exist and can't be created
+    TargetNotAFile,     // one of the set's file names is taken by a folder or the like
+    SourceUnreadable,   // a chosen picture or the existing profile can't be read
+    WriteFailed,        // the store can't take the new files (read-only, full disk ...)
+};
+
+struct SetWriteResult {
+    SetWriteError error = SetWriteError::None;
+    QString path; // the file or folder the error is about; empty on success
+    PuzzleSet set;
+    bool ok() const { return error == SetWriteError::None; }
+};
+
+// Saves set `name` into `storeFolder` (created when missing): the file at `basePicture`
+// is copied to name-1.jpg, the one at `alteredPicture` to name-2.jpg, and the profile
+// name.dat gets the keys "0" .. regions.size()-1 (each "left,top,width,height" in shortest
+// decimal text) and "num" = regions.size(). An existing profile of that name is updated,
+// not replaced: keys that an earlier, larger save left stay in it.
+//
+// Everything is first written to temporary files in the store folder and only then
+// renamed into place, profile last; when any step fails, the store is left as it was
+// (an existing set of the same name included) and no temporary file remains.
+// Regions and picture contents are not checked here.
+SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
+                              const QString& basePicture, const QString& alteredPicture,
+                              const std::vector<RegionTwips>& regions);
+
+} // namespace kv

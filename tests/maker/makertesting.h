@@ -1,0 +1,101 @@
+#pragma once
+// Helpers shared by the maker's tests: JPEG fixtures drawn on the spot, and recorders that
+// stand in for the message box and the open-file dialog.
+
+#include "game/widgets/seams.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+namespace kvtest {
+
+// Draws a JPEG of `size` filled with `color`, with a black square at `spot` when given.
+inline bool writeJpeg(const QString& path, QSize size, QColor color, QRect spot = {}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    if (!spot.isNull()) {
+        QPainter painter(&image);
+        painter.fillRect(spot, Qt::black);
+    }
+    return image.save(path, "JPG", 95);
+}
+
+inline QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeAll(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+inline QStringList filesIn(const QString& folder) {
+    QStringList list =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    list.sort();
+    return list;
+}
+
+struct Message {
+    QString text;
+    QString title;
+    kv::MessageButtons buttons;
+};
+
+// Records every message instead of showing it, answering Ok (Yes for Yes/No boxes).
+class MessageRecorder {
+  public:
+    MessageRecorder() {
+        previous_ = kv::setMessageHandler([this](QWidget*, const QString& text,
+                                                 const QString& title, kv::MessageButtons buttons) {
+            messages.push_back({text, title, buttons});
+            return buttons == kv::MessageButtons::YesNo ? kv::MessageAnswer::Yes
+                                                        : kv::MessageAnswer::Ok;
+        });
+    }
+    ~MessageRecorder() { kv::setMessageHandler(previous_); }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    std::vector<Message> messages;
+
+  private:
+    kv::MessageHandler previous_;
+};
+
+// Answers open-file dialogs from a queue of paths ("" = cancelled) and records the filter
+// each dialog was asked for.
+class OpenFileQueue {
+  public:
+    OpenFileQueue() {
+        previous_ =
+            kv::setOpenFileHandler([this](QWidget*, const QString& label, const QString& pattern) {
+                filters.push_back(label + u'|' + pattern);
+                if (answers.empty())
+                    return QString();
+                QString next = answers.front();
+                answers.pop_front();
+                return next;
+            });
+    }
+    ~OpenFileQueue() { kv::setOpenFileHandler(previous_); }
+    OpenFileQueue(const OpenFileQueue&) = delete;
+    OpenFileQueue& operator=(const OpenFileQueue&) = delete;
+
+    std::deque<QString> answers;
+    QStringList filters;
+
+  private:
+    kv::OpenFileHandler previous_;
+};
+
+} // namespace kvtest

@@ -1,0 +1,269 @@
+#include "store/setwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace kv;
+
+Q_DECLARE_METATYPE(kv::RegionTwips)
+Q_DECLARE_METATYPE(kv::SetNameProblem)
+Q_DECLARE_METATYPE(kv::SetWriteError)
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QStringList filesIn(const QString& folder) {
+    QStringList list =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    list.sort();
+    return list;
+}
+
+// n boxes of 300 x 150 twips, the i-th at (15 i, 30 i).
+std::vector<RegionTwips> boxes(int n) {
+    std::vector<RegionTwips> list;
+    for (int i = 0; i < n; ++i)
+        list.push_back({15.f * i, 30.f * i, 300, 150});
+    return list;
+}
+
+QByteArray profileText(int n, int extraKeys = 0) {
+    QByteArray text = "[bmp]\r\n";
+    for (int i = 0; i < n + extraKeys; ++i)
+        text += QByteArray::number(i) + '=' + QByteArray::number(15 * i) + ',' +
+                QByteArray::number(30 * i) + ",300,150\r\n";
+    return text + "num=" + QByteArray::number(n) + "\r\n";
+}
+
+} // namespace
+
+class TestSetWriter : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString base_, altered_;
+
+    QString store() const { return dir_.filePath(QStringLiteral("bmp")); }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        base_ = dir_.filePath(QStringLiteral("base.jpg"));
+        altered_ = dir_.filePath(QStringLiteral("altered.jpg"));
+        // The writer copies bytes; it doesn't look inside the pictures.
+        QVERIFY(writeAll(base_, QByteArray("base picture bytes\0\xff\xd8", 21)));
+        QVERIFY(writeAll(altered_, QByteArray(200000, 'a')));
+    }
+    void init() {
+        QDir(store()).removeRecursively();
+        QVERIFY(QDir().mkpath(store()));
+    }
+
+    void setName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<SetNameProblem>("problem");
+        QTest::newRow("plain") << "abc" << SetNameProblem::None;
+        QTest::newRow("Chinese") << "我的找茬图" << SetNameProblem::None;
+        QTest::newRow("inner blank and dot") << "my set.v2" << SetNameProblem::None;
+        QTest::newRow("leading blank") << " abc" << SetNameProblem::None;
+        QTest::newRow("empty") << "" << SetNameProblem::Empty;
+        QTest::newRow("dot") << "." << SetNameProblem::DotName;
+        QTest::newRow("dot dot") << ".." << SetNameProblem::DotName;
+        QTest::newRow("path up") << "../abc" << SetNameProblem::BadCharacter;
+        QTest::newRow("slash") << "a/b" << SetNameProblem::BadCharacter;
+        QTest::newRow("backslash") << "a\\b" << SetNameProblem::BadCharacter;
+        for (const char* c : {":", "*", "?", "\"", "<", ">", "|"})
+            QTest::addRow("character %s", c)
+                << QStringLiteral("a%1b").arg(QLatin1String(c)) << SetNameProblem::BadCharacter;
+        QTest::newRow("tab") << "a\tb" << SetNameProblem::BadCharacter;
+        QTest::newRow("newline") << "a\nb" << SetNameProblem::BadCharacter;
+        QTest::newRow("NUL") << QString(QChar(0)) + "a" << SetNameProblem::BadCharacter;
+        QTest::newRow("DEL") << "a\x7f" << SetNameProblem::BadCharacter;
+        QTest::newRow("ending in a dot") << "abc." << SetNameProblem::EndsWithDotOrBlank;
+        QTest::newRow("ending in a blank") << "abc " << SetNameProblem::EndsWithDotOrBlank;
+        QTest::newRow("blanks only") << "   " << SetNameProblem::EndsWithDotOrBlank;
+        QTest::newRow("longest") << QString(249, 'a') << SetNameProblem::None;
+        QTest::newRow("too long") << QString(250, 'a') << SetNameProblem::TooLong;
+        // 84 Chinese characters are 252 bytes in UTF-8.
+        QTest::newRow("too long in bytes") << QString(84, QChar(0x56fe)) << SetNameProblem::TooLong;
+    }
+    void setName() {
+        QFETCH(QString, name);
+        QFETCH(SetNameProblem, problem);
+        QCOMPARE(checkSetName(name), problem);
+    }
+
+    void newSet() {
+        const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
+        QVERIFY(result.ok());
+        QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
+        QCOMPARE(readAll(result.set.profilePath), profileText(10));
+        QCOMPARE(readAll(result.set.basePath), readAll(base_));
+        QCOMPARE(readAll(result.set.alteredPath), readAll(altered_));
+        QCOMPARE(result.set.profilePath, QDir(store()).filePath("abc.dat"));
+    }
+
+    void regionNumbers_data() {
+        QTest::addColumn<RegionTwips>("box");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("whole twips")
+            << RegionTwips{1815, 2130, 900, 735} << QByteArray("0=1815,2130,900,735");
+        QTest::newRow("fractions")
+            << RegionTwips{1522.5f, 0.25f, 100, 6735} << QByteArray("0=1522.5,0.25,100,6735");
+    }
+    void regionNumbers() {
+        QFETCH(RegionTwips, box);
+        QFETCH(QByteArray, line);
+        QVERIFY(writePuzzleSet(store(), "r", base_, altered_, {box}).ok());
+        QCOMPARE(readAll(QDir(store()).filePath("r.dat")), "[bmp]\r\n" + line + "\r\nnum=1\r\n");
+    }
+
+    // A smaller set saved over a larger one rewrites its keys in place; the keys past the
+    // new count stay, unread, and "num" bounds the set.
+    void smallerSetOverLarger() {
+        QVERIFY(writePuzzleSet(store(), "abc", base_, altered_, boxes(12)).ok());
+        QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(10)).ok());
+        const QString dat = QDir(store()).filePath("abc.dat");
+        QCOMPARE(readAll(dat), profileText(10, 2));
+        QCOMPARE(readAll(QDir(store()).filePath("abc-1.jpg")), readAll(altered_));
+        QCOMPARE(readAll(QDir(store()).filePath("abc-2.jpg")), readAll(base_));
+        QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
+    }
+
+    void missingStoreFolderIsCreated() {
+        const QString folder = dir_.filePath("new/deeper/bmp");
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(writePuzzleSet(folder, "abc", base_, altered_, boxes(10)).ok());
+        QCOMPARE(filesIn(folder), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
+        QDir(dir_.filePath("new")).removeRecursively();
+    }
+
+    void storeFolderThatCannotBe() {
+        const QString file = dir_.filePath("plainfile");
+        QVERIFY(writeAll(file, "x"));
+        const SetWriteResult result = writePuzzleSet(file, "abc", base_, altered_, boxes(10));
+        QCOMPARE(result.error, SetWriteError::StoreFolderMissing);
+        QCOMPARE(result.path, file);
+        QCOMPARE(readAll(file), QByteArray("x"));
+    }
+
+    void badNameWritesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("up and out") << "../escaped";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("empty") << "";
+    }
+    void badNameWritesNothing() {
+        QFETCH(QString, name);
+        const QStringList outside = filesIn(dir_.path());
+        const SetWriteResult result = writePuzzleSet(store(), name, base_, altered_, boxes(10));
+        QCOMPARE(result.error, SetWriteError::BadName);
+        QVERIFY(filesIn(store()).isEmpty());
+        QCOMPARE(filesIn(dir_.path()), outside);
+    }
+
+    // An existing set stays exactly as it was after a save that fails, and no temporary
+    // file is left behind.
+    void failedSaveKeepsExistingSet_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("altered");
+        QTest::addColumn<SetWriteError>("error");
+        QTest::newRow("altered picture missing")
+            << base_ << dir_.filePath("gone.jpg") << SetWriteError::SourceUnreadable;
+        QTest::newRow("base picture missing")
+            << dir_.filePath("gone.jpg") << altered_ << SetWriteError::SourceUnreadable;
+        QTest::newRow("base picture not chosen")
+            << QString() << altered_ << SetWriteError::SourceUnreadable;
+        QTest::newRow("base picture is a folder")
+            << dir_.path() << altered_ << SetWriteError::SourceUnreadable;
+    }
+    void failedSaveKeepsExistingSet() {
+        QFETCH(QString, base);
+        QFETCH(QString, altered);
+        QFETCH(SetWriteError, error);
+        QVERIFY(writePuzzleSet(store(), "abc", base_, altered_, boxes(12)).ok());
+        const QByteArray profile = readAll(QDir(store()).filePath("abc.dat"));
+
+        const SetWriteResult result = writePuzzleSet(store(), "abc", base, altered, boxes(10));
+        QCOMPARE(result.error, error);
+        QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
+        QCOMPARE(readAll(QDir(store()).filePath("abc.dat")), profile);
+        QCOMPARE(readAll(QDir(store()).filePath("abc-1.jpg")), readAll(base_));
+        QCOMPARE(readAll(QDir(store()).filePath("abc-2.jpg")), readAll(altered_));
+    }
+
+    // Running out of room part way (as on a full disk) after the base picture was written
+    // fails the whole save.
+    void fullDiskKeepsExistingSet() {
+        QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+        const QStringList before = filesIn(store());
+        const QByteArray profile = readAll(QDir(store()).filePath("abc.dat"));
+
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096; // the base picture fits, the altered one doesn't
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(result.error, SetWriteError::WriteFailed);
+        QCOMPARE(result.path, store());
+        QCOMPARE(filesIn(store()), before);
+        QCOMPARE(readAll(QDir(store()).filePath("abc.dat")), profile);
+        QCOMPARE(readAll(QDir(store()).filePath("abc-1.jpg")), readAll(altered_));
+        QCOMPARE(readAll(QDir(store()).filePath("abc-2.jpg")), readAll(base_));
+    }
+
+    void readOnlyStore() {
+        if (geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QVERIFY(QFile::setPermissions(store(), QFile::ReadOwner | QFile::ExeOwner));
+        const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
+        QFile::setPermissions(store(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(result.error, SetWriteError::WriteFailed);
+        QVERIFY(filesIn(store()).isEmpty());
+    }
+
+    void nameTakenByFolder() {
+        QVERIFY(QDir(store()).mkdir("abc-2.jpg"));
+        const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
+        QCOMPARE(result.error, SetWriteError::TargetNotAFile);
+        QCOMPARE(result.path, QDir(store()).filePath("abc-2.jpg"));
+        QCOMPARE(filesIn(store()), QStringList{"abc-2.jpg"});
+    }
+
+    // Saving again with the store's own pictures chosen (after opening abc-1.jpg and
+    // abc-2.jpg from the store) keeps them intact.
+    void picturesFromTheStoreItself() {
+        QVERIFY(writePuzzleSet(store(), "abc", base_, altered_, boxes(10)).ok());
+        const PuzzleSet set = puzzleSet(store(), "abc");
+        QVERIFY(writePuzzleSet(store(), "abc", set.basePath, set.alteredPath, boxes(11)).ok());
+        QCOMPARE(readAll(set.basePath), readAll(base_));
+        QCOMPARE(readAll(set.alteredPath), readAll(altered_));
+        // A key the earlier profile lacked goes at the end of the section.
+        QCOMPARE(readAll(set.profilePath),
+                 profileText(10).replace("num=10", "num=11") + "10=150,300,300,150\r\n");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetWriter)
+#include "tst_setwriter.moc"
