@@ -182,8 +182,12 @@ Element changed(const Element& e, ChangeKind kind, Theme theme, QRandomGenerator
 std::vector<ChangeKind> possibleChanges(const Element& e) {
     if (!e.visible)
         return {ChangeKind::Added};
-    std::vector<ChangeKind> kinds = {ChangeKind::Recoloured, ChangeKind::Resized,
-                                     ChangeKind::Moved};
+    std::vector<ChangeKind> kinds = {ChangeKind::Resized, ChangeKind::Moved};
+    // Clouds, the sun, the moon and bubbles only look right in their own colours.
+    const bool naturalColour = e.kind == Kind::Cloud || e.kind == Kind::Sun ||
+                               e.kind == Kind::Moon || e.kind == Kind::Bubble;
+    if (!naturalColour)
+        kinds.push_back(ChangeKind::Recoloured);
     // A large thing that vanishes altogether is too easy to spot.
     if (e.size <= 120)
         kinds.push_back(ChangeKind::Removed);
