@@ -10,7 +10,7 @@ packages=(
     qt6-translations-l10n qt6-gtk-platformtheme
     libbenchmark-dev
     fonts-wqy-microhei
-    xvfb xauth appstream imagemagick
+    xvfb xauth xdotool appstream desktop-file-utils imagemagick
 )
 
 missing=()
