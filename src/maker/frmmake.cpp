@@ -1,5 +1,6 @@
 #include "maker/frmmake.h"
 
+#include "game/widgets/fittext.h"
 #include "game/widgets/picturepanel.h"
 #include "game/widgets/seams.h"
 #include "game/widgets/shapes.h"
@@ -69,6 +70,7 @@ frmMake::frmMake(MakerState& state, const QString& storeFolder, QWidget* parent)
             "试试你自己制作的找茬图了"),
         twipsRect(0, 0, 8655, 615));
     Label1->setAutoFillBackground(false);
+    fitTextToLabel(Label1);
 
     cmdOpen1 = makeButton(this, "cmdOpen1", QStringLiteral("打开原始图片"),
                           twipsRect(120, 720, 1695, 375));
@@ -100,6 +102,7 @@ frmMake::frmMake(MakerState& state, const QString& storeFolder, QWidget* parent)
                                  "修改,另一张是在原始图片上做了10多处修改的图片,修改的越多,"
                                  "找茬就越难,图片都是JPG格式的"),
                   twipsRect(0, 6000, 1815, 1455));
+    fitTextToLabel(Label3);
 
     Pic1 = new PicturePanel(this);
     Pic1->setObjectName(QStringLiteral("Pic1"));

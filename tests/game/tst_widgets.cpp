@@ -1,8 +1,10 @@
 #include "game/widgets/chinese.h"
+#include "game/widgets/fittext.h"
 #include "game/widgets/picturepanel.h"
 #include "game/widgets/seams.h"
 #include "game/widgets/shapes.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace kv;
@@ -65,6 +67,30 @@ class TestWidgets : public QObject {
         QVERIFY(QCoreApplication::translate("QPlatformTheme", "&Yes").startsWith(u'是'));
         QVERIFY(QCoreApplication::translate("QPlatformTheme", "&No").startsWith(u'否'));
         QCOMPARE(QLocale().language(), QLocale::Chinese);
+    }
+
+    void longCaptionShrinksToFit() {
+        QLabel label(QString(140, QChar(0x6d4b))); // 测 x 140, as long as the maker's rules
+        label.setWordWrap(true);
+        QFont font = label.font();
+        font.setPointSize(12);
+        label.setFont(font);
+        label.setGeometry(0, 0, 577, 41);
+        fitTextToLabel(&label);
+        QVERIFY(label.font().pointSizeF() < 12);
+        QVERIFY(label.font().pointSizeF() >= 7);
+        const QRect needed =
+            QFontMetrics(label.font())
+                .boundingRect(QRect(0, 0, 577, 100000), Qt::TextWordWrap, label.text());
+        QVERIFY(needed.height() <= 41);
+        QCOMPARE(label.toolTip(), label.text());
+
+        // A caption that fits keeps its font.
+        QLabel shortLabel(QStringLiteral("设置找茬图名称"));
+        shortLabel.setFont(font);
+        shortLabel.setGeometry(0, 0, 400, 40);
+        fitTextToLabel(&shortLabel);
+        QCOMPARE(shortLabel.font().pointSizeF(), 12.0);
     }
 
     void messageSeamAnswers() {
