@@ -10,7 +10,7 @@ packages=(
     qt6-translations-l10n qt6-gtk-platformtheme qt6-qpa-plugins qt6-wayland
     libbenchmark-dev
     fonts-wqy-microhei
-    xvfb xauth xdotool appstream desktop-file-utils imagemagick
+    xvfb xauth xdotool appstream desktop-file-utils imagemagick python3
 )
 
 missing=()

@@ -11,7 +11,6 @@ int main(int argc, char* argv[]) {
     kv::prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvadore"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvadore"));
 
     // The interface is Simplified Chinese throughout, Qt's own buttons and dialogs too.
     kv::installChineseTexts(app);

@@ -3,6 +3,7 @@
 // size the panels show them. Nothing here touches a widget.
 
 #include "game/gamerules.h"
+#include "game/widgets/picturefile.h"
 #include "store/puzzlestore.h"
 
 #include <QImage>
@@ -13,18 +14,6 @@
 #include <vector>
 
 namespace kv {
-
-// A picture decoded for a panel.
-struct PanelPicture {
-    QImage image;      // exactly the requested pixel size, stretched
-    QSize naturalSize; // the picture's own size in pixels
-};
-
-// Decodes the JPEG (or other picture) at `path` straight to `pixels` (the panel's size in
-// device pixels), letting the decoder scale down while decoding. Returns nullopt when the
-// file is missing or can't be decoded; `error`, when given, then tells why.
-std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels,
-                                           QString* error = nullptr);
 
 // Everything a game of one set needs, checked.
 struct PreparedSet {

@@ -1,6 +1,7 @@
 #include "maker/frmmake.h"
 
 #include "game/widgets/fittext.h"
+#include "game/widgets/picturefile.h"
 #include "game/widgets/picturepanel.h"
 #include "game/widgets/seams.h"
 #include "game/widgets/shapes.h"
@@ -161,8 +162,11 @@ bool frmMake::openPicture(QString& path, QImage& picture) {
     const QString chosen = chooseOpenFile(this, kFilterLabel, kFilterPattern);
     if (chosen.isEmpty())
         return false;
-    QImage loaded = loadPicture(chosen);
-    if (loaded.isNull()) {
+    // Decoded at the drawing area's size: quick, sharp, and fine for photos of any size.
+    const qreal ratio = Pic1->devicePixelRatioF();
+    auto loaded = decodeForPanel(chosen, QSize(qRound(canvasSizePx().width() * ratio),
+                                               qRound(canvasSizePx().height() * ratio)));
+    if (!loaded) {
         showMessage(this,
                     QStringLiteral("这个图片无法打开,它可能不是JPG图片或者已经损坏:\r\n") +
                         QDir::toNativeSeparators(chosen),
@@ -170,7 +174,7 @@ bool frmMake::openPicture(QString& path, QImage& picture) {
         return false;
     }
     path = chosen;
-    picture = std::move(loaded);
+    picture = std::move(loaded->image);
     return true;
 }
 

@@ -1,8 +1,10 @@
 #include "maker/makeset.h"
 
+#include "game/widgets/picturefile.h"
+#include "store/canvas.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace kv {
 
@@ -38,7 +40,7 @@ QString nameMessage(SetNameProblem problem) {
 }
 
 struct PictureCheck {
-    QImage image;
+    QSize size;      // the picture's own pixel size
     QString problem; // empty when the picture is usable
 };
 
@@ -51,12 +53,14 @@ PictureCheck checkPicture(const QString& path, const QString& what, const QStrin
         return {{},
                 QStringLiteral("找不到%1,请点击\"%2\"重新选择:").arg(what, button) + kLineBreak +
                     native(path)};
-    QImage image = loadPicture(path);
-    if (image.isNull())
+    // Decoding at the canvas size proves the picture loads, also for photos too large to
+    // decode whole, and costs a fraction of a full decode.
+    const auto picture = decodeForPanel(path, canvasSizePx());
+    if (!picture)
         return {{},
                 QStringLiteral("%1无法打开,它可能不是JPG图片或者已经损坏:").arg(what) + kLineBreak +
                     native(path)};
-    return {image, {}};
+    return {picture->naturalSize, {}};
 }
 
 QString sizeText(const QSize& size) {
@@ -85,12 +89,6 @@ QString writeMessage(const SetWriteResult& result) {
 
 } // namespace
 
-QImage loadPicture(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    return reader.read();
-}
-
 MakeOutcome makeSet(const MakeRequest& request) {
     if (request.regions.size() < kMinimumBoxes)
         return refuse(QStringLiteral("请至少要选出10处不同的地方,才可以制作!"), QString());
@@ -108,10 +106,10 @@ MakeOutcome makeSet(const MakeRequest& request) {
     if (!altered.problem.isEmpty())
         return refuse(altered.problem);
     // The game lays both pictures over the panel with the base picture's scale.
-    if (base.image.size() != altered.image.size())
+    if (base.size != altered.size)
         return refuse(QStringLiteral("原始图片和找茬图片的大小必须一样:") + kLineBreak +
-                      QStringLiteral("原始图片 ") + sizeText(base.image.size()) + kLineBreak +
-                      QStringLiteral("找茬图片 ") + sizeText(altered.image.size()));
+                      QStringLiteral("原始图片 ") + sizeText(base.size) + kLineBreak +
+                      QStringLiteral("找茬图片 ") + sizeText(altered.size));
 
     const SetWriteResult result = writePuzzleSet(
         request.storeFolder, request.name, request.basePath, request.alteredPath, request.regions);

@@ -17,10 +17,6 @@ inline constexpr char kAuthorEmail[] = "kelvadore@example.com";
 // The fewest boxes a set needs.
 inline constexpr int kMinimumBoxes = 10;
 
-// Loads a picture as the game does (no rotation from metadata). A null image when the
-// file can't be read or decoded.
-QImage loadPicture(const QString& path);
-
 struct MakeRequest {
     QString storeFolder;
     QString name; // as typed

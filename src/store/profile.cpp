@@ -100,6 +100,9 @@ bool hasLineBreakOrNul(QByteArrayView s) {
 
 ProfileSection ProfileSection::read(QByteArrayView section, const QString& fileName) {
     ProfileSection result;
+    // Only regular files: reading a pipe or a device could block or never end.
+    if (!QFileInfo(fileName).isFile())
+        return result;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return result;

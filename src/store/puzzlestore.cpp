@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace kv {
 
@@ -20,8 +21,12 @@ QStringList listSets(const QString& storeFolder) {
         return {};
     const QDir dir(storeFolder);
     // QDir matches name filters without regard to case unless told otherwise.
-    return dir.entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden | QDir::System,
-                         QDir::Unsorted);
+    // Regular files only: a pipe or device named *.dat (or a link to one) would hang or
+    // flood a reader.
+    QStringList sets =
+        dir.entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    sets.removeIf([&](const QString& entry) { return !QFileInfo(dir, entry).isFile(); });
+    return sets;
 }
 
 QString setNameFromEntry(const QString& entry) {

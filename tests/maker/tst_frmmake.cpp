@@ -304,7 +304,8 @@ class TestFrmMake : public QObject {
         MakerState state;
         frmMake maker(state, store_);
         maker.cmdOpen1->click();
-        QCOMPARE(maker.img1->pixmap().size(), QSize(898, 914));
+        // The thumbnail holds the base picture decoded at the drawing area's size.
+        QCOMPARE(maker.img1->pixmap().size(), QSize(449, 457));
         maker.cmdOpen2->click();
         // The altered picture covers the whole canvas: its black top-left quarter shows in
         // the canvas's top-left quarter, its blue elsewhere.

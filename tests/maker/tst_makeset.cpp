@@ -74,6 +74,22 @@ class TestMakeSet : public QObject {
         QCOMPARE(readAll(QDir(store()).filePath("abc-2.jpg")), readAll(altered_));
     }
 
+    // A photo larger than the decoder will take whole (Qt refuses images over 128 MB) is
+    // still a picture the maker accepts.
+    void photoTooLargeToDecodeWhole() {
+        QImage photo(6000, 6000, QImage::Format_RGB888);
+        photo.fill(QColor(30, 90, 160));
+        const QString big1 = dir_.filePath(QStringLiteral("photo1.jpg"));
+        const QString big2 = dir_.filePath(QStringLiteral("photo2.jpg"));
+        QVERIFY(photo.save(big1, "JPG", 50));
+        QVERIFY(photo.save(big2, "JPG", 50));
+        photo = QImage();
+        QVERIFY(QImage(big1).isNull()); // a whole decode is refused
+        const MakeOutcome outcome =
+            makeSet(MakeRequest{store(), QStringLiteral("photo"), big1, big2, boxes(10)});
+        QVERIFY2(outcome.saved, qPrintable(outcome.text));
+    }
+
     // Every refusal says why and writes nothing: the store folder isn't even created.
     void refused_data() {
         QTest::addColumn<int>("boxCount");

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace kv;
 
@@ -136,6 +137,17 @@ class TestProfile : public QObject {
         QCOMPARE(ReadProfileValue("bmp", "num", "10", path("nothing.dat")), QStringLiteral("10"));
         // A folder is no profile either.
         QCOMPARE(ReadProfileValue("bmp", "num", "10", dir_.path()), QStringLiteral("10"));
+    }
+
+    // Reading a pipe or a device would block or never end: they read as missing files.
+    void specialFilesGiveDefault() {
+        const QString pipe = path(QStringLiteral("pipe.dat"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QCOMPARE(readProfileBytes("bmp", "num", "10", pipe), QByteArray("10"));
+        QVERIFY(!ProfileSection::read("bmp", pipe).fileRead());
+        const QString zero = path(QStringLiteral("zero.dat"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        QCOMPARE(readProfileBytes("bmp", "num", "10", zero), QByteArray("10"));
     }
 
     void write_data() {

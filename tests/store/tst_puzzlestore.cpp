@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace kv;
 
 namespace {
@@ -27,6 +29,15 @@ class TestPuzzleStore : public QObject {
         QStringList sets = listSets(dir.path());
         sets.sort();
         QCOMPARE(sets, (QStringList{"UPPER.DAT", "abc.dat", QStringLiteral("火车.dat")}));
+    }
+
+    // A pipe or device named *.dat is no set: reading it would block or never end.
+    void specialFilesAreNotListed() {
+        QTemporaryDir dir;
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("pipe.dat")).constData(), 0600) == 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath("zero.dat")));
+        touch(dir.filePath("real.dat"));
+        QCOMPARE(listSets(dir.path()), QStringList{QStringLiteral("real.dat")});
     }
 
     void storeWithoutProfilesListsNothing() {

@@ -1,0 +1,32 @@
+#include "game/widgets/picturefile.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace kv {
+
+std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QString* error) {
+    auto fail = [&](const QString& why) -> std::optional<PanelPicture> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("不存在"));
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize natural = reader.size();
+    if (!natural.isValid() || natural.isEmpty())
+        return fail(QStringLiteral("无法读取,可能不是图片或已损坏"));
+    // JPEG decoders scale by 1/2, 1/4 or 1/8 while decoding, then stretch the rest.
+    reader.setScaledSize(pixels);
+    reader.setQuality(100);
+    QImage image = reader.read();
+    if (image.isNull())
+        return fail(QStringLiteral("无法读取,可能不是图片或已损坏"));
+    if (image.size() != pixels)
+        image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return PanelPicture{std::move(image), natural};
+}
+
+} // namespace kv
