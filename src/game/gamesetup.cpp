@@ -42,6 +42,11 @@ SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize p
                                        "或宽高不为正。")
                             .arg(entry)
                             .arg(i));
+        if (!regionCanBePressed(fields.region()))
+            return fail(QStringLiteral("文件 %1 中第 %2 处不同(键 %2)在画面之外或太小,"
+                                       "玩家无法点中。")
+                            .arg(entry)
+                            .arg(i));
         set.regions.push_back(fields.region());
     }
 

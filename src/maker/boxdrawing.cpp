@@ -50,8 +50,9 @@ std::optional<BoxDrawing::Release> BoxDrawing::release(Qt::MouseButton button, f
     drawing_ = false;
     const int index = state_.boxCount;
     const RegionTwips box = boxFromDrag(state_.startX, state_.startY, x, y);
-    // A box with no area marks nothing a player could find: it is dropped.
-    if (!state_.addMode || box.width <= 0 || box.height <= 0)
+    // A box with no area, or too small to press reliably, marks nothing a player could
+    // find: it is dropped.
+    if (!state_.addMode || box.width < kMinimumBoxSideTwips || box.height < kMinimumBoxSideTwips)
         return Release{index, std::nullopt};
     boxes_[index] = box;
     ++state_.boxCount;

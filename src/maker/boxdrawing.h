@@ -13,6 +13,10 @@
 
 namespace kv {
 
+// The smallest box side kept, in twips (3 logical pixels): a thinner box is nearly
+// impossible for a player to press.
+inline constexpr float kMinimumBoxSideTwips = 45;
+
 // The box spanned by a drag from (x0, y0) to (x1, y1), in canvas twips: the same box
 // whichever corner the drag starts from (width and height never negative), cut to the
 // canvas (6735 x 6855 twips).
@@ -40,8 +44,9 @@ class BoxDrawing {
 
     struct Release {
         int index;
-        // The finished box, or nullopt when the drag spans no area (a press and release
-        // at one point, or a line) and the box is dropped; boxCount then stays.
+        // The finished box, or nullopt when the drag spans less than kMinimumBoxSideTwips
+        // either way (a press and release at one point, a line, a tiny box) and the box is
+        // dropped; boxCount then stays.
         std::optional<RegionTwips> box;
     };
     // A release of `button`. Ends the box being drawn when it is the left button.

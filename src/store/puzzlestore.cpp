@@ -1,10 +1,14 @@
 #include "store/puzzlestore.h"
 
+#include "store/canvas.h"
 #include "store/numtext.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kv {
 
@@ -38,6 +42,19 @@ PuzzleSet puzzleSet(const QString& storeFolder, const QString& name) {
     return PuzzleSet{name, dir.filePath(name + QStringLiteral(".dat")),
                      dir.filePath(name + QStringLiteral("-1.jpg")),
                      dir.filePath(name + QStringLiteral("-2.jpg"))};
+}
+
+bool regionCanBePressed(const Region& region) {
+    // Along one axis: the first whole pixel strictly after `start` must lie inside the
+    // canvas and strictly before start + length.
+    const auto axis = [](int start, int length, int canvasPixels) {
+        const int first = std::max(0, int(std::floor(start / double(kTwipsPerPixel))) + 1);
+        return first < canvasPixels && first * kTwipsPerPixel < start + length;
+    };
+    const QSize canvas = canvasSizePx();
+    return region.width > 0 && region.height > 0 &&
+           axis(region.left, region.width, canvas.width()) &&
+           axis(region.top, region.height, canvas.height());
 }
 
 bool RegionFields::complete() const {

@@ -51,6 +51,11 @@ struct Region {
     friend bool operator==(const Region&, const Region&) = default;
 };
 
+// Whether a press at a whole logical pixel of the canvas (449 x 457 pixels, so at twips
+// 0, 15, 30 ...) can land strictly inside the region. A region outside the canvas, or so
+// thin that it lies between two pixels, can never be found by a player.
+bool regionCanBePressed(const Region& region);
+
 // Reads region text "left,top,width,height". Each of the first four comma-separated
 // fields converts on its own (toInt16); fields past the fourth are ignored. Returns, per
 // field, nullopt when that field is missing or is not a 16-bit number.

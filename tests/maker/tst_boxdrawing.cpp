@@ -101,8 +101,8 @@ class TestBoxDrawing : public QObject {
         QVERIFY(d.boxes().empty());
     }
 
-    // A box without area is one no player could find: it is dropped, and the next press
-    // draws at the same index.
+    // A box without area, or under 3 pixels either way, is one no player could find: it is
+    // dropped, and the next press draws at the same index.
     void boxWithoutAreaDropped_data() {
         QTest::addColumn<float>("x1");
         QTest::addColumn<float>("y1");
@@ -110,6 +110,8 @@ class TestBoxDrawing : public QObject {
         QTest::newRow("flat") << 3000.f << 1500.f;
         QTest::newRow("thin") << 1500.f << 15.f;
         QTest::newRow("outside the canvas on one side") << -300.f << 900.f;
+        QTest::newRow("one pixel square") << 1515.f << 1515.f;
+        QTest::newRow("two pixels wide") << 1530.f << 3000.f;
     }
     void boxWithoutAreaDropped() {
         QFETCH(float, x1);
@@ -126,6 +128,15 @@ class TestBoxDrawing : public QObject {
         QCOMPARE(state.boxCount, 1);
         QCOMPARE(d.boxes().size(), std::size_t(1));
         QCOMPARE(drag(d, 300, 300, 450, 450)->index, 1);
+    }
+
+    void threePixelBoxKept() {
+        MakerState state;
+        state.addMode = true;
+        BoxDrawing d(state);
+        const auto released = drag(d, 1500, 1500, 1545, 1545);
+        QVERIFY(released && released->box);
+        QCOMPARE(state.boxCount, 1);
     }
 
     void clearStartsOver() {

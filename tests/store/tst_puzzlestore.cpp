@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 using namespace kv;
+Q_DECLARE_METATYPE(kv::Region)
 
 namespace {
 void touch(const QString& path) {
@@ -91,6 +92,26 @@ class TestPuzzleStore : public QObject {
         for (int i = 0; i < 4; ++i)
             QCOMPARE(got[i] ? int(*got[i]) : -99999, fields[i]);
         QCOMPARE(r.complete(), complete);
+    }
+
+    void regionCanBePressed_data() {
+        QTest::addColumn<Region>("region");
+        QTest::addColumn<bool>("pressable");
+        QTest::newRow("ordinary") << Region{1815, 2130, 900, 735} << true;
+        QTest::newRow("one pixel between two pixels") << Region{750, 750, 15, 15} << false;
+        QTest::newRow("two pixels wide holds one") << Region{750, 750, 30, 30} << true;
+        QTest::newRow("just past a pixel") << Region{0, 0, 16, 16} << true;
+        QTest::newRow("outside the canvas") << Region{9000, 9000, 300, 300} << false;
+        QTest::newRow("past the right edge") << Region{6720, 0, 300, 300} << false;
+        QTest::newRow("reaching in from the right") << Region{6700, 0, 300, 300} << true;
+        QTest::newRow("reaching in from the top left") << Region{-100, -100, 200, 200} << true;
+        QTest::newRow("all above the canvas") << Region{0, -500, 300, 400} << false;
+        QTest::newRow("zero width") << Region{100, 100, 0, 300} << false;
+    }
+    void regionCanBePressed() {
+        QFETCH(Region, region);
+        QFETCH(bool, pressable);
+        QCOMPARE(kv::regionCanBePressed(region), pressable);
     }
 
     void regionTextAsTheMakerWrites() {
