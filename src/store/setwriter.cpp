@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -36,15 +40,33 @@ bool renameOver(const QString& from, const QString& to) {
 }
 
 // A file name in `folder` that is free now: hidden, and never matching "*.dat", so a
-// leftover can't show up as a set.
-QString freeTempName(const QDir& folder) {
+// leftover can't show up as a set. `ending` is ".tmp" for new content and ".bak" for the
+// previous file of a set while it is being replaced.
+QString freeTempName(const QDir& folder, const char* ending = ".tmp") {
     static int serial = 0;
     for (;;) {
-        const QString candidate = folder.filePath(QStringLiteral(".kelvadore-%1-%2.tmp")
+        const QString candidate = folder.filePath(QStringLiteral(".kelvadore-%1-%2%3")
                                                       .arg(QCoreApplication::applicationPid())
-                                                      .arg(++serial));
+                                                      .arg(++serial)
+                                                      .arg(QLatin1String(ending)));
         if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
             return candidate;
+    }
+}
+
+// Removes new-content temporaries that a save killed part way left behind: those of
+// processes that no longer run. Backups (".bak") are left alone, since after a crash one
+// may hold the only copy of a file.
+void removeStaleTemps(const QDir& folder) {
+    const QStringList temps =
+        folder.entryList({QStringLiteral(".kelvadore-*-*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : temps) {
+        bool ok = false;
+        const qint64 pid = name.section(u'-', 1, 1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(folder.filePath(name));
     }
 }
 
@@ -83,7 +105,9 @@ QString writeTemp(const QDir& folder, const QString& source, SetWriteError& erro
             }
         }
     }
-    writeOk = writeOk && out.flush() && out.error() == QFileDevice::NoError;
+    // On disk before it is renamed into place, so a crash can't leave an empty file there.
+    writeOk =
+        writeOk && out.flush() && out.error() == QFileDevice::NoError && ::fsync(out.handle()) == 0;
     out.close();
     writeOk = writeOk && out.error() == QFileDevice::NoError;
     if (!readOk || !writeOk) {
@@ -108,8 +132,13 @@ bool placeAll(std::vector<Placement>& files, const QDir& folder, QString& errorP
     bool ok = true;
     for (Placement& f : files) {
         if (QFileInfo::exists(f.target) || QFileInfo(f.target).isSymLink()) {
-            f.backup = freeTempName(folder);
-            if (!renameOver(f.target, f.backup)) {
+            // A second name for the old file keeps it while the new one replaces it in one
+            // rename, so the set's file is never missing. File systems without hard links
+            // move it aside instead.
+            f.backup = freeTempName(folder, ".bak");
+            std::error_code ec;
+            std::filesystem::create_hard_link(fsPath(f.target), fsPath(f.backup), ec);
+            if (ec && !renameOver(f.target, f.backup)) {
                 f.backup.clear();
                 ok = false;
             }
@@ -128,8 +157,10 @@ bool placeAll(std::vector<Placement>& files, const QDir& folder, QString& errorP
         for (Placement& f : files) {
             if (!f.placed)
                 continue;
-            QFile::remove(f.target);
-            if (!f.backup.isEmpty() && renameOver(f.backup, f.target))
+            // Back in one rename where there was a file; away where there was none.
+            if (f.backup.isEmpty())
+                QFile::remove(f.target);
+            else if (renameOver(f.backup, f.target))
                 f.backup.clear();
         }
     }
@@ -187,6 +218,7 @@ SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
         return result;
     }
     const QDir folder(storeFolder);
+    removeStaleTemps(folder);
 
     for (const QString& target :
          {result.set.basePath, result.set.alteredPath, result.set.profilePath}) {

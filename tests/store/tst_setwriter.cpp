@@ -146,6 +146,33 @@ class TestSetWriter : public QObject {
         QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
     }
 
+    // Replacing a set never leaves one of its names empty: a reader holding the old profile
+    // open keeps reading the old file, and the name points at the new one.
+    void replacedFileIsSwappedInOneStep() {
+        QVERIFY(writePuzzleSet(store(), "abc", base_, altered_, boxes(12)).ok());
+        QFile old(QDir(store()).filePath("abc.dat"));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QVERIFY(writePuzzleSet(store(), "abc", base_, altered_, boxes(10)).ok());
+        QCOMPARE(old.readAll(), profileText(12));
+        QCOMPARE(readAll(old.fileName()), profileText(10, 2));
+    }
+
+    // Temporaries a killed save left behind go at the next save; backups, which may hold
+    // the only copy of a file after a crash, stay.
+    void staleTemporariesRemoved() {
+        const qint64 deadPid = 4200000; // above the kernel's largest pid (2^22)
+        const QString staleTemp = QStringLiteral(".kelvadore-%1-7.tmp").arg(deadPid);
+        const QString staleBackup = QStringLiteral(".kelvadore-%1-8.bak").arg(deadPid);
+        const QString ownTemp =
+            QStringLiteral(".kelvadore-%1-99999.tmp").arg(QCoreApplication::applicationPid());
+        for (const QString& name : {staleTemp, staleBackup, ownTemp})
+            QVERIFY(writeAll(QDir(store()).filePath(name), "left over"));
+        QVERIFY(writePuzzleSet(store(), "abc", base_, altered_, boxes(10)).ok());
+        QStringList expected{ownTemp, staleBackup, "abc-1.jpg", "abc-2.jpg", "abc.dat"};
+        expected.sort();
+        QCOMPARE(filesIn(store()), expected);
+    }
+
     void missingStoreFolderIsCreated() {
         const QString folder = dir_.filePath("new/deeper/bmp");
         QVERIFY(!QFileInfo::exists(folder));
