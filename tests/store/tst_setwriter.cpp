@@ -146,8 +146,8 @@ class TestSetWriter : public QObject {
         QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
     }
 
-    // Replacing a set never leaves one of its names empty: a reader holding the old profile
-    // open keeps reading the old file, and the name points at the new one.
+    // Replacing a set swaps files rather than rewriting them: a reader holding the old
+    // profile open keeps reading the old content, and the name gets the new one.
     void replacedFileIsSwappedInOneStep() {
         QVERIFY(writePuzzleSet(store(), "abc", base_, altered_, boxes(12)).ok());
         QFile old(QDir(store()).filePath("abc.dat"));
