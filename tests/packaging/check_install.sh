@@ -32,7 +32,8 @@ for dat in "$app"/bmp/*.dat; do
     sets=$((sets + 1))
 done
 [ "$sets" -ge 8 ] || fail "only $sets puzzle sets installed"
-extra="$(find "$app/bmp" -type f ! -name '*.dat' ! -name '*-1.jpg' ! -name '*-2.jpg')"
+extra="$(find "$app/bmp" -type f ! -name '*.dat' ! -name '*-1.jpg' ! -name '*-2.jpg' \
+    ! -name .bundled-sets.manifest)"
 [ -z "$extra" ] || fail "stray files in the store: $extra"
 
 desktop="$prefix/share/applications/$id.desktop"
@@ -54,5 +55,18 @@ metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
+
+# Installing again never replaces a set that was made or changed in the installed store,
+# and puts back a bundled set that was removed.
+first="$(ls "$app"/bmp/*.dat | head -n 1)"
+last="$(ls "$app"/bmp/*.dat | tail -n 1)"
+printf '12=100,100,300,300\r\n' >>"$first"
+changed="$(sha256sum <"$first")"
+printf 'made by a player' >"${first%.dat}-1.jpg"
+rm "$last"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[ "$(sha256sum <"$first")" = "$changed" ] || fail "reinstalling replaced the changed set $first"
+[ "$(cat "${first%.dat}-1.jpg")" = "made by a player" ] || fail "reinstalling replaced a picture of $first"
+[ -s "$last" ] || fail "reinstalling did not put back $last"
 
 echo "install layout in order: $sets puzzle sets"
