@@ -4,10 +4,12 @@
 
 #include "game/widgets/seams.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,14 @@
 #include <vector>
 
 namespace kvtest {
+
+// Sends one mouse event of `type` at `pos` (logical pixels of `target`).
+inline void mouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                  Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
 
 // Draws a JPEG of `size` filled with `color`, with a black square at `spot` when given.
 inline bool writeJpeg(const QString& path, QSize size, QColor color, QRect spot = {}) {

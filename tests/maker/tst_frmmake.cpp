@@ -19,16 +19,10 @@
 
 using namespace kv;
 using kvtest::filesIn;
+using kvtest::mouse;
 using kvtest::readAll;
 
 namespace {
-
-void mouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button,
-           Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
 
 // Drags on the drawing area from `from` to `to` (logical pixels of the canvas) with
 // `button`, through the middle.

@@ -23,15 +23,9 @@
 #include <functional>
 
 using namespace kv;
+using kvtest::mouse;
 
 namespace {
-
-void mouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button,
-           Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
 
 void drag(frmMake& maker, QPoint from, QPoint to) {
     QWidget* canvas = maker.Pic1->canvas();
