@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <deque>
 #include <vector>
