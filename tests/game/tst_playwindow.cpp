@@ -142,6 +142,28 @@ class TestPlayWindow : public QObject {
         }
     }
 
+    // The panels hold the pictures at the screen's device pixels, so they stay sharp on
+    // high-density screens: a one-pixel line of the picture survives.
+    void picturesAtDevicePixels() {
+        QImage base = plainPicture(QSize(898, 914), kBase);
+        for (int y = 0; y < base.height(); ++y)
+            base.setPixelColor(449, y, Qt::white);
+        const auto regions = rowOfRegions(5);
+        QVERIFY(writeSet(store_.path(), "line", base, alteredPicture(base, regions, kMark),
+                         regionTexts(regions), "5"));
+        auto window = openWindow();
+        window->LoadDat();
+        choose(*window, "line.dat");
+        const qreal ratio = window->Pic1->devicePixelRatioF();
+        const QImage painted = window->Pic1->painted();
+        QCOMPARE(painted.size(), QSize(449, 457) * ratio);
+        if (ratio >= 2) {
+            // Column 449 of the picture is device column 449 of the panel, sharp.
+            QVERIFY(qGray(painted.pixel(449, 800)) > 200);
+            QVERIFY(qGray(painted.pixel(447, 800)) < 150);
+        }
+    }
+
     void alteredPictureOfAnotherSizeLinesUp() {
         auto window = openWindow();
         choose(*window, "sizes.dat");

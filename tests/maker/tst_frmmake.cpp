@@ -299,7 +299,7 @@ class TestFrmMake : public QObject {
         frmMake maker(state, store_);
         maker.cmdOpen1->click();
         // The thumbnail holds the base picture decoded at the drawing area's size.
-        QCOMPARE(maker.img1->pixmap().size(), QSize(449, 457));
+        QCOMPARE(maker.img1->pixmap().size(), QSize(449, 457) * maker.Pic1->devicePixelRatioF());
         maker.cmdOpen2->click();
         // The altered picture covers the whole canvas: its black top-left quarter shows in
         // the canvas's top-left quarter, its blue elsewhere.
