@@ -50,7 +50,6 @@ class frmMain : public QWidget {
     void tmrTime_Timer();
 
     const GameState& gameState() const { return state_; }
-    const GamePlay& gamePlay() const { return play_; }
     // Replaces the random source of SetA (tests use a fixed clock).
     void setRandomSource(std::unique_ptr<RandomSource> random);
 

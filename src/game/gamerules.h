@@ -79,9 +79,6 @@ class GamePlay {
     PressResult press(int button, float x, float y);
     // One second passes. When the countdown reaches 0 or less the game ends (TimeUp).
     Tick tick();
-    // Ends the game where it stands.
-    void stop() { inPlay_ = false; }
-
     bool inPlay() const { return inPlay_; }
     bool found(int i) const { return found_.at(i); }
     bool allFound() const;

@@ -39,9 +39,6 @@ inline QRect twipsRect(double left, double top, double width, double height) {
 inline QSize twipsSize(double width, double height) {
     return QSize(twipsToPxRound(width), twipsToPxRound(height));
 }
-inline QPoint twipsPoint(double x, double y) {
-    return QPoint(twipsToPxRound(x), twipsToPxRound(y));
-}
 // A logical-pixel point (for example a mouse position) in twips.
 inline QPointF pointToTwips(QPointF px) {
     return QPointF(pxToTwips(px.x()), pxToTwips(px.y()));

@@ -155,38 +155,11 @@ QString ReadProfileValue(const QString& section, const QString& key, const QStri
         readProfileBytes(section.toUtf8(), key.toUtf8(), defaultValue.toUtf8(), fileName));
 }
 
-bool writeProfileBytes(QByteArrayView section, QByteArrayView key, QByteArrayView value,
-                       const QString& fileName) {
-    const QByteArrayView wantSection = trimBlanks(section);
-    const QByteArrayView wantKey = trimBlanks(key);
-    const QByteArrayView newValue = trimBlanks(value);
-    // A name or value that would break the line structure can't be stored faithfully.
-    if (wantSection.isEmpty() || wantKey.isEmpty() || hasLineBreakOrNul(wantSection) ||
-        wantSection.contains(']') || hasLineBreakOrNul(wantKey) || wantKey.contains('=') ||
-        wantKey[0] == '[' || wantKey[0] == ';' || hasLineBreakOrNul(newValue))
-        return false;
+namespace {
 
-    QByteArray data;
-    const QFileInfo info(fileName);
-    if (info.exists()) {
-        // A file without any write permission bit counts as read-only, also for root,
-        // whom the permission check alone would let through.
-        const auto writeBits =
-            QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-        if (!info.isFile() || !info.isWritable() || !(info.permissions() & writeBits))
-            return false;
-        QFile existing(fileName);
-        if (!existing.open(QIODevice::ReadOnly))
-            return false;
-        data = existing.readAll();
-        if (existing.error() != QFileDevice::NoError)
-            return false;
-    }
-
-    QList<QByteArray> lines;
-    for (QByteArrayView line : splitLines(data))
-        lines.append(line.toByteArray());
-
+// Sets key to value in section of the profile's lines, as writeProfileBytes describes.
+void setInLines(QList<QByteArray>& lines, QByteArrayView wantSection, QByteArrayView wantKey,
+                QByteArrayView newValue) {
     // Locate the first section of that name, its end, and the key inside it.
     qsizetype header = -1, end = lines.size(), keyAt = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -220,6 +193,45 @@ bool writeProfileBytes(QByteArrayView section, QByteArrayView key, QByteArrayVie
             --at;
         lines.insert(at, wantKey.toByteArray() + '=' + newValue.toByteArray());
     }
+}
+
+} // namespace
+
+bool writeProfileValues(QByteArrayView section, const QList<ProfileEntry>& entries,
+                        const QString& fileName) {
+    const QByteArrayView wantSection = trimBlanks(section);
+    // A name or value that would break the line structure can't be stored faithfully.
+    if (wantSection.isEmpty() || hasLineBreakOrNul(wantSection) || wantSection.contains(']'))
+        return false;
+    for (const ProfileEntry& entry : entries) {
+        const QByteArrayView key = trimBlanks(entry.key);
+        if (key.isEmpty() || hasLineBreakOrNul(key) || key.contains('=') || key[0] == '[' ||
+            key[0] == ';' || hasLineBreakOrNul(entry.value))
+            return false;
+    }
+
+    QByteArray data;
+    const QFileInfo info(fileName);
+    if (info.exists()) {
+        // A file without any write permission bit counts as read-only, also for root,
+        // whom the permission check alone would let through.
+        const auto writeBits =
+            QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (!info.isFile() || !info.isWritable() || !(info.permissions() & writeBits))
+            return false;
+        QFile existing(fileName);
+        if (!existing.open(QIODevice::ReadOnly))
+            return false;
+        data = existing.readAll();
+        if (existing.error() != QFileDevice::NoError)
+            return false;
+    }
+
+    QList<QByteArray> lines;
+    for (QByteArrayView line : splitLines(data))
+        lines.append(line.toByteArray());
+    for (const ProfileEntry& entry : entries)
+        setInLines(lines, wantSection, trimBlanks(entry.key), trimBlanks(entry.value));
 
     QByteArray out;
     for (const QByteArray& line : lines) {
@@ -239,6 +251,12 @@ bool writeProfileBytes(QByteArrayView section, QByteArrayView key, QByteArrayVie
         return false;
     }
     return file.commit();
+}
+
+bool writeProfileBytes(QByteArrayView section, QByteArrayView key, QByteArrayView value,
+                       const QString& fileName) {
+    return writeProfileValues(section, {ProfileEntry{key.toByteArray(), value.toByteArray()}},
+                              fileName);
 }
 
 bool WriteProfileValue(const QString& section, const QString& key, const QString& value,

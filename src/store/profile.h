@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -70,6 +71,17 @@ QString ReadProfileValue(const QString& section, const QString& key, const QStri
 // read-only file or folder, full disk). Never throws.
 bool writeProfileBytes(QByteArrayView section, QByteArrayView key, QByteArrayView value,
                        const QString& fileName);
+
+struct ProfileEntry {
+    QByteArray key;
+    QByteArray value;
+};
+
+// Sets each entry in turn, as writeProfileBytes does, and writes the file once: all the
+// entries are in place afterwards, or (on false) the file is as it was. Returns false,
+// writing nothing, when any key or value could not be stored faithfully.
+bool writeProfileValues(QByteArrayView section, const QList<ProfileEntry>& entries,
+                        const QString& fileName);
 
 // Text form of writeProfileBytes: arguments in UTF-8.
 bool WriteProfileValue(const QString& section, const QString& key, const QString& value,

@@ -254,20 +254,15 @@ SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
         return result;
     }
 
-    const QString section = QString::fromLatin1(kSetSection);
-    const QString& profileTemp = files.back().temp;
+    // Keys 0 .. n-1, then "num", in one write of the temporary profile.
+    QList<ProfileEntry> entries;
     for (std::size_t i = 0; i < regions.size(); ++i) {
         const RegionTwips& r = regions[i];
-        if (!WriteProfileValue(section, QString::number(i),
-                               regionText(r.left, r.top, r.width, r.height), profileTemp)) {
-            result.error = SetWriteError::WriteFailed;
-            result.path = storeFolder;
-            discardTemps();
-            return result;
-        }
+        entries.append({QByteArray::number(qulonglong(i)),
+                        regionText(r.left, r.top, r.width, r.height).toUtf8()});
     }
-    if (!WriteProfileValue(section, QString::fromLatin1(kCountKey), QString::number(regions.size()),
-                           profileTemp)) {
+    entries.append({kCountKey, QByteArray::number(qulonglong(regions.size()))});
+    if (!writeProfileValues(kSetSection, entries, files.back().temp)) {
         result.error = SetWriteError::WriteFailed;
         result.path = storeFolder;
         discardTemps();

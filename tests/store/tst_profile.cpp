@@ -198,6 +198,26 @@ class TestProfile : public QObject {
         QCOMPARE(readAll(file), QByteArray("[bmp]\r\n0=1815,2130,900,735\r\nnum=10\r\n"));
     }
 
+    // Several keys in one write give the same file as writing them one by one, and a key
+    // that can't be stored writes none of them.
+    void batchedWrite() {
+        const QByteArray before = "[bmp]\r\n0=9,9,9,9\r\nnum=12\r\n11=1,1,1,1\r\n";
+        const QString one = path(QStringLiteral("one.dat")), all = path(QStringLiteral("all.dat"));
+        writeAll(one, before);
+        writeAll(all, before);
+        const QList<ProfileEntry> entries{
+            {"0", "1815,2130,900,735"}, {"1", "15,30,300,150"}, {"num", "10"}};
+        for (const ProfileEntry& e : entries)
+            QVERIFY(writeProfileBytes("bmp", e.key, e.value, one));
+        QVERIFY(writeProfileValues("bmp", entries, all));
+        QCOMPARE(readAll(all), readAll(one));
+        QCOMPARE(readAll(all), QByteArray("[bmp]\r\n0=1815,2130,900,735\r\nnum=10\r\n"
+                                          "11=1,1,1,1\r\n1=15,30,300,150\r\n"));
+
+        QVERIFY(!writeProfileValues("bmp", {{"2", "1,2,3,4"}, {"3", "bad\nvalue"}}, all));
+        QCOMPARE(readAll(all), readAll(one));
+    }
+
     void writeFailsIntoMissingFolder() {
         const QString file = path(QStringLiteral("no/such/folder/x.dat"));
         QVERIFY(!WriteProfileValue("bmp", "num", "10", file));

@@ -400,15 +400,14 @@ bool writeSet(const GeneratedSet& set, const QString& folder, QString* error) {
     // A fresh profile, so that no key of an earlier, larger set stays behind.
     if (QFile::exists(files.profilePath) && !QFile::remove(files.profilePath))
         return fail(QStringLiteral("cannot replace %1").arg(files.profilePath));
-    const QString section = QString::fromLatin1(kSetSection);
+    QList<ProfileEntry> entries;
     for (size_t i = 0; i < set.differences.size(); ++i) {
         const Region& r = set.differences[i].region;
-        if (!WriteProfileValue(section, QString::number(i),
-                               regionText(r.left, r.top, r.width, r.height), files.profilePath))
-            return fail(QStringLiteral("cannot write %1").arg(files.profilePath));
+        entries.append({QByteArray::number(qulonglong(i)),
+                        regionText(r.left, r.top, r.width, r.height).toUtf8()});
     }
-    if (!WriteProfileValue(section, QString::fromLatin1(kCountKey),
-                           QString::number(set.differences.size()), files.profilePath))
+    entries.append({kCountKey, QByteArray::number(qulonglong(set.differences.size()))});
+    if (!writeProfileValues(kSetSection, entries, files.profilePath))
         return fail(QStringLiteral("cannot write %1").arg(files.profilePath));
     return true;
 }
