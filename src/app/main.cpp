@@ -2,7 +2,7 @@
 
 #include "game/adstrip.h"
 #include "game/frmmain.h"
-#include "game/widgets/chinese.h"
+#include "widgets/chinese.h"
 #include "store/puzzlestore.h"
 
 #include <QApplication>

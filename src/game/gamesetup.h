@@ -3,7 +3,7 @@
 // size the panels show them. Nothing here touches a widget.
 
 #include "game/gamerules.h"
-#include "game/widgets/picturefile.h"
+#include "widgets/picturefile.h"
 #include "store/puzzlestore.h"
 
 #include <QImage>

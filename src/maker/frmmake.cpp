@@ -1,10 +1,10 @@
 #include "maker/frmmake.h"
 
-#include "game/widgets/fittext.h"
-#include "game/widgets/picturefile.h"
-#include "game/widgets/picturepanel.h"
-#include "game/widgets/seams.h"
-#include "game/widgets/shapes.h"
+#include "widgets/fittext.h"
+#include "widgets/picturefile.h"
+#include "widgets/picturepanel.h"
+#include "widgets/seams.h"
+#include "widgets/shapes.h"
 #include "maker/makeset.h"
 #include "store/canvas.h"
 

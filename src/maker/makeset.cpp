@@ -1,6 +1,6 @@
 #include "maker/makeset.h"
 
-#include "game/widgets/picturefile.h"
+#include "widgets/picturefile.h"
 #include "store/canvas.h"
 
 #include <QDir>

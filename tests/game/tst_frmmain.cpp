@@ -1,6 +1,6 @@
 #include "game/frmmain.h"
-#include "game/widgets/picturepanel.h"
-#include "game/widgets/shapes.h"
+#include "widgets/picturepanel.h"
+#include "widgets/shapes.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Games played through the main window, with sets the tests make themselves.
 
 #include "game/frmmain.h"
-#include "game/widgets/picturepanel.h"
-#include "game/widgets/seams.h"
-#include "game/widgets/shapes.h"
+#include "widgets/picturepanel.h"
+#include "widgets/seams.h"
+#include "widgets/shapes.h"
 #include "setfixture.h"
 #include "store/canvas.h"
 

@@ -2,7 +2,7 @@
 // Helpers shared by the maker's tests: JPEG fixtures drawn on the spot, and recorders that
 // stand in for the message box and the open-file dialog.
 
-#include "game/widgets/seams.h"
+#include "widgets/seams.h"
 
 #include <QApplication>
 #include <QColor>

@@ -1,5 +1,5 @@
-#include "game/widgets/picturepanel.h"
-#include "game/widgets/shapes.h"
+#include "widgets/picturepanel.h"
+#include "widgets/shapes.h"
 #include "maker/frmmake.h"
 
 #include "makertesting.h"

@@ -2,8 +2,8 @@
 // the list when the maker closes and can be played to a win.
 
 #include "game/frmmain.h"
-#include "game/widgets/picturepanel.h"
-#include "game/widgets/shapes.h"
+#include "widgets/picturepanel.h"
+#include "widgets/shapes.h"
 #include "maker/frmmake.h"
 #include "maker/makeset.h"
 #include "store/canvas.h"

@@ -2,8 +2,8 @@
 // would start it, without any message, and the right panel shows the five differences.
 
 #include "game/frmmain.h"
-#include "game/widgets/picturepanel.h"
-#include "game/widgets/seams.h"
+#include "widgets/picturepanel.h"
+#include "widgets/seams.h"
 #include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"

@@ -4,7 +4,7 @@
 //
 // writes <folder>/<N>x<N>/apps/<icon-name>.png for each installed size N.
 
-#include "game/widgets/appicon.h"
+#include "widgets/appicon.h"
 
 #include <QDir>
 #include <QGuiApplication>

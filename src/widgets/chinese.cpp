@@ -1,4 +1,4 @@
-#include "game/widgets/chinese.h"
+#include "widgets/chinese.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

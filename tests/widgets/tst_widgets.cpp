@@ -1,8 +1,8 @@
-#include "game/widgets/chinese.h"
-#include "game/widgets/fittext.h"
-#include "game/widgets/picturepanel.h"
-#include "game/widgets/seams.h"
-#include "game/widgets/shapes.h"
+#include "widgets/chinese.h"
+#include "widgets/fittext.h"
+#include "widgets/picturepanel.h"
+#include "widgets/seams.h"
+#include "widgets/shapes.h"
 
 #include <QLabel>
 #include <QTest>

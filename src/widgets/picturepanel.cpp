@@ -1,4 +1,4 @@
-#include "game/widgets/picturepanel.h"
+#include "widgets/picturepanel.h"
 
 #include "store/canvas.h"
 

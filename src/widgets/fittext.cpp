@@ -1,4 +1,4 @@
-#include "game/widgets/fittext.h"
+#include "widgets/fittext.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "game/widgets/shapes.h"
+#include "widgets/shapes.h"
 
 #include "store/canvas.h"
 

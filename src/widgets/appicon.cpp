@@ -1,4 +1,4 @@
-#include "game/widgets/appicon.h"
+#include "widgets/appicon.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "game/widgets/picturefile.h"
+#include "widgets/picturefile.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "game/widgets/seams.h"
+#include "widgets/seams.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
