@@ -1,64 +1,68 @@
 #include "game/adstrip.h"
 
+#include "game/adbrowser.h"
+
 #include "store/canvas.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QPluginLoader>
 #include <QWidget>
 
-#include <unistd.h>
-
-#ifdef KELVADORE_WITH_WEBENGINE
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
-#endif
+#include <utility>
 
 namespace kv {
 
 namespace {
 
-// Set by prepareWebEngine(); the browser is only ever started in a prepared process.
-bool enginePrepared = false;
+QString& pluginPathOverride() {
+    static QString path;
+    return path;
+}
 
-#ifdef KELVADORE_WITH_WEBENGINE
-// The strip's page. The strip is a band of the game window, so a page cannot open dialogs
-// over the game: alerts are dropped, confirmations and prompts are declined.
-class AdPage : public QWebEnginePage {
-  public:
-    using QWebEnginePage::QWebEnginePage;
+QtMessageHandler previousHandler = nullptr;
 
-  protected:
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
-        return false;
+// Loaded after the application object, the engine warns that it should have been set up
+// before it, to share OpenGL contexts. The strip's plugin runs the engine without OpenGL
+// on purpose, so that one warning is dropped while the plugin loads.
+void dropEngineSetUpWarning(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+// The factory of the plugin at `path`, or null with the reason in `error`. The library
+// stays loaded for the rest of the process: the browser engine cannot be unloaded.
+AdBrowserFactory* loadFactory(const QString& path, QString& error) {
+    QPluginLoader loader(path);
+    previousHandler = qInstallMessageHandler(dropEngineSetUpWarning);
+    QObject* root = loader.instance();
+    qInstallMessageHandler(previousHandler);
+    if (!root) {
+        error = loader.errorString();
+        return nullptr;
     }
-};
-
-// The visible text of the document's body; null when the document has no body.
-constexpr char kBodyTextScript[] = "document.body ? document.body.innerText : null";
-#endif
+    auto* factory = qobject_cast<AdBrowserFactory*>(root);
+    if (!factory)
+        error = QStringLiteral("%1 is not an advertisement strip plugin").arg(path);
+    return factory;
+}
 
 } // namespace
 
-void prepareWebEngine() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#ifdef KELVADORE_WITH_WEBENGINE
-    // Chromium will not start with its sandbox as root; anyone else keeps the sandbox.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-#endif
-    enginePrepared = true;
+QString adStripPluginPath() {
+    if (!pluginPathOverride().isEmpty())
+        return pluginPathOverride();
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QString::fromLatin1(kAdStripPluginName));
 }
 
-bool webEngineAvailable() {
-#ifdef KELVADORE_WITH_WEBENGINE
-    return true;
-#else
-    return false;
-#endif
+void setAdStripPluginPath(const QString& path) {
+    pluginPathOverride() = path;
 }
 
 bool AdStripRule::holdsErrorPhrase(const QString& text) {
@@ -112,51 +116,38 @@ void AdStrip::start() {
     if (started_)
         return;
     started_ = true;
-#ifdef KELVADORE_WITH_WEBENGINE
-    if (!enginePrepared || !strip_)
+    if (!strip_)
+        return;
+    AdBrowserFactory* factory = loadFactory(adStripPluginPath(), pluginError_);
+    if (!factory)
         return;
 
-    auto* view = new QWebEngineView(strip_);
-    view->setObjectName(QStringLiteral("web"));
-    view->setGeometry(twipsRect(-30, -30, 18195, 495));
-    view->setContextMenuPolicy(Qt::NoContextMenu);
-    auto* page = new AdPage(view);
-    // A failed load leaves the page blank instead of showing Chromium's error page, and
-    // a loading page never takes the keyboard focus from the game.
-    page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    view->setPage(page);
-    web_ = view;
-
     // loadStarted and loadFinished concern the top-level document only; frames inside the
-    // page never emit them, so a frame finishing decides nothing.
-    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+    // page never report them, so a frame finishing decides nothing.
+    AdBrowser::Events events;
+    events.loadStarted = [this] {
         ++loadsStarted_;
         placeInTabOrder();
-    });
-    connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
+    };
+    events.loadFinished = [this](bool ok) {
         placeInTabOrder();
         const quint64 load = loadsStarted_;
-        if (!ok) {
+        if (!ok || !browser_) {
             judge(load, false, std::nullopt);
             return;
         }
-        // Read the text in the application's own script world, where the page's scripts
-        // cannot redefine what the query sees.
         QPointer<AdStrip> self(this);
-        page->runJavaScript(QString::fromLatin1(kBodyTextScript),
-                            QWebEngineScript::ApplicationWorld, [self, load](const QVariant& v) {
-                                if (!self)
-                                    return;
-                                std::optional<QString> text;
-                                if (v.typeId() == QMetaType::QString)
-                                    text = v.toString();
-                                self->judge(load, true, text);
-                            });
-    });
-
-    view->load(address_);
-#endif
+        browser_->readBodyText([self, load](const std::optional<QString>& text) {
+            if (self)
+                self->judge(load, true, text);
+        });
+    };
+    browser_ = factory->createBrowser(strip_, std::move(events));
+    QWidget* view = browser_->widget();
+    view->setObjectName(QStringLiteral("web"));
+    view->setGeometry(twipsRect(-30, -30, 18195, 495));
+    web_ = view;
+    browser_->load(address_);
 }
 
 void AdStrip::placeInTabOrder() {

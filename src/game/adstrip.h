@@ -1,7 +1,8 @@
 #pragma once
 // The advertisement strip at the top of the main window: an embedded browser inside the
 // hidden strip `picWeb` that shows the strip once a page has loaded properly, and keeps it
-// hidden when the load fails or the page is an error page.
+// hidden when the load fails or the page is an error page. The browser comes from a plugin
+// (see adbrowser.h); without the plugin the strip stays hidden.
 
 #include <QObject>
 #include <QPointer>
@@ -17,14 +18,17 @@ namespace kv {
 // The advertisement page the program shows.
 inline constexpr char kAdPageAddress[] = "http://ads.example.com/ads/Morvanta_ads.htm";
 
-// Sets up the process for the browser engine: shared OpenGL contexts and, when running as
-// root (where Chromium refuses its sandbox), the engine's sandbox switched off. Call once
-// in main() before the QApplication is created. Without this call no AdStrip starts its
-// browser, so a process that never prepared the engine never starts one.
-void prepareWebEngine();
+class AdBrowser;
 
-// Whether the program was built with the browser engine. Without it the strip never shows.
-bool webEngineAvailable();
+// The file name of the browser plugin.
+inline constexpr char kAdStripPluginName[] = "kelvadore-adstrip.so";
+
+// The browser plugin the strip loads: kAdStripPluginName in the executable's own folder
+// (never the working folder or a path from the environment).
+QString adStripPluginPath();
+// Makes every later strip load the plugin at `path` instead; an empty path restores the
+// default. For tests, whose executables sit elsewhere.
+void setAdStripPluginPath(const QString& path);
 
 // The decision whether the strip shows, apart from the browser.
 class AdStripRule {
@@ -64,17 +68,19 @@ class AdStrip : public QObject {
     // engine.
     void startWhenShown(QWidget* window);
 
-    // Creates the browser and asks it for the page. Only the first call acts; it does
-    // nothing when the browser engine is not built in or the process was not prepared with
-    // prepareWebEngine().
+    // Loads the browser plugin, creates the browser and asks it for the page. Only the first
+    // call acts. When the plugin is missing or cannot be loaded, no browser is created and
+    // the strip stays hidden; pluginError() says why.
     void start();
 
     // For tests only: the page to ask for instead of kAdPageAddress. Takes effect at start().
     void setAddressForTesting(const QUrl& address) { address_ = address; }
     QUrl address() const { return address_; }
 
-    // The browser, or null before start() (and always without the browser engine).
+    // The browser, or null before start() (and always without the plugin).
     QWidget* web() const { return web_; }
+    // Why start() created no browser; empty when it did or was not called yet.
+    const QString& pluginError() const { return pluginError_; }
     // Whether the strip has been shown.
     bool shown() const { return rule_.shown(); }
 
@@ -93,8 +99,10 @@ class AdStrip : public QObject {
     QPointer<QWidget> strip_;
     QPointer<QWidget> tabPredecessor_;
     QPointer<QWidget> web_;
+    AdBrowser* browser_ = nullptr; // owned by web_, valid while web_ is
     QPointer<QWidget> watchedWindow_;
     QUrl address_{QString::fromLatin1(kAdPageAddress)};
+    QString pluginError_;
     AdStripRule rule_;
     bool started_ = false;
     bool tabPlaced_ = false;

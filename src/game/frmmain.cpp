@@ -2,13 +2,13 @@
 
 #include "game/adstrip.h"
 #include "game/gamesetup.h"
+#include "maker/frmmake.h"
+#include "store/canvas.h"
+#include "store/puzzlestore.h"
 #include "widgets/appicon.h"
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
-#include "maker/frmmake.h"
-#include "store/canvas.h"
-#include "store/puzzlestore.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -64,10 +64,13 @@ const QString kNoticeTitle = QStringLiteral("提示");
 } // namespace
 
 frmMain::frmMain(const QString& storeFolder, QWidget* parent)
+    : frmMain(StoreFolders{{storeFolder}, storeFolder}, parent) {}
+
+frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      storeFolder_(storeFolder), random_(std::make_unique<RandomSource>()) {
+      stores_(stores), random_(std::make_unique<RandomSource>()) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelvadore"));
     setWindowIcon(appIcon());
@@ -147,12 +150,13 @@ frmMain::~frmMain() = default;
 
 void frmMain::LoadDat() {
     cmbFile->clear();
-    cmbFile->addItems(listSets(storeFolder_));
+    for (const SetEntry& set : listSets(stores_.listed))
+        cmbFile->addItem(set.entry, set.folder);
     cmbFile->setCurrentIndex(-1);
 }
 
 void frmMain::cmdSetup_Click() {
-    frmMake maker(makerState_, storeFolder_, this);
+    frmMake maker(makerState_, stores_.saving, this);
     maker.exec();
     LoadDat();
 }
@@ -167,16 +171,22 @@ void frmMain::SetA() {
 
 void frmMain::cmbFile_Click() {
     const QString entry = cmbFile->currentText();
+    const QString folder = cmbFile->currentData().toString();
     if (entry.isEmpty())
         return;
     const qreal ratio = Pic1->devicePixelRatioF();
     const QSize pixels(qRound(canvasSizePx().width() * ratio),
                        qRound(canvasSizePx().height() * ratio));
     // Everything is read and checked before anything on screen changes.
-    SetupResult setup = prepareSet(storeFolder_, entry, pixels);
+    SetupResult setup = prepareSet(folder, entry, pixels);
     if (!setup.set) {
         // The list goes back to the game that goes on.
-        cmbFile->setCurrentIndex(cmbFile->findText(playingEntry_));
+        int playing = -1;
+        for (int i = 0; i < cmbFile->count() && playing < 0; ++i)
+            if (cmbFile->itemText(i) == playing_.entry &&
+                cmbFile->itemData(i).toString() == playing_.folder)
+                playing = i;
+        cmbFile->setCurrentIndex(playing);
         showMessage(this, setup.message, kNoticeTitle);
         return;
     }
@@ -195,7 +205,7 @@ void frmMain::cmbFile_Click() {
         for (ShapeSet* markers : {shp1.get(), shp2.get()})
             markers->at(i)->moveTo(region.left(), region.top(), region.width(), region.height());
     }
-    playingEntry_ = entry;
+    playing_ = SetEntry{folder, entry};
     play_.start(state_);
     labTime->setText(play_.countdownText());
     tmrTime->start();

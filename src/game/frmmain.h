@@ -4,6 +4,7 @@
 
 #include "game/gamerules.h"
 #include "maker/makerstate.h"
+#include "store/puzzlestore.h"
 
 #include <QString>
 #include <QWidget>
@@ -24,15 +25,20 @@ class ShapeSet;
 class frmMain : public QWidget {
     Q_OBJECT
   public:
-    // `storeFolder` is where the puzzle sets are (the program passes the folder bmp beside
-    // the executable). The window lays itself out and fills the list (Load); it is not
-    // shown.
+    // `stores` are where the puzzle sets are (the program passes storeFolders()); the
+    // maker saves into stores.saving. The window lays itself out and fills the list
+    // (Load); it is not shown.
+    explicit frmMain(const StoreFolders& stores, QWidget* parent = nullptr);
+    // One store, `storeFolder`, that the list shows and the maker saves into.
     explicit frmMain(const QString& storeFolder, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    const QString& storeFolder() const { return storeFolder_; }
+    const StoreFolders& storeFolders() const { return stores_; }
+    // Where the maker saves.
+    const QString& storeFolder() const { return stores_.saving; }
 
-    // Empties the puzzle list and refills it from the store, in the file system's order.
+    // Empties the puzzle list and refills it from the stores, store by store, each in the
+    // file system's order. Each item's data (Qt::UserRole) is the folder of its entry.
     void LoadDat();
 
     // Shows the window centred on its screen.
@@ -73,11 +79,11 @@ class frmMain : public QWidget {
     std::unique_ptr<ShapeSet> shp2; // markers on Pic2
 
   private:
-    QString storeFolder_;
+    StoreFolders stores_;
     GameState state_;
     GamePlay play_;
     std::unique_ptr<RandomSource> random_;
-    QString playingEntry_; // the list entry of the game on the panels
+    SetEntry playing_; // the list entry of the game on the panels
     MakerState makerState_;
 };
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,45 @@ QString storeFolderFor(const QString& programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("bmp"));
 }
 
+StoreFolders chooseStoreFolders(const QString& programStore, bool programStoreWritable,
+                                const QString& userStore) {
+    if (programStoreWritable || userStore.isEmpty() ||
+        QDir::cleanPath(userStore) == QDir::cleanPath(programStore))
+        return StoreFolders{{programStore}, programStore};
+    return StoreFolders{{programStore, userStore}, userStore};
+}
+
+bool storeIsWritable(const QString& store) {
+    if (store.isEmpty())
+        return false;
+    QFileInfo info(QDir::cleanPath(QDir(store).absolutePath()));
+    // Up to the first thing that exists: saving creates the folders below it.
+    while (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            return false;
+        info = QFileInfo(parent);
+    }
+    return info.isDir() && info.isWritable();
+}
+
+QString userStoreFolder() {
+    // Built from the generic data folder rather than from the running application's name,
+    // so that every program of the project (the game, the command-line maker) finds the
+    // same store.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    return QDir(data).filePath(QStringLiteral("Kelvadore/bmp"));
+}
+
+StoreFolders storeFolders() {
+    const QString programStore = storeFolderFor(QCoreApplication::applicationDirPath());
+    return chooseStoreFolders(programStore, storeIsWritable(programStore), userStoreFolder());
+}
+
 QString storeFolder() {
-    return storeFolderFor(QCoreApplication::applicationDirPath());
+    return storeFolders().saving;
 }
 
 QStringList listSets(const QString& storeFolder) {
@@ -31,6 +69,14 @@ QStringList listSets(const QString& storeFolder) {
         dir.entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
     sets.removeIf([&](const QString& entry) { return !QFileInfo(dir, entry).isFile(); });
     return sets;
+}
+
+QList<SetEntry> listSets(const QStringList& folders) {
+    QList<SetEntry> entries;
+    for (const QString& folder : folders)
+        for (const QString& entry : listSets(folder))
+            entries.append(SetEntry{folder, entry});
+    return entries;
 }
 
 QString setNameFromEntry(const QString& entry) {

@@ -1,5 +1,6 @@
-// The advertisement strip: the decision rule on its own, then the real browser against an
-// HTTP server on loopback that serves the pages each test needs.
+// The advertisement strip: the decision rule on its own, then the real browser, loaded from
+// the build's plugin, against an HTTP server on loopback that serves the pages each test
+// needs.
 
 #include "game/adstrip.h"
 #include "game/frmmain.h"
@@ -7,9 +8,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -45,10 +49,12 @@ Q_DECLARE_METATYPE(Reply)
 Q_DECLARE_METATYPE(Where)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
-// The browser tests need the engine built in.
-#define REQUIRE_ENGINE()                                                                           \
-    if (!webEngineAvailable())                                                                     \
-    QSKIP("built without the browser engine")
+// The browser tests need the plugin built.
+#ifdef KV_ADSTRIP_PLUGIN
+#define REQUIRE_ENGINE()
+#else
+#define REQUIRE_ENGINE() QSKIP("built without the browser plugin")
+#endif
 
 namespace {
 
@@ -160,6 +166,8 @@ struct StripFixture {
         window.show();
         strip.setAddressForTesting(address);
         strip.start();
+        if (!strip.web())
+            qFatal("no browser: %s", qPrintable(strip.pluginError()));
     }
 };
 
@@ -178,11 +186,13 @@ const QByteArray kAdText = "Morvanta 新品上市";
 
 class TestAdStrip : public QObject {
     Q_OBJECT
-  public:
-    // Runs before the QApplication exists, as main() does in the program.
-    static void initMain() { prepareWebEngine(); }
-
   private slots:
+    static void initTestCase() {
+#ifdef KV_ADSTRIP_PLUGIN
+        setAdStripPluginPath(QStringLiteral(KV_ADSTRIP_PLUGIN));
+#endif
+    }
+
     // --- The rule, without a browser ---
 
     void errorPhrases_data() {
@@ -419,6 +429,12 @@ class TestAdStrip : public QObject {
         QVERIFY(!window.findChild<QWidget*>(QStringLiteral("web")));
         QCOMPARE(server.requestCount(), 0);
 
+        // One native window for the window's whole life: adding the browser and showing the
+        // page never make Qt replace it (the window would blink and drop input).
+        const WId native = window.winId();
+        QTRY_VERIFY_WITH_TIMEOUT(window.adStrip->web(), kTimeoutMs);
+        QCOMPARE(window.winId(), native);
+
         QTRY_COMPARE_WITH_TIMEOUT(judged.count(), 1, kTimeoutMs);
         QVERIFY(window.picWeb->isVisible());
         QCOMPARE(window.picWeb->geometry(), QRect(0, 0, 1213, 20));
@@ -437,6 +453,10 @@ class TestAdStrip : public QObject {
 
         // The page took no focus from the game.
         QVERIFY(!web->isAncestorOf(QApplication::focusWidget()));
+
+        // Still the same native window once the page is painted in the shown strip.
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.winId(), native);
     }
 
     void mainWindowPlayableWhilePageHangs() {
@@ -456,14 +476,48 @@ class TestAdStrip : public QObject {
         QVERIFY(!window.adStrip->shown());
     }
 
-    void withoutEngineNeverShows() {
-        if (webEngineAvailable())
-            QSKIP("built with the browser engine");
-        QWidget picWeb;
-        AdStrip strip(&picWeb);
-        strip.start();
-        QVERIFY(!strip.web());
-        QVERIFY(!strip.shown());
+    void withoutPluginStaysHidden_data() {
+        QTest::addColumn<QString>("plugin");
+        QTest::newRow("no such file") << QStringLiteral("no-such-plugin.so");
+        QTest::newRow("not a library") << QStringLiteral("text");
+        QTest::newRow("another kind of plugin") << QStringLiteral("offscreen");
+    }
+    void withoutPluginStaysHidden() {
+        // A program installed without the plugin, or with a broken one: the window works
+        // and the strip stays hidden.
+        QFETCH(QString, plugin);
+        QTemporaryDir dir;
+        QString path = dir.filePath(plugin);
+        if (plugin == QLatin1String("text")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a shared library\n");
+        } else if (plugin == QLatin1String("offscreen")) {
+            path = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                   QStringLiteral("/platforms/libqoffscreen.so");
+            QVERIFY(QFileInfo::exists(path));
+        }
+        setAdStripPluginPath(path);
+        const auto restore = qScopeGuard([] { initTestCase(); });
+
+        QTemporaryDir store;
+        QFile(store.filePath(QStringLiteral("abc.dat"))).open(QIODevice::WriteOnly);
+        frmMain window(store.path());
+        window.show();
+        QTRY_VERIFY(!window.adStrip->pluginError().isEmpty());
+        QVERIFY(!window.adStrip->web());
+        QVERIFY(!window.findChild<QWidget*>(QStringLiteral("web")));
+        QVERIFY(!window.picWeb->isVisible());
+        QVERIFY(!window.adStrip->shown());
+        QCOMPARE(window.cmbFile->count(), 1);
+        QVERIFY(window.isVisible());
+    }
+
+    void pluginLookedForBesideProgram() {
+        setAdStripPluginPath({});
+        const auto restore = qScopeGuard([] { initTestCase(); });
+        QCOMPARE(adStripPluginPath(),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/kelvadore-adstrip.so"));
     }
 };
 

@@ -2,16 +2,18 @@
 // the list when the maker closes and can be played to a win.
 
 #include "game/frmmain.h"
-#include "widgets/picturepanel.h"
-#include "widgets/shapes.h"
 #include "maker/frmmake.h"
 #include "maker/makeset.h"
 #include "store/canvas.h"
+#include "widgets/picturepanel.h"
+#include "widgets/shapes.h"
 
 #include "makertesting.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -149,6 +151,56 @@ class TestMakeAndPlay : public QObject {
         QCOMPARE(messages.messages[1].title, QStringLiteral("成功"));
         QVERIFY(!window.tmrTime->isActive());
         QCOMPARE(window.labTime->text(), QStringLiteral("60"));
+    }
+
+    // Installed where the user cannot write: the maker saves into the user's store, the list
+    // shows the program's sets and then the user's, and each entry plays from its own
+    // folder, also when both stores hold a set of the same name.
+    void installedProgramSavesIntoUserStore() {
+        kvtest::MessageRecorder messages;
+        kvtest::OpenFileQueue files;
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("usr/lib/kelvadore/bmp"));
+        const QString user = dir.filePath(QStringLiteral("home/.local/share/Kelvadore/bmp"));
+        QVERIFY(makeSet(MakeRequest{program, "abc", base_, altered_,
+                                    std::vector<RegionTwips>(10, RegionTwips{150, 150, 600, 600})})
+                    .saved);
+        messages.messages.clear();
+        const StoreFolders stores = chooseStoreFolders(program, false, user);
+        frmMain window(stores);
+        window.show();
+        QCOMPARE(window.cmbFile->count(), 1);
+
+        files.answers = {base_, altered_};
+        QVERIFY(withMaker(window, [](frmMake& maker) {
+            maker.cmdOpen1->click();
+            maker.cmdOpen2->click();
+            maker.cmdAdd->click();
+            for (int i = 0; i < 12; ++i)
+                drag(maker, spot(i % 10).topLeft(), spot(i % 10).bottomRight());
+            maker.txtName->setText(QStringLiteral("abc"));
+            maker.cmdMake->click();
+        }));
+        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages[0].title, QStringLiteral("制作成功"));
+        // The message names the files where they are.
+        QVERIFY(messages.messages[0].text.contains(QDir(user).filePath("abc.dat")));
+        for (const char* file : {"abc.dat", "abc-1.jpg", "abc-2.jpg"})
+            QVERIFY(QFileInfo::exists(QDir(user).filePath(file)));
+        QCOMPARE(QDir(program).entryList(QDir::Files).size(), 3);
+
+        QCOMPARE(window.cmbFile->count(), 2);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(window.cmbFile->itemText(i), QStringLiteral("abc.dat"));
+        QCOMPARE(window.cmbFile->itemData(0).toString(), program);
+        QCOMPARE(window.cmbFile->itemData(1).toString(), user);
+
+        // The program's set has 10 regions, the user's 12.
+        for (const auto& [index, regions] : {std::pair{1, 12}, std::pair{0, 10}}) {
+            window.cmbFile->setCurrentIndex(index);
+            emit window.cmbFile->activated(index);
+            QCOMPARE(window.gameState().regionCount, regions);
+        }
     }
 
     // A game in play keeps counting down while the maker is open; closing the maker

@@ -22,6 +22,13 @@ app="$prefix/lib/kelvadore"
 if ldd "$app/kelvadore" | grep -q 'not found'; then
     fail "the installed program misses libraries"
 fi
+# The strip's browser plugin, beside the program where it looks for it, when it was built.
+if [ -f "$build/bin/kelvadore-adstrip.so" ]; then
+    [ -f "$app/kelvadore-adstrip.so" ] || fail "no browser plugin in $app"
+    if ldd "$app/kelvadore-adstrip.so" | grep -q 'not found'; then
+        fail "the installed plugin misses libraries"
+    fi
+fi
 
 # The store: every profile with both pictures, at least eight sets, nothing else.
 sets=0

@@ -1,12 +1,17 @@
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv;
 Q_DECLARE_METATYPE(kv::Region)
@@ -52,6 +57,119 @@ class TestPuzzleStore : public QObject {
         QTemporaryDir dir;
         QVERIFY(listSets(dir.filePath(QStringLiteral("bmp"))).isEmpty());
         QVERIFY(listSets(QString()).isEmpty());
+    }
+
+    void storeChoice_data() {
+        QTest::addColumn<bool>("programWritable");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("saving");
+        const QString program = QStringLiteral("/usr/lib/kelvadore/bmp");
+        const QString user = QStringLiteral("/home/u/.local/share/Kelvadore/bmp");
+        QTest::newRow("writable program folder: one store")
+            << true << user << QStringList{program} << program;
+        QTest::newRow("read-only program folder: program's sets, then the user's")
+            << false << user << QStringList{program, user} << user;
+        QTest::newRow("read-only, no user data folder")
+            << false << QString() << QStringList{program} << program;
+        QTest::newRow("user store is the program store")
+            << false << program + QStringLiteral("/") << QStringList{program} << program;
+    }
+    void storeChoice() {
+        QFETCH(bool, programWritable);
+        QFETCH(QString, user);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, saving);
+        const StoreFolders stores =
+            chooseStoreFolders(QStringLiteral("/usr/lib/kelvadore/bmp"), programWritable, user);
+        QCOMPARE(stores.listed, listed);
+        QCOMPARE(stores.saving, saving);
+    }
+
+    void storeWritable_data() {
+        QTest::addColumn<QString>("path"); // under a fresh folder
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("existing folder") << "bmp" << true;
+        QTest::newRow("missing, saving creates it") << "missing/bmp" << true;
+        QTest::newRow("a file, not a folder") << "file" << false;
+        QTest::newRow("below a file") << "file/bmp" << false;
+        QTest::newRow("below a read-only folder") << "locked/bmp" << false;
+        QTest::newRow("read-only folder") << "locked" << false;
+        QTest::newRow("no path") << "" << false;
+    }
+    void storeWritable() {
+        QFETCH(QString, path);
+        QFETCH(bool, writable);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("bmp")));
+        touch(dir.filePath(QStringLiteral("file")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        const auto unlock = qScopeGuard([&] {
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        if (path.startsWith(QLatin1String("locked")) && ::geteuid() == 0)
+            QSKIP("root may write into any folder");
+        QCOMPARE(storeIsWritable(path.isEmpty() ? QString() : dir.filePath(path)), writable);
+    }
+
+    void userStoreUnderDataHome() {
+        // The user's store follows XDG_DATA_HOME and is the game's application data folder.
+        QTemporaryDir home;
+        const QByteArray old = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        const QString before = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("Kelvadore"));
+        const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QCoreApplication::setApplicationName(before);
+        const QString user = userStoreFolder();
+        qputenv("XDG_DATA_HOME", old);
+        QCOMPARE(user, home.path() + QStringLiteral("/Kelvadore/bmp"));
+        QCOMPARE(user, appData + QStringLiteral("/bmp"));
+        // Not created by asking.
+        QVERIFY(!QFileInfo::exists(user));
+    }
+
+    void runningProgramInWritableFolderHasOneStore() {
+        // This test's own folder is writable: exactly one store, bmp beside the executable.
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/bmp");
+        QCOMPARE(storeFolders(), (StoreFolders{{program}, program}));
+        QCOMPARE(storeFolder(), program);
+    }
+
+    void listsStoreByStore() {
+        QTemporaryDir program, user;
+        touch(program.filePath("b.dat"));
+        touch(user.filePath("a.dat"));
+        touch(user.filePath("b.dat"));
+        const QList<SetEntry> entries = listSets(QStringList{program.path(), user.path()});
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0], (SetEntry{program.path(), "b.dat"}));
+        QCOMPARE(entries[1].folder, user.path());
+        QCOMPARE(entries[2].folder, user.path());
+        QStringList userEntries{entries[1].entry, entries[2].entry};
+        userEntries.sort();
+        QCOMPARE(userEntries, (QStringList{"a.dat", "b.dat"}));
+    }
+
+    void missingOrEmptyStoresListNothing_data() {
+        QTest::addColumn<bool>("programExists");
+        QTest::addColumn<bool>("userExists");
+        QTest::newRow("both missing") << false << false;
+        QTest::newRow("both empty") << true << true;
+        QTest::newRow("program empty, user missing") << true << false;
+    }
+    void missingOrEmptyStoresListNothing() {
+        QFETCH(bool, programExists);
+        QFETCH(bool, userExists);
+        QTemporaryDir dir;
+        const QString program = dir.filePath("program/bmp"), user = dir.filePath("user/bmp");
+        if (programExists)
+            QVERIFY(QDir().mkpath(program));
+        if (userExists)
+            QVERIFY(QDir().mkpath(user));
+        QVERIFY(listSets(QStringList{program, user}).isEmpty());
     }
 
     void setFilesFromEntry() {
@@ -126,5 +244,5 @@ class TestPuzzleStore : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(TestPuzzleStore)
+QTEST_GUILESS_MAIN(TestPuzzleStore)
 #include "tst_puzzlestore.moc"
