@@ -45,21 +45,29 @@ class RootWatcher:
     destruction of top-level windows, each with the time it arrived."""
 
     def __init__(self, display):
+        # Line-buffered: xev writes through stdio, which would hold events back in a pipe.
         self.proc = subprocess.Popen(
-            ["xev", "-display", display, "-root", "-event", "substructure"],
+            ["stdbuf", "-oL", "xev", "-display", display, "-root", "-event", "substructure"],
             stdout=subprocess.PIPE, text=True, bufsize=1)
         self.events = queue.Queue()
+        self.stop_pid = None  # stopped (SIGSTOP) at its first map
         threading.Thread(target=self._read, daemon=True).start()
+
+    # Lines of each event xev prints; an event is handled as soon as its last line is in
+    # (xev starts each event with a blank line, so waiting for the next one would be late).
+    LINES = {"CreateNotify": 3, "MapNotify": 2, "UnmapNotify": 2, "DestroyNotify": 2}
 
     def _read(self):
         block = []
         for line in self.proc.stdout:
-            if line.strip():
-                block.append(line.strip())
-                continue
-            if block:
-                self._parse(block)
+            line = line.strip()
+            if not line:
                 block = []
+                continue
+            block.append(line)
+            head = block[0].split(" event", 1)[0]
+            if len(block) == self.LINES.get(head, 0):
+                self._parse(block)
 
     def _parse(self, block):
         head = block[0].split(" event", 1)[0]
@@ -71,7 +79,15 @@ class RootWatcher:
             if word == "window" and i + 1 < len(fields):
                 window = fields[i + 1]
         override = "override YES" in " ".join(block)
-        self.events.put((time.monotonic(), head, window, override))
+        now = time.monotonic()
+        if head == "MapNotify" and not override and self.stop_pid:
+            # Frozen where it is, so that what it loaded and holds is read as of the map.
+            try:
+                os.kill(self.stop_pid, signal.SIGSTOP)
+            except ProcessLookupError:
+                pass
+            self.stop_pid = None
+        self.events.put((now, head, window, override))
 
     def drain(self):
         while True:
@@ -138,11 +154,13 @@ def start_once(command, env, watcher, timeout=30.0):
     t0 = time.monotonic()
     proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
+    watcher.stop_pid = proc.pid
     event = watcher.wait_map(t0 + timeout)
     if event is None:
         proc.kill()
         proc.wait()
         raise RuntimeError(f"{command[0]}: no window within {timeout} s")
+    watcher.stop_pid = None
     mapped_ms = (event[0] - t0) * 1000.0
     rss = peak_rss_mb(proc.pid)
     heavy = heavy_libraries(proc.pid)
@@ -198,15 +216,19 @@ def main():
         if not shutil.which(tool):
             sys.exit(f"missing {tool}: run scripts/setup.sh")
 
-    display = ":%d" % (90 + os.getpid() % 400)
     runtime = tempfile.mkdtemp(prefix="kv-startup-")
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten",
-                             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Xvfb picks a free display itself and tells which on a pipe.
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                             "1920x1080x24", "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
     try:
-        for _ in range(100):
-            if os.path.exists("/tmp/.X11-unix/X" + display[1:]):
-                break
-            time.sleep(0.05)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            sys.exit("Xvfb did not start")
+        display = ":" + number
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                    XDG_RUNTIME_DIR=runtime, HOME=runtime, XDG_DATA_HOME=runtime + "/data",
                    XDG_CONFIG_HOME=runtime + "/config", XDG_CACHE_HOME=runtime + "/cache")

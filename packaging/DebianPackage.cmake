@@ -33,11 +33,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_NAME kelvadore)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "spot-the-difference game with a puzzle maker
- Kelvadore shows a picture on the left and the same picture with five
- differences on the right; the player has 60 seconds to press on all five.
- Eight puzzle sets come with the game, and the built-in maker turns two JPEG
- pictures into a new set. The interface is in Simplified Chinese.")
+# The synopsis is the summary above; this is the long description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kelvadore shows a picture on the left and the same picture with five
+differences on the right; the player has 60 seconds to press on all five.
+Eight puzzle sets come with the game, and the built-in maker turns two JPEG
+pictures into a new set. The interface is in Simplified Chinese.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time rather than linked, so dpkg-shlibdeps cannot see them: the desktop
 # platform integration and a font with Chinese characters.

@@ -28,7 +28,7 @@ outside="$(grep -v -e '^/usr' -e '^/$' -e '^$' <<<"$files" || true)"
 [ -z "$outside" ] || fail "files outside /usr: $outside"
 
 expect=(
-    /usr/bin/kelvadore
+    /usr/games/kelvadore
     /usr/lib/kelvadore/kelvadore
     /usr/share/applications/$id.desktop
     /usr/share/metainfo/$id.metainfo.xml
@@ -38,16 +38,16 @@ expect=(
     /usr/share/doc/kelvadore/changelog.gz
 )
 [ -f "$build/bin/kelvadore-adstrip.so" ] && expect+=(/usr/lib/kelvadore/kelvadore-adstrip.so)
-[ -x "$build/bin/kelvadore-make" ] && expect+=(/usr/bin/kelvadore-make /usr/lib/kelvadore/kelvadore-make)
+[ -x "$build/bin/kelvadore-make" ] && expect+=(/usr/games/kelvadore-make /usr/lib/kelvadore/kelvadore-make)
 for f in "${expect[@]}"; do
     grep -qx "$f" <<<"$files" || fail "the package lacks $f"
 done
 sets="$(grep -c '^/usr/lib/kelvadore/bmp/.*\.dat$' <<<"$files" || true)"
 [ "$sets" -ge 8 ] || fail "only $sets puzzle sets in the package"
 
-# The command on PATH leads to the program.
-link="$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/kelvadore" { print $8 }')"
-[ "$link" = "../lib/kelvadore/kelvadore" ] || fail "/usr/bin/kelvadore leads to '$link'"
+# The command on PATH (Debian keeps games in /usr/games) leads to the program.
+link="$(dpkg-deb -c "$deb" | awk '$6 == "./usr/games/kelvadore" { print $8 }')"
+[ "$link" = "../lib/kelvadore/kelvadore" ] || fail "/usr/games/kelvadore leads to '$link'"
 
 control="$(dpkg-deb -f "$deb")"
 echo "$control"
