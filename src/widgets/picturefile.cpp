@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kv {
 
@@ -27,6 +28,19 @@ std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QS
     if (image.size() != pixels)
         image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return PanelPicture{std::move(image), natural};
+}
+
+PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& secondPath,
+                                    QSize pixels) {
+    PanelPicturePair pair;
+    // Each decode has its own reader and image; nothing is shared between the threads.
+    QFuture<std::optional<PanelPicture>> second =
+        QtConcurrent::run([secondPath, pixels, error = &pair.secondError] {
+            return decodeForPanel(secondPath, pixels, error);
+        });
+    pair.first = decodeForPanel(firstPath, pixels, &pair.firstError);
+    pair.second = second.result();
+    return pair;
 }
 
 } // namespace kv
