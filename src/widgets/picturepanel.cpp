@@ -70,7 +70,7 @@ class PanelCanvas : public QWidget {
     }
     // Qt's default turns a double-click into another press; here it is an event of its own.
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        const QPointF t = pointToTwips(e->position());
+        const QPointF t = pointToTwips(e->position(), panel_->scale_);
         emit panel_->mouseDoubleClicked(e->button(), e->modifiers(), float(t.x()), float(t.y()));
     }
     void mouseMoveEvent(QMouseEvent* e) override {
