@@ -1,5 +1,6 @@
 #include "widgets/picturefile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -13,7 +14,19 @@ std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QS
     };
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("不存在"));
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("无法读取,可能不是图片或已损坏"));
+    return decodeForPanel(&file, pixels, error);
+}
+
+std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels, QString* error) {
+    auto fail = [&](const QString& why) -> std::optional<PanelPicture> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QImageReader reader(device);
     reader.setAutoTransform(false);
     const QSize natural = reader.size();
     if (!natural.isValid() || natural.isEmpty())

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QIODevice;
+
 namespace kv {
 
 // A picture decoded for a panel.
@@ -19,6 +21,10 @@ struct PanelPicture {
 // device pixels), letting the decoder scale down while decoding. Returns nullopt when the
 // file is missing or can't be decoded; `error`, when given, then tells why.
 std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels,
+                                           QString* error = nullptr);
+// The same for a picture read from `device`, open for reading (for a store file opened by
+// its name's bytes).
+std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels,
                                            QString* error = nullptr);
 
 } // namespace kv
