@@ -2,13 +2,14 @@
 
 #include "game/adstrip.h"
 #include "game/gamesetup.h"
-#include "widgets/appicon.h"
-#include "widgets/picturepanel.h"
-#include "widgets/seams.h"
-#include "widgets/shapes.h"
 #include "maker/frmmake.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
+#include "widgets/appicon.h"
+#include "widgets/picturepanel.h"
+#include "widgets/scaledlayout.h"
+#include "widgets/seams.h"
+#include "widgets/shapes.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 namespace kv {
@@ -29,6 +31,10 @@ constexpr float kMarkerSide = 255;
 // The client area in twips.
 constexpr int kClientWidthTwips = 13815;
 constexpr int kClientHeightTwips = 7665;
+
+// How long the window waits after the last size change before it decodes the pictures
+// again at the new size; until then the panels show the old pixels stretched.
+constexpr int kRedecodeDelayMs = 150;
 
 QFont countdownFont() {
     QFont font;
@@ -66,7 +72,8 @@ const QString kNoticeTitle = QStringLiteral("提示");
 frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      layout_(std::make_unique<ScaledLayout>(QSize(kClientWidthTwips, kClientHeightTwips))),
       storeFolder_(storeFolder), random_(std::make_unique<RandomSource>()) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelvadore"));
@@ -75,7 +82,7 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
 
     picWeb = new QWidget(this);
     picWeb->setObjectName(QStringLiteral("picWeb"));
-    picWeb->setGeometry(twipsRect(0, 0, 18200, 300));
+    layout_->add(picWeb, {0, 0, 18200, 300});
     picWeb->hide();
 
     tmrTime = new QTimer(this);
@@ -84,35 +91,35 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
 
     cmdSetup = new QPushButton(QStringLiteral("制作"), this);
     cmdSetup->setObjectName(QStringLiteral("cmdSetup"));
-    cmdSetup->setGeometry(twipsRect(12480, 360, 1215, 375));
+    layout_->add(cmdSetup, {12480, 360, 1215, 375});
 
     cmbFile = new QComboBox(this);
     cmbFile->setObjectName(QStringLiteral("cmbFile"));
     cmbFile->setEditable(false);
     cmbFile->setPlaceholderText(QStringLiteral("选择找茬图"));
-    cmbFile->setGeometry(twipsRect(120, 360, 2295, 300));
+    layout_->add(cmbFile, {120, 360, 2295, 300});
 
     Pic1 = new PicturePanel(this);
     Pic1->setObjectName(QStringLiteral("Pic1"));
-    Pic1->setGeometry(twipsRect(120, 720, kCanvasWidthTwips, kCanvasHeightTwips));
+    layout_->add(Pic1, {120, 720, kCanvasWidthTwips, kCanvasHeightTwips});
     shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
 
     Pic2 = new PicturePanel(this);
     Pic2->setObjectName(QStringLiteral("Pic2"));
-    Pic2->setGeometry(twipsRect(6960, 720, kCanvasWidthTwips, kCanvasHeightTwips));
+    layout_->add(Pic2, {6960, 720, kCanvasWidthTwips, kCanvasHeightTwips});
     shp2 = std::make_unique<ShapeSet>(Pic2->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
 
     labTime = new QLabel(this);
     labTime->setObjectName(QStringLiteral("labTime"));
-    labTime->setGeometry(twipsRect(6600, 240, 615, 495));
     labTime->setFont(countdownFont());
+    layout_->add(labTime, {6600, 240, 615, 495});
     labTime->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The label overlaps the panels' top edge; it stays above them.
     labTime->raise();
 
     img = new QLabel(this);
     img->setObjectName(QStringLiteral("img"));
-    img->setGeometry(twipsRect(13680, 120, 615, 375));
+    layout_->add(img, {13680, 120, 615, 375});
     img->setScaledContents(false);
     img->hide();
 
@@ -136,6 +143,14 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
                     CheckBmp(buttonCode(button), x, y);
                 });
     connect(tmrTime, &QTimer::timeout, this, &frmMain::tmrTime_Timer);
+
+    redecodeTimer_ = new QTimer(this);
+    redecodeTimer_->setSingleShot(true);
+    redecodeTimer_->setInterval(kRedecodeDelayMs);
+    connect(redecodeTimer_, &QTimer::timeout, this, &frmMain::redecodePictures);
+
+    auto* fullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(fullScreen, &QShortcut::activated, this, &frmMain::toggleFullScreen);
 
     // Then the advertisement page, asked for once the window is on screen, so that
     // start-up never waits for the browser engine.
@@ -169,9 +184,7 @@ void frmMain::cmbFile_Click() {
     const QString entry = cmbFile->currentText();
     if (entry.isEmpty())
         return;
-    const qreal ratio = Pic1->devicePixelRatioF();
-    const QSize pixels(qRound(canvasSizePx().width() * ratio),
-                       qRound(canvasSizePx().height() * ratio));
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
     // Everything is read and checked before anything on screen changes.
     SetupResult setup = prepareSet(storeFolder_, entry, pixels);
     if (!setup.set) {
@@ -183,18 +196,24 @@ void frmMain::cmbFile_Click() {
     const PreparedSet& set = *setup.set;
     dealGame(state_, set, *random_);
 
-    Pic1->paintPicture(set.base.image);
-    Pic2->paintPicture(set.base.image);
+    paintGame(set.base.image, set.altered.image);
     for (int i = 0; i < kDifferencesPerGame; ++i) {
         shp1->at(i)->hide();
         shp2->at(i)->hide();
-        const QRectF region(state_.regionLeft[i], state_.regionTop[i], state_.regionWidth[i],
-                            state_.regionHeight[i]);
-        Pic2->paintPicture(set.altered.image, pictureRectForRegion(set.altered.image, state_, i),
-                           region);
         for (ShapeSet* markers : {shp1.get(), shp2.get()})
-            markers->at(i)->moveTo(region.left(), region.top(), region.width(), region.height());
+            markers->at(i)->moveTo(state_.regionLeft[i], state_.regionTop[i], state_.regionWidth[i],
+                                   state_.regionHeight[i]);
     }
+    shown_ = ShownPictures{set.baseFile,
+                           set.alteredFile,
+                           storeFileModified(storeFolder_, set.baseFile),
+                           storeFileModified(storeFolder_, set.alteredFile),
+                           set.base.naturalSize,
+                           set.altered.naturalSize,
+                           pixels};
+    // A resize that was waiting is served by the pictures just decoded, unless the size
+    // changed meanwhile.
+    scheduleRedecode();
     playingEntry_ = entry;
     play_.start(state_);
     labTime->setText(play_.countdownText());
@@ -235,6 +254,85 @@ void frmMain::tmrTime_Timer() {
             markers->at(i)->bringToFront();
         }
     }
+}
+
+void frmMain::paintGame(const QImage& base, const QImage& altered) {
+    Pic1->paintPicture(base);
+    Pic2->paintPicture(base);
+    for (int i = 0; i < kDifferencesPerGame; ++i) {
+        const QRectF region(state_.regionLeft[i], state_.regionTop[i], state_.regionWidth[i],
+                            state_.regionHeight[i]);
+        Pic2->paintPicture(altered, pictureRectForRegion(altered, state_, i), region);
+    }
+}
+
+double frmMain::layoutScale() const {
+    return layout_->scale();
+}
+
+QRect frmMain::designRect(const QWidget* control) const {
+    return layout_->designRect(control);
+}
+
+QRect frmMain::placeTwips(const QRect& twips) const {
+    return layout_->place(twips);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!Pic1 || !Pic2 || !shp1 || !shp2)
+        return; // still being built
+    if (layout_->apply(size())) {
+        for (PicturePanel* panel : {Pic1, Pic2})
+            panel->setScale(layout_->scale());
+        shp1->setScale(layout_->scale());
+        shp2->setScale(layout_->scale());
+    }
+    scheduleRedecode();
+}
+
+void frmMain::scheduleRedecode() {
+    if (shown_ && shown_->pixels != Pic1->pictureSizeInDevicePixels())
+        redecodeTimer_->start(); // restarts while the size keeps changing
+    else
+        redecodeTimer_->stop();
+}
+
+bool frmMain::redecodePending() const {
+    return redecodeTimer_->isActive();
+}
+
+void frmMain::flushRedecode() {
+    if (!redecodeTimer_->isActive())
+        return;
+    redecodeTimer_->stop();
+    redecodePictures();
+}
+
+void frmMain::redecodePictures() {
+    if (!shown_)
+        return;
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
+    if (pixels == shown_->pixels)
+        return;
+    // Whatever happens, this size is not tried again: a picture that can't be decoded now
+    // stays shown stretched, and the game goes on.
+    shown_->pixels = pixels;
+    // Pictures replaced on disk since the game started would no longer match its regions.
+    if (storeFileModified(storeFolder_, shown_->baseFile) != shown_->baseModified ||
+        storeFileModified(storeFolder_, shown_->alteredFile) != shown_->alteredModified)
+        return;
+    PanelPicturePair pictures =
+        decodeSetPictures(storeFolder_, shown_->baseFile, shown_->alteredFile, pixels);
+    if (!pictures.first || !pictures.second || pictures.first->naturalSize != shown_->baseNatural ||
+        pictures.second->naturalSize != shown_->alteredNatural)
+        return;
+    paintGame(pictures.first->image, pictures.second->image);
+}
+
+void frmMain::toggleFullScreen() {
+    // Leaving full screen goes back to the state before it, maximised or not.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
 void frmMain::showCentred() {

@@ -1,14 +1,24 @@
 #pragma once
 // The main window: the puzzle list, the two picture panels with their markers, the
 // countdown label, the maker button and the advertisement strip.
+//
+// The window can be enlarged (maximised, F11 for full screen): its whole layout then grows
+// by one factor, the smaller of the width and height ratios to the size at start, and stays
+// centred. Shortly after the size stops changing the pictures are decoded again at the
+// panels' new size, so they stay sharp; regions and presses stay in canvas twips.
 
 #include "game/gamerules.h"
 #include "maker/makerstate.h"
 
+#include <QDateTime>
+#include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -19,6 +29,7 @@ namespace kv {
 
 class AdStrip;
 class PicturePanel;
+class ScaledLayout;
 class ShapeSet;
 
 class frmMain : public QWidget {
@@ -59,6 +70,23 @@ class frmMain : public QWidget {
     // The maker's state, kept from one maker window to the next.
     MakerState& makerState() { return makerState_; }
 
+    // The layout's scale factor (1 at the size at start).
+    double layoutScale() const;
+    // The rectangle, in twips of the design size, a control was placed with; empty for a
+    // control that isn't part of the scaled layout.
+    QRect designRect(const QWidget* control) const;
+    // A rectangle given in twips of the design size, in window pixels at the current
+    // layout.
+    QRect placeTwips(const QRect& twips) const;
+
+    // Whether pictures are waiting to be decoded again for a new size.
+    bool redecodePending() const;
+    // Decodes the pictures for the new size now instead of after the delay (does nothing
+    // when none is pending).
+    void flushRedecode();
+    // F11: full screen on or off; off returns to the state before (maximised or not).
+    void toggleFullScreen();
+
     // Controls, named as on the form.
     QWidget* picWeb = nullptr;
     AdStrip* adStrip = nullptr; // the browser `web` inside picWeb, once the window was shown
@@ -72,7 +100,26 @@ class frmMain : public QWidget {
     std::unique_ptr<ShapeSet> shp1; // markers on Pic1
     std::unique_ptr<ShapeSet> shp2; // markers on Pic2
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    // The files of the pictures on the panels, to decode them again at another size.
+    struct ShownPictures {
+        QByteArray baseFile, alteredFile; // names in the store, as bytes
+        QDateTime baseModified, alteredModified;
+        QSize baseNatural, alteredNatural;
+        QSize pixels; // device pixels they were decoded at (or last tried)
+    };
+    // Paints the base picture on both panels and pastes the five regions of the game from
+    // the altered picture onto the right panel. Both pictures cover the whole canvas.
+    void paintGame(const QImage& base, const QImage& altered);
+    void scheduleRedecode();
+    void redecodePictures();
+
+    std::unique_ptr<ScaledLayout> layout_;
+    QTimer* redecodeTimer_ = nullptr;
+    std::optional<ShownPictures> shown_;
     QString storeFolder_;
     GameState state_;
     GamePlay play_;

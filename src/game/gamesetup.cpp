@@ -29,6 +29,32 @@ QString openProblem(StoreFileError error) {
 
 } // namespace
 
+PanelPicturePair decodeSetPictures(const QString& storeFolder, const QByteArray& baseFile,
+                                   const QByteArray& alteredFile, QSize pixels) {
+    PanelPicturePair pair;
+    QFile base, altered;
+    const StoreFileError baseError = openStoreFile(storeFolder, baseFile, base);
+    const StoreFileError alteredError = openStoreFile(storeFolder, alteredFile, altered);
+    if (baseError == StoreFileError::None && alteredError == StoreFileError::None)
+        return decodePairForPanel(&base, &altered, pixels);
+    if (baseError == StoreFileError::None)
+        pair.first = decodeForPanel(&base, pixels, &pair.firstError);
+    else
+        pair.firstError = openProblem(baseError);
+    if (alteredError == StoreFileError::None)
+        pair.second = decodeForPanel(&altered, pixels, &pair.secondError);
+    else
+        pair.secondError = openProblem(alteredError);
+    return pair;
+}
+
+QDateTime storeFileModified(const QString& storeFolder, const QByteArray& fileName) {
+    QFile file;
+    if (openStoreFile(storeFolder, fileName, file) != StoreFileError::None)
+        return {};
+    return file.fileTime(QFileDevice::FileModificationTime);
+}
+
 SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize panelPixels) {
     const QString name = setNameFromEntry(entry);
     PreparedSet set;
@@ -78,27 +104,18 @@ SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize p
         set.regions.push_back(fields.region());
     }
 
-    auto decode = [&](QByteArrayView ending, QString* why) -> std::optional<PanelPicture> {
-        QFile file;
-        if (const StoreFileError error =
-                openStoreFile(storeFolder, found->setFileName(ending), file);
-            error != StoreFileError::None) {
-            *why = openProblem(error);
-            return std::nullopt;
-        }
-        return decodeForPanel(&file, panelPixels, why);
-    };
-    QString why;
-    auto base = decode("-1.jpg", &why);
-    if (!base)
-        return fail(
-            QStringLiteral("原始图片 %1 %2。").arg(QFileInfo(set.files.basePath).fileName(), why));
-    auto altered = decode("-2.jpg", &why);
-    if (!altered)
+    set.baseFile = found->setFileName("-1.jpg");
+    set.alteredFile = found->setFileName("-2.jpg");
+    PanelPicturePair pictures =
+        decodeSetPictures(storeFolder, set.baseFile, set.alteredFile, panelPixels);
+    if (!pictures.first)
+        return fail(QStringLiteral("原始图片 %1 %2。")
+                        .arg(QFileInfo(set.files.basePath).fileName(), pictures.firstError));
+    if (!pictures.second)
         return fail(QStringLiteral("找茬图片 %1 %2。")
-                        .arg(QFileInfo(set.files.alteredPath).fileName(), why));
-    set.base = std::move(*base);
-    set.altered = std::move(*altered);
+                        .arg(QFileInfo(set.files.alteredPath).fileName(), pictures.secondError));
+    set.base = std::move(*pictures.first);
+    set.altered = std::move(*pictures.second);
     return SetupResult{std::move(set), {}};
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kv {
 
@@ -40,6 +41,30 @@ std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels, QStr
     if (image.size() != pixels)
         image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return PanelPicture{std::move(image), natural};
+}
+
+PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& secondPath,
+                                    QSize pixels) {
+    PanelPicturePair pair;
+    // Each decode has its own reader and image; nothing is shared between the threads.
+    QFuture<std::optional<PanelPicture>> second =
+        QtConcurrent::run([secondPath, pixels, error = &pair.secondError] {
+            return decodeForPanel(secondPath, pixels, error);
+        });
+    pair.first = decodeForPanel(firstPath, pixels, &pair.firstError);
+    pair.second = second.result();
+    return pair;
+}
+
+PanelPicturePair decodePairForPanel(QIODevice* first, QIODevice* second, QSize pixels) {
+    PanelPicturePair pair;
+    QFuture<std::optional<PanelPicture>> secondDone =
+        QtConcurrent::run([second, pixels, error = &pair.secondError] {
+            return decodeForPanel(second, pixels, error);
+        });
+    pair.first = decodeForPanel(first, pixels, &pair.firstError);
+    pair.second = secondDone.result();
+    return pair;
 }
 
 } // namespace kv

@@ -61,7 +61,7 @@ class TestFrmMain : public QObject {
         QCOMPARE(window.size(), QSize(921, 511));
         QCOMPARE(window.windowTitle(), QStringLiteral("Kelvadore"));
         QVERIFY(!window.windowIcon().isNull());
-        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(window.cmdSetup->text(), QStringLiteral("制作"));
         QVERIFY(!window.cmbFile->isEditable());
