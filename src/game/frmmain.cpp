@@ -2,6 +2,7 @@
 
 #include "game/adstrip.h"
 #include "game/gamesetup.h"
+#include "game/preferences.h"
 #include "maker/frmmake.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
@@ -11,6 +12,7 @@
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QGuiApplication>
@@ -99,6 +101,25 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     cmbFile->setPlaceholderText(QStringLiteral("选择找茬图"));
     layout_->add(cmbFile, {120, 360, 2295, 300});
 
+    cmdHint = new QPushButton(QStringLiteral("提示一处"), this);
+    cmdHint->setObjectName(QStringLiteral("cmdHint"));
+    layout_->add(cmdHint, {2535, 360, 1215, 375});
+    cmdHint->setEnabled(false);
+
+    chkSound = new QCheckBox(QStringLiteral("声音"), this);
+    chkSound->setObjectName(QStringLiteral("chkSound"));
+    layout_->add(chkSound, {3870, 360, 1095, 375});
+    chkSound->setChecked(soundOn());
+
+    labBest = new QLabel(this);
+    labBest->setObjectName(QStringLiteral("labBest"));
+    layout_->add(labBest, {7335, 390, 2295, 300});
+    labBest->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    tmrHint = new QTimer(this);
+    tmrHint->setObjectName(QStringLiteral("tmrHint"));
+    tmrHint->setInterval(kHintBlinkStepMs);
+
     Pic1 = new PicturePanel(this);
     Pic1->setObjectName(QStringLiteral("Pic1"));
     layout_->add(Pic1, {120, 720, kCanvasWidthTwips, kCanvasHeightTwips});
@@ -125,9 +146,14 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
 
     setTabOrder(Pic1, Pic2);
     setTabOrder(Pic2, cmbFile);
-    setTabOrder(cmbFile, cmdSetup);
+    setTabOrder(cmbFile, cmdHint);
+    setTabOrder(cmdHint, chkSound);
+    setTabOrder(chkSound, cmdSetup);
 
     connect(cmdSetup, &QPushButton::clicked, this, &frmMain::cmdSetup_Click);
+    connect(cmdHint, &QPushButton::clicked, this, &frmMain::cmdHint_Click);
+    // Only a change by the player is stored, not the state read at start.
+    connect(chkSound, &QCheckBox::clicked, this, [](bool on) { setSoundOn(on); });
 
     // Load: markers 1 to 4 on both panels, then the puzzle list.
     for (int i = 1; i <= 4; ++i) {
@@ -143,6 +169,12 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
                     CheckBmp(buttonCode(button), x, y);
                 });
     connect(tmrTime, &QTimer::timeout, this, &frmMain::tmrTime_Timer);
+    connect(tmrHint, &QTimer::timeout, this, &frmMain::tmrHint_Timer);
+
+    // The sounds load once the window is on screen, so that start-up never waits for them.
+    auto effects = std::make_unique<EffectSoundPlayer>();
+    effects->prepareAfterFirstPaint(this);
+    sound_ = std::move(effects);
 
     redecodeTimer_ = new QTimer(this);
     redecodeTimer_->setSingleShot(true);
@@ -174,6 +206,15 @@ void frmMain::cmdSetup_Click() {
 
 void frmMain::setRandomSource(std::unique_ptr<RandomSource> random) {
     random_ = std::move(random);
+}
+
+void frmMain::setSoundPlayer(std::unique_ptr<SoundPlayer> player) {
+    sound_ = std::move(player);
+}
+
+void frmMain::playSound(Sound sound) {
+    if (sound_ && chkSound->isChecked())
+        sound_->play(sound);
 }
 
 void frmMain::SetA() {
@@ -215,24 +256,80 @@ void frmMain::cmbFile_Click() {
     // changed meanwhile.
     scheduleRedecode();
     playingEntry_ = entry;
+    tmrHint->stop();
     play_.start(state_);
     labTime->setText(play_.countdownText());
     tmrTime->start();
+    updateHintButton();
+    showBestTime();
 }
 
 void frmMain::CheckBmp(int button, float x, float y) {
     const GamePlay::PressResult result = play_.press(button, x, y);
     if (result.kind == GamePlay::Press::Ignored)
         return;
-    if (result.kind == GamePlay::Press::Hit) {
-        shp1->at(result.region)->show();
-        shp2->at(result.region)->show();
-    }
+    if (result.kind == GamePlay::Press::Hit)
+        showMarkers(result.region, true);
     labTime->setText(play_.countdownText());
-    if (result.won) {
-        tmrTime->stop();
-        showMessage(this, kWinText, kWinTitle);
+    if (play_.blinkingRegion() < 0)
+        tmrHint->stop();
+    if (!result.won) {
+        playSound(result.kind == GamePlay::Press::Hit ? Sound::Hit : Sound::Miss);
+        return;
     }
+    tmrTime->stop();
+    updateHintButton();
+    playSound(Sound::Win);
+    const QString timeText = recordWin();
+    showMessage(this, kWinText + QStringLiteral("\n\n") + timeText, kWinTitle);
+}
+
+QString frmMain::recordWin() {
+    const QString setName = setNameFromEntry(playingEntry_);
+    const WinTime win = judgeWin(secondsUsed(play_.countdownText()), bestTime(setName));
+    // A record that can't be stored is shown for this win only; the label keeps what is
+    // stored.
+    if (win.newRecord)
+        storeBestTime(setName, win.seconds);
+    showBestTime();
+    return winTimeText(win);
+}
+
+void frmMain::showBestTime() {
+    labBest->setText(bestTimeText(bestTime(setNameFromEntry(playingEntry_))));
+}
+
+void frmMain::showMarkers(int i, bool shown) {
+    shp1->at(i)->setVisible(shown);
+    shp2->at(i)->setVisible(shown);
+}
+
+void frmMain::updateHintButton() {
+    cmdHint->setEnabled(play_.inPlay());
+}
+
+void frmMain::cmdHint_Click() {
+    const GamePlay::HintResult hint = play_.hint(*random_);
+    if (hint.kind == GamePlay::Hint::Ignored)
+        return;
+    labTime->setText(play_.countdownText());
+    if (hint.kind == GamePlay::Hint::TimeUp) {
+        endTimeUp();
+        return;
+    }
+    showMarkers(hint.region, true);
+    tmrHint->start();
+}
+
+void frmMain::tmrHint_Timer() {
+    const int region = play_.blinkingRegion();
+    if (region < 0) {
+        tmrHint->stop();
+        return;
+    }
+    showMarkers(region, play_.blinkStep());
+    if (play_.blinkingRegion() < 0)
+        tmrHint->stop();
 }
 
 void frmMain::tmrTime_Timer() {
@@ -244,8 +341,21 @@ void frmMain::tmrTime_Timer() {
     labTime->setText(play_.countdownText());
     if (tick == GamePlay::Tick::Running)
         return;
-    // The timer stops before the question, so no tick arrives while it is open.
+    endTimeUp();
+}
+
+void frmMain::endTimeUp() {
+    // The timers stop before the question, so no tick arrives while it is open. A marker
+    // caught mid-blink is hidden again: its difference was not found.
     tmrTime->stop();
+    if (tmrHint->isActive()) {
+        tmrHint->stop();
+        for (int i = 0; i < kDifferencesPerGame; ++i)
+            if (!play_.found(i))
+                showMarkers(i, false);
+    }
+    updateHintButton();
+    playSound(Sound::TimeUp);
     if (showMessage(this, kTimeUpText, kNoticeTitle, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
     for (int i = 0; i < kDifferencesPerGame; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the puzzle list, the two picture panels with their markers, the
-// countdown label, the maker button and the advertisement strip.
+// countdown label, the hint button, the sound switch, the best time, the maker button and
+// the advertisement strip.
 //
 // The window can be enlarged (maximised, F11 for full screen): its whole layout then grows
 // by one factor, the smaller of the width and height ratios to the size at start, and stays
@@ -8,6 +9,7 @@
 // panels' new size, so they stay sharp; regions and presses stay in canvas twips.
 
 #include "game/gamerules.h"
+#include "game/sounds.h"
 #include "maker/makerstate.h"
 
 #include <QDateTime>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -59,6 +62,15 @@ class frmMain : public QWidget {
     void cmbFile_Click();
     // One second of the countdown; at 0 the game ends and offers the answers.
     void tmrTime_Timer();
+    // Click of cmdHint: costs 10 seconds and makes one difference not found yet blink on
+    // both panels (at 0 or less the game ends as when time runs out). Does nothing outside
+    // a game or while a hint blinks.
+    void cmdHint_Click();
+    // One step (250 ms) of the hint's blink.
+    void tmrHint_Timer();
+
+    // Replaces where sound requests go (tests record them). The window keeps it.
+    void setSoundPlayer(std::unique_ptr<SoundPlayer> player);
 
     const GameState& gameState() const { return state_; }
     // Replaces the random source of SetA (tests use a fixed clock).
@@ -97,6 +109,10 @@ class frmMain : public QWidget {
     PicturePanel* Pic2 = nullptr;
     QLabel* labTime = nullptr;
     QLabel* img = nullptr;
+    QPushButton* cmdHint = nullptr; // enabled only while a game is in play
+    QCheckBox* chkSound = nullptr;  // sounds on or off; kept between runs
+    QLabel* labBest = nullptr;      // the best time of the set being played
+    QTimer* tmrHint = nullptr;      // steps the hint's blink
     std::unique_ptr<ShapeSet> shp1; // markers on Pic1
     std::unique_ptr<ShapeSet> shp2; // markers on Pic2
 
@@ -104,6 +120,15 @@ class frmMain : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void playSound(Sound sound);
+    // Stops the countdown and the blink, then asks whether to show the answers.
+    void endTimeUp();
+    // Stores the win's time when it is a record; returns the message's second paragraph.
+    QString recordWin();
+    void showMarkers(int i, bool shown);
+    void updateHintButton();
+    void showBestTime();
+
     // The files of the pictures on the panels, to decode them again at another size.
     struct ShownPictures {
         QByteArray baseFile, alteredFile; // names in the store, as bytes
@@ -125,6 +150,7 @@ class frmMain : public QWidget {
     GamePlay play_;
     std::unique_ptr<RandomSource> random_;
     QString playingEntry_; // the list entry of the game on the panels
+    std::unique_ptr<SoundPlayer> sound_;
     MakerState makerState_;
 };
 

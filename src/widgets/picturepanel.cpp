@@ -55,6 +55,11 @@ class PanelCanvas : public QWidget {
         const QPointF t = pointToTwips(e->position(), panel_->scale_);
         emit panel_->mousePressed(e->button(), e->modifiers(), float(t.x()), float(t.y()));
     }
+    // Qt's default turns a double-click into another press; here it is an event of its own.
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        const QPointF t = pointToTwips(e->position());
+        emit panel_->mouseDoubleClicked(e->button(), e->modifiers(), float(t.x()), float(t.y()));
+    }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPointF t = pointToTwips(e->position(), panel_->scale_);
         emit panel_->mouseMoved(e->buttons(), e->modifiers(), float(t.x()), float(t.y()));

@@ -47,8 +47,11 @@ class PicturePanel : public QFrame {
     QImage painted() const;
 
   signals:
-    // Mouse events on the client area, with the point in canvas twips.
+    // Mouse events on the client area, with the point in canvas twips. The second press of
+    // a double-click is reported by mouseDoubleClicked alone, not by mousePressed.
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
+    void mouseDoubleClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x,
+                            float y);
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, float x, float y);
     void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
 
