@@ -124,7 +124,7 @@ class frmMain : public QWidget {
 
     // The files of the pictures on the panels, to decode them again at another size.
     struct ShownPictures {
-        QString basePath, alteredPath;
+        QByteArray baseFile, alteredFile; // names in the store, as bytes
         QDateTime baseModified, alteredModified;
         QSize baseNatural, alteredNatural;
         QSize pixels; // device pixels they were decoded at (or last tried)
