@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -436,6 +437,18 @@ class TestPlayHelp : public QObject {
         window.repaint();
         QCoreApplication::processEvents();
         QVERIFY(player.prepared());
+    }
+
+    // Qt Multimedia decodes each bundled sound (the decoding needs no audio output).
+    void bundledSoundsDecode() {
+        for (const char* name : {"hit", "miss", "win", "timeup"}) {
+            QSoundEffect effect;
+            effect.setSource(QUrl(QStringLiteral("qrc:/sounds/%1.wav").arg(QLatin1String(name))));
+            QTRY_VERIFY2(effect.status() == QSoundEffect::Ready ||
+                             effect.status() == QSoundEffect::Error,
+                         name);
+            QVERIFY2(effect.status() == QSoundEffect::Ready, name);
+        }
     }
 
     void soundsAreBundled() {
