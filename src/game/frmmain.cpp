@@ -257,8 +257,8 @@ void frmMain::cmbFile_Click() {
     }
     shown_ = ShownPictures{set.baseFile,
                            set.alteredFile,
-                           storeFileModified(storeFolder_, set.baseFile),
-                           storeFileModified(storeFolder_, set.alteredFile),
+                           storeFileModified(folder, set.baseFile),
+                           storeFileModified(folder, set.alteredFile),
                            set.base.naturalSize,
                            set.altered.naturalSize,
                            pixels};
@@ -431,11 +431,13 @@ void frmMain::redecodePictures() {
     // stays shown stretched, and the game goes on.
     shown_->pixels = pixels;
     // Pictures replaced on disk since the game started would no longer match its regions.
-    if (storeFileModified(storeFolder_, shown_->baseFile) != shown_->baseModified ||
-        storeFileModified(storeFolder_, shown_->alteredFile) != shown_->alteredModified)
+    // The pictures are in the store of the game in play.
+    const QString& folder = playing_.folder;
+    if (storeFileModified(folder, shown_->baseFile) != shown_->baseModified ||
+        storeFileModified(folder, shown_->alteredFile) != shown_->alteredModified)
         return;
     PanelPicturePair pictures =
-        decodeSetPictures(storeFolder_, shown_->baseFile, shown_->alteredFile, pixels);
+        decodeSetPictures(folder, shown_->baseFile, shown_->alteredFile, pixels);
     if (!pictures.first || !pictures.second || pictures.first->naturalSize != shown_->baseNatural ||
         pictures.second->naturalSize != shown_->alteredNatural)
         return;
