@@ -380,14 +380,6 @@ double frmMain::layoutScale() const {
     return layout_->scale();
 }
 
-QRect frmMain::designRect(const QWidget* control) const {
-    return layout_->designRect(control);
-}
-
-QRect frmMain::placeTwips(const QRect& twips) const {
-    return layout_->place(twips);
-}
-
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!Pic1 || !Pic2 || !shp1 || !shp2)
