@@ -18,6 +18,14 @@ inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kCanvasWidthTwips = 6735;
 inline constexpr int kCanvasHeightTwips = 6855;
 
+// The part of the canvas a press can reach: the client area inside the panel's 2-pixel
+// frame, 445 x 453 logical pixels from the canvas origin. The picture still covers the whole
+// canvas; its last columns and rows lie under the frame.
+inline constexpr int kPanelFramePx = 2;
+inline constexpr int kPressableWidthTwips = kCanvasWidthTwips - 2 * kPanelFramePx * kTwipsPerPixel;
+inline constexpr int kPressableHeightTwips =
+    kCanvasHeightTwips - 2 * kPanelFramePx * kTwipsPerPixel;
+
 // Logical pixels -> twips (exact).
 constexpr double pxToTwips(double px) {
     return px * kTwipsPerPixel;
@@ -47,6 +55,11 @@ inline QPointF pointToTwips(QPointF px) {
 // The canvas in logical pixels: 449 x 457.
 inline QSize canvasSizePx() {
     return twipsSize(kCanvasWidthTwips, kCanvasHeightTwips);
+}
+
+// The pressable part of the canvas in logical pixels: 445 x 453.
+inline QSize pressableSizePx() {
+    return twipsSize(kPressableWidthTwips, kPressableHeightTwips);
 }
 
 } // namespace kv
