@@ -247,9 +247,10 @@ std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& 
 
     // Pieces a few pixels apart belong to one change.
     cv::Mat joined, groups;
-    const cv::Mat round = cv::getStructuringElement(
-        cv::MORPH_ELLIPSE, cv::Size(2 * kMergeRadius + 1, 2 * kMergeRadius + 1));
-    cv::dilate(kept, joined, round);
+    // A square reach: OpenCV grows by a rectangle in two quick passes.
+    const cv::Mat reach = cv::getStructuringElement(
+        cv::MORPH_RECT, cv::Size(2 * kMergeRadius + 1, 2 * kMergeRadius + 1));
+    cv::dilate(kept, joined, reach);
     cv::bitwise_or(joined, widespread, joined);
     const int groupCount = cv::connectedComponents(joined, groups, 8, CV_32S);
     struct Bounds {
