@@ -1,7 +1,9 @@
 #include "widgets/picturefile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kv {
 
@@ -13,7 +15,19 @@ std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QS
     };
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("不存在"));
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("无法读取,可能不是图片或已损坏"));
+    return decodeForPanel(&file, pixels, error);
+}
+
+std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels, QString* error) {
+    auto fail = [&](const QString& why) -> std::optional<PanelPicture> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QImageReader reader(device);
     reader.setAutoTransform(false);
     const QSize natural = reader.size();
     if (!natural.isValid() || natural.isEmpty())
@@ -27,6 +41,30 @@ std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QS
     if (image.size() != pixels)
         image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return PanelPicture{std::move(image), natural};
+}
+
+PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& secondPath,
+                                    QSize pixels) {
+    PanelPicturePair pair;
+    // Each decode has its own reader and image; nothing is shared between the threads.
+    QFuture<std::optional<PanelPicture>> second =
+        QtConcurrent::run([secondPath, pixels, error = &pair.secondError] {
+            return decodeForPanel(secondPath, pixels, error);
+        });
+    pair.first = decodeForPanel(firstPath, pixels, &pair.firstError);
+    pair.second = second.result();
+    return pair;
+}
+
+PanelPicturePair decodePairForPanel(QIODevice* first, QIODevice* second, QSize pixels) {
+    PanelPicturePair pair;
+    QFuture<std::optional<PanelPicture>> secondDone =
+        QtConcurrent::run([second, pixels, error = &pair.secondError] {
+            return decodeForPanel(second, pixels, error);
+        });
+    pair.first = decodeForPanel(first, pixels, &pair.firstError);
+    pair.second = secondDone.result();
+    return pair;
 }
 
 } // namespace kv
