@@ -63,24 +63,36 @@ cv::Mat asMat(const QImage& image) {
 // brightness by kBlurSigma, the colour planes more, since JPEG keeps colour at half
 // resolution and errs most there along thin coloured lines.
 struct Planes {
-    cv::Mat sharpLuma; // brightness as it is
+    cv::Mat ycc;
+    std::array<cv::Mat, 3> sharp; // brightness, red and blue colour as they are
     cv::Mat luma;
     cv::Mat chromaRed;
     cv::Mat chromaBlue;
 };
 
-Planes softPlanes(const QImage& image) {
-    cv::Mat bgr, ycc;
-    cv::cvtColor(asMat(image), bgr, cv::COLOR_BGRA2BGR);
-    cv::cvtColor(bgr, ycc, cv::COLOR_BGR2YCrCb);
-    std::array<cv::Mat, 3> planes;
-    cv::split(ycc, planes.data());
-    Planes soft;
-    soft.sharpLuma = planes[0];
-    cv::GaussianBlur(planes[0], soft.luma, cv::Size(5, 5), kBlurSigma);
-    cv::GaussianBlur(planes[1], soft.chromaRed, cv::Size(9, 9), kChromaBlurSigma);
-    cv::GaussianBlur(planes[2], soft.chromaBlue, cv::Size(9, 9), kChromaBlurSigma);
-    return soft;
+void softPlanes(const QImage& image, Planes& planes) {
+    cv::cvtColor(asMat(image), planes.ycc, cv::COLOR_BGR2YCrCb);
+    cv::split(planes.ycc, planes.sharp.data());
+    cv::GaussianBlur(planes.sharp[0], planes.luma, cv::Size(5, 5), kBlurSigma);
+    cv::GaussianBlur(planes.sharp[1], planes.chromaRed, cv::Size(9, 9), kChromaBlurSigma);
+    cv::GaussianBlur(planes.sharp[2], planes.chromaBlue, cv::Size(9, 9), kChromaBlurSigma);
+}
+
+// Every picture-sized buffer of one search. Kept per thread from one search to the next:
+// allocating and releasing some twenty buffers of this size costs, in fresh pages, more
+// than the pixel work itself.
+struct Workspace {
+    Planes before, after;
+    cv::Mat colourChange, chromaChange, other;
+    cv::Mat contrastBase, contrastAltered, contrast, allowance;
+    cv::Mat detailBase, detailAltered, detailChange, detailKept, detailAllowance;
+    cv::Mat changed, strong, widespread, excess, mask;
+    cv::Mat labels, stats, centroids, kept, joined, groups;
+};
+
+Workspace& workspace() {
+    thread_local Workspace w;
+    return w;
 }
 
 // The value below which `fraction` of the pixels of an 8-bit picture lie.
@@ -163,45 +175,53 @@ std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& 
     const QImage altered = alteredImage.convertToFormat(QImage::Format_RGB32);
     const QSize size = base.size();
 
+    Workspace& w = workspace();
     // Brightness and colour differences of the softened pictures.
-    const Planes before = softPlanes(base), after = softPlanes(altered);
-    cv::Mat colourChange, chromaChange, other;
+    const Planes& before = w.before;
+    const Planes& after = w.after;
+    softPlanes(base, w.before);
+    softPlanes(altered, w.after);
+    cv::Mat& colourChange = w.colourChange;
     cv::absdiff(before.luma, after.luma, colourChange);
-    cv::absdiff(before.chromaRed, after.chromaRed, chromaChange);
-    cv::absdiff(before.chromaBlue, after.chromaBlue, other);
-    cv::max(chromaChange, other, chromaChange);
-    chromaChange.convertTo(chromaChange, CV_8U, kChromaWeight);
-    cv::max(colourChange, chromaChange, colourChange);
+    cv::absdiff(before.chromaRed, after.chromaRed, w.chromaChange);
+    cv::absdiff(before.chromaBlue, after.chromaBlue, w.other);
+    cv::max(w.chromaChange, w.other, w.chromaChange);
+    w.chromaChange.convertTo(w.chromaChange, CV_8U, kChromaWeight);
+    cv::max(colourChange, w.chromaChange, colourChange);
 
     // Local contrast that both pictures share: edges where recompression errs most.
     const cv::Mat kernel3 = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
-    cv::Mat contrastBase, contrastAltered, contrast;
-    cv::morphologyEx(before.luma, contrastBase, cv::MORPH_GRADIENT, kernel3);
-    cv::morphologyEx(after.luma, contrastAltered, cv::MORPH_GRADIENT, kernel3);
-    cv::min(contrastBase, contrastAltered, contrast);
-    cv::Mat allowance;
-    contrast.convertTo(allowance, CV_8U, kEdgeAllowance);
+    cv::morphologyEx(before.luma, w.contrastBase, cv::MORPH_GRADIENT, kernel3);
+    cv::morphologyEx(after.luma, w.contrastAltered, cv::MORPH_GRADIENT, kernel3);
+    cv::min(w.contrastBase, w.contrastAltered, w.contrast);
+    w.contrast.convertTo(w.allowance, CV_8U, kEdgeAllowance);
 
     // Fine texture that the softening evens out (thin stripes, grain) is still seen when it
     // appears or goes away, as a change of the local amount of detail.
-    cv::Mat detailBase, detailAltered, detailChange;
-    cv::morphologyEx(before.sharpLuma, detailBase, cv::MORPH_GRADIENT, kernel3);
-    cv::blur(detailBase, detailBase, cv::Size(kDetailWindow, kDetailWindow));
-    cv::morphologyEx(after.sharpLuma, detailAltered, cv::MORPH_GRADIENT, kernel3);
-    cv::blur(detailAltered, detailAltered, cv::Size(kDetailWindow, kDetailWindow));
-    cv::absdiff(detailBase, detailAltered, detailChange);
+    cv::morphologyEx(before.sharp[0], w.detailBase, cv::MORPH_GRADIENT, kernel3);
+    cv::blur(w.detailBase, w.detailBase, cv::Size(kDetailWindow, kDetailWindow));
+    cv::morphologyEx(after.sharp[0], w.detailAltered, cv::MORPH_GRADIENT, kernel3);
+    cv::blur(w.detailAltered, w.detailAltered, cv::Size(kDetailWindow, kDetailWindow));
+    cv::absdiff(w.detailBase, w.detailAltered, w.detailChange);
     // Recompression wears fine detail down by a share of what is there: detail counts as
     // changed only beyond that share of the detail both pictures keep.
-    cv::Mat detailKept, detailAllowance;
-    cv::min(detailBase, detailAltered, detailKept);
-    detailKept.convertTo(detailAllowance, CV_8U, kDetailWear);
+    cv::min(w.detailBase, w.detailAltered, w.detailKept);
+    w.detailKept.convertTo(w.detailAllowance, CV_8U, kDetailWear);
 
     // Each measure less its edge allowance, thresholded against its own noise level.
-    cv::Mat changed = cv::Mat::zeros(colourChange.size(), CV_8U);
-    cv::Mat strong = changed.clone(), widespread = changed.clone();
-    cv::Mat excess, mask;
+    cv::Mat& changed = w.changed;
+    cv::Mat& strong = w.strong;
+    cv::Mat& widespread = w.widespread;
+    changed.create(colourChange.size(), CV_8U);
+    changed.setTo(0);
+    strong.create(colourChange.size(), CV_8U);
+    strong.setTo(0);
+    widespread.create(colourChange.size(), CV_8U);
+    widespread.setTo(0);
+    cv::Mat& excess = w.excess;
+    cv::Mat& mask = w.mask;
     const std::array<std::pair<const cv::Mat*, const cv::Mat*>, 2> measures{
-        std::pair(&colourChange, &allowance), std::pair(&detailChange, &detailAllowance)};
+        std::pair(&w.colourChange, &w.allowance), std::pair(&w.detailChange, &w.detailAllowance)};
     for (const auto& [measure, allowed] : measures) {
         cv::subtract(*measure, *allowed, excess);
         const Thresholds t = thresholdsFor(excess);
@@ -219,9 +239,10 @@ std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& 
     // Thin lines along edges are left-over noise, not a change.
     cv::morphologyEx(changed, changed, cv::MORPH_OPEN, kernel3);
 
-    cv::Mat labels, stats, centroids;
+    cv::Mat& labels = w.labels;
+    cv::Mat& stats = w.stats;
     const int count =
-        cv::connectedComponentsWithStats(changed, labels, stats, centroids, 8, CV_32S);
+        cv::connectedComponentsWithStats(changed, labels, stats, w.centroids, 8, CV_32S);
     if (count <= 1)
         return {};
     std::vector<int> strongPixels(size_t(count), 0);
@@ -237,7 +258,8 @@ std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& 
     for (int i = 1; i < count; ++i)
         keep[size_t(i)] = strongPixels[size_t(i)] >= kMinStrongPixels &&
                           stats.at<int>(i, cv::CC_STAT_AREA) >= minArea;
-    cv::Mat kept(changed.size(), CV_8U);
+    cv::Mat& kept = w.kept;
+    kept.create(changed.size(), CV_8U);
     for (int y = 0; y < labels.rows; ++y) {
         const int* label = labels.ptr<int>(y);
         uchar* out = kept.ptr<uchar>(y);
@@ -246,7 +268,8 @@ std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& 
     }
 
     // Pieces a few pixels apart belong to one change.
-    cv::Mat joined, groups;
+    cv::Mat& joined = w.joined;
+    cv::Mat& groups = w.groups;
     // A square reach: OpenCV grows by a rectangle in two quick passes.
     const cv::Mat reach = cv::getStructuringElement(
         cv::MORPH_RECT, cv::Size(2 * kMergeRadius + 1, 2 * kMergeRadius + 1));
