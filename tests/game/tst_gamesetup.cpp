@@ -1,3 +1,4 @@
+#include "../bytenames.h"
 #include "game/gamesetup.h"
 #include "setfixture.h"
 #include "store/profile.h"
@@ -43,6 +44,8 @@ class TestGameSetup : public QObject {
     }
 
   private slots:
+    void cleanupTestCase() { kvtest::removeFilesByBytes(store_.path()); }
+
     void goodSetPrepares() {
         writeGoodSet("good");
         const SetupResult r = prepareSet(store_.path(), "good.dat", kPanel);

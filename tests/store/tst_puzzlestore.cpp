@@ -1,3 +1,4 @@
+#include "../bytenames.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 #include "store/storefiles.h"
@@ -60,6 +61,7 @@ class TestPuzzleStore : public QObject {
     // and are opened by their bytes.
     void windowsNamesListDecoded() {
         QTemporaryDir dir;
+        const kvtest::ByteNamedFilesRemover remover(dir.path());
         touchBytes(dir.path(), kGbName + ".dat", "[bmp]\r\nnum=12\r\n");
         touchBytes(dir.path(), kGbName + "-1.jpg", "base");
         touch(dir.filePath(QStringLiteral("火车.dat")));
@@ -105,6 +107,7 @@ class TestPuzzleStore : public QObject {
     // UTF-8 one, which the entry then opens.
     void sameTextTwiceListsOnce() {
         QTemporaryDir dir;
+        const kvtest::ByteNamedFilesRemover remover(dir.path());
         touchBytes(dir.path(), kGbName + ".dat", "windows");
         touchBytes(dir.path(), QStringLiteral("测试.dat").toUtf8(), "utf-8");
         QCOMPARE(listSets(dir.path()), QStringList{QStringLiteral("测试.dat")});
@@ -117,6 +120,7 @@ class TestPuzzleStore : public QObject {
     // picture files, a name that decodes neither way.
     void unplayableNamesLeftOut() {
         QTemporaryDir dir;
+        const kvtest::ByteNamedFilesRemover remover(dir.path());
         touchBytes(dir.path(), ".dat");
         touchBytes(dir.path(), QByteArray(250, 'a') + ".dat"); // "-1.jpg" would make 256 bytes
         touchBytes(dir.path(), QByteArray(249, 'b') + ".dat");
