@@ -1257,6 +1257,25 @@ void drawBackground(QPainter& p, Theme theme, QSize size) {
     }
 }
 
+QRectF elementBounds(const Element& e) {
+    return QRectF(e.pos - QPointF(e.size, e.size), QSizeF(2 * e.size, 2 * e.size));
+}
+
+void renderWindow(const Scene& scene, QImage& image, const QRect& window) {
+    const QRect area = window.intersected(image.rect());
+    if (area.isEmpty())
+        return;
+    QPainter painter(&image);
+    painter.setClipRect(area);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(area, Qt::white);
+    drawBackground(painter, scene.theme, scene.size);
+    for (const Element& e : scene.elements)
+        if (e.visible && elementBounds(e).intersects(area))
+            drawElement(painter, e);
+    painter.end();
+}
+
 QImage render(const Scene& scene) {
     QImage image(scene.size, QImage::Format_RGB32);
     image.fill(Qt::white);

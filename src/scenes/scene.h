@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 
 #include <vector>
@@ -120,5 +121,15 @@ void drawBackground(QPainter& painter, Theme theme, QSize size);
 
 // The whole scene: background, then the elements in list order (later ones on top).
 QImage render(const Scene& scene);
+
+// A box, in picture pixels, that holds everything `element` may paint (generously: an
+// element's drawing stays well inside it).
+QRectF elementBounds(const Element& element);
+
+// Draws the scene again inside `window` of `image` (a picture of the scene's size, for
+// example a copy of another render). Inside the window the pixels come out exactly as
+// render(scene) gives them; outside it `image` is left as it is. Elements that can't
+// reach the window are skipped, so redrawing a small window is cheap.
+void renderWindow(const Scene& scene, QImage& image, const QRect& window);
 
 } // namespace kv::scenes
