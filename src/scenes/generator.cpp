@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace kv::scenes {
@@ -72,15 +73,13 @@ struct PixelDiff {
     int strong = 0; // pixels that differ plainly
 };
 
-// Compares the pictures inside `window` (they must agree outside it).
-PixelDiff comparePixels(const QImage& a, const QImage& b, const QRect& window) {
+PixelDiff comparePixels(const QImage& a, const QImage& b) {
     PixelDiff result;
-    const QRect area = window.intersected(a.rect());
     int x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int y = 0; y < a.height(); ++y) {
         const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
+        for (int x = 0; x < a.width(); ++x) {
             if (ra[x] == rb[x])
                 continue;
             const int d = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])),
@@ -105,36 +104,59 @@ PixelDiff comparePixels(const QImage& a, const QImage& b, const QRect& window) {
 // noise is high-frequency and mostly averages out; a real change does not.
 std::vector<int> blurredDifference(const QImage& a, const QImage& b) {
     const int w = a.width(), h = a.height();
-    // Integral images of the signed differences, one per channel.
-    std::vector<long> sums[3];
-    for (auto& s : sums)
-        s.assign(size_t(w + 1) * (h + 1), 0);
+    const size_t rowBytes = size_t(w) * sizeof(QRgb);
+    // Per row, the signed differences summed over 5 columns (the window cut at the
+    // picture's edges), one plane per channel. Rows where the pictures agree stay zero and
+    // are skipped below, so pictures that differ in a few places are quick to compare.
+    std::vector<int> rowSums(size_t(w) * h * 3, 0);
+    std::vector<char> rowDiffers(size_t(h), 0);
+    std::vector<int> d(size_t(w) * 3);
     for (int y = 0; y < h; ++y) {
         const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        if (std::memcmp(ra, rb, rowBytes) == 0)
+            continue;
+        rowDiffers[size_t(y)] = 1;
         for (int x = 0; x < w; ++x) {
-            const int d[3] = {qRed(ra[x]) - qRed(rb[x]), qGreen(ra[x]) - qGreen(rb[x]),
-                              qBlue(ra[x]) - qBlue(rb[x])};
+            d[size_t(x) * 3] = qRed(ra[x]) - qRed(rb[x]);
+            d[size_t(x) * 3 + 1] = qGreen(ra[x]) - qGreen(rb[x]);
+            d[size_t(x) * 3 + 2] = qBlue(ra[x]) - qBlue(rb[x]);
+        }
+        int* out = &rowSums[size_t(y) * w * 3];
+        for (int x = 0; x < w; ++x) {
+            const int xa = std::max(0, x - 2), xb = std::min(w, x + 3);
             for (int c = 0; c < 3; ++c) {
-                auto& s = sums[c];
-                s[size_t(y + 1) * (w + 1) + x + 1] = d[c] + s[size_t(y) * (w + 1) + x + 1] +
-                                                     s[size_t(y + 1) * (w + 1) + x] -
-                                                     s[size_t(y) * (w + 1) + x];
+                int total = 0;
+                for (int k = xa; k < xb; ++k)
+                    total += d[size_t(k) * 3 + c];
+                out[size_t(x) * 3 + c] = total;
             }
         }
     }
-    std::vector<int> out(size_t(w) * h);
+    // Then summed over 5 rows and divided by the window's size: the largest channel
+    // difference of the 5 x 5 means.
+    std::vector<int> out(size_t(w) * h, 0);
+    std::vector<int> column(size_t(w) * 3);
     for (int y = 0; y < h; ++y) {
         const int ya = std::max(0, y - 2), yb = std::min(h, y + 3);
+        bool any = false;
+        for (int r = ya; r < yb; ++r)
+            any = any || rowDiffers[size_t(r)];
+        if (!any)
+            continue;
+        std::fill(column.begin(), column.end(), 0);
+        for (int r = ya; r < yb; ++r)
+            if (rowDiffers[size_t(r)]) {
+                const int* row = &rowSums[size_t(r) * w * 3];
+                for (size_t i = 0; i < column.size(); ++i)
+                    column[i] += row[i];
+            }
         for (int x = 0; x < w; ++x) {
             const int xa = std::max(0, x - 2), xb = std::min(w, x + 3);
             const int n = (yb - ya) * (xb - xa);
             int best = 0;
-            for (auto& s : sums) {
-                const long total = s[size_t(yb) * (w + 1) + xb] - s[size_t(ya) * (w + 1) + xb] -
-                                   s[size_t(yb) * (w + 1) + xa] + s[size_t(ya) * (w + 1) + xa];
-                best = std::max(best, int(std::abs(total) / n));
-            }
+            for (int c = 0; c < 3; ++c)
+                best = std::max(best, std::abs(column[size_t(x) * 3 + c]) / n);
             out[size_t(y) * w + x] = best;
         }
     }
@@ -146,35 +168,43 @@ int channelDifference(QRgb a, QRgb b) {
                      std::abs(qBlue(a) - qBlue(b))});
 }
 
-// Whether the change between the pictures shows plainly inside `pixels` (see kVisibleLevel).
-bool plainlyVisible(const QImage& a, const QImage& b, const QRect& pixels) {
-    const QRect area = pixels.intersected(a.rect());
+// Whether the change between two windows of a picture shows plainly inside `pixels` (see
+// kVisibleLevel). `a` and `b` show the picture's pixels from `offset` on; beyond them the
+// pictures agree. Blocks lie on the whole picture's grid, which is `pictureSize`.
+bool plainlyVisible(const QImage& a, const QImage& b, QPoint offset, QSize pictureSize,
+                    const QRect& pixels) {
+    const QRect window(offset, a.size());
+    auto difference = [&](int x, int y, int c) {
+        if (!window.contains(x, y))
+            return 0;
+        const QRgb pa =
+            reinterpret_cast<const QRgb*>(a.constScanLine(y - offset.y()))[x - offset.x()];
+        const QRgb pb =
+            reinterpret_cast<const QRgb*>(b.constScanLine(y - offset.y()))[x - offset.x()];
+        return c == 0   ? qRed(pa) - qRed(pb)
+               : c == 1 ? qGreen(pa) - qGreen(pb)
+                        : qBlue(pa) - qBlue(pb);
+    };
+    const QRect area = pixels.intersected(QRect(QPoint(0, 0), pictureSize));
     int visible = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            visible += channelDifference(ra[x], rb[x]) > kVisibleLevel;
-    }
+            visible += std::max({std::abs(difference(x, y, 0)), std::abs(difference(x, y, 1)),
+                                 std::abs(difference(x, y, 2))}) > kVisibleLevel;
     if (visible < kVisiblePixels)
         return false;
     int strongest = 0, changed = 0;
-    const int columns = a.width() / kBlock, rows = a.height() / kBlock;
+    const int columns = pictureSize.width() / kBlock, rows = pictureSize.height() / kBlock;
     for (int by = area.top() / kBlock; by <= area.bottom() / kBlock && by < rows; ++by)
         for (int bx = area.left() / kBlock; bx <= area.right() / kBlock && bx < columns; ++bx) {
-            int sum[3] = {0, 0, 0};
-            for (int y = by * kBlock; y < (by + 1) * kBlock; ++y) {
-                const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-                const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-                for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x) {
-                    sum[0] += qRed(ra[x]) - qRed(rb[x]);
-                    sum[1] += qGreen(ra[x]) - qGreen(rb[x]);
-                    sum[2] += qBlue(ra[x]) - qBlue(rb[x]);
-                }
-            }
             int block = 0;
-            for (int total : sum)
+            for (int c = 0; c < 3; ++c) {
+                int total = 0;
+                for (int y = by * kBlock; y < (by + 1) * kBlock; ++y)
+                    for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x)
+                        total += difference(x, y, c);
                 block = std::max(block, std::abs(total) / (kBlock * kBlock));
+            }
             strongest = std::max(strongest, block);
             changed += block > kChangedBlock;
         }
@@ -429,39 +459,47 @@ std::optional<GeneratedScene> drawScene(const ThemeInfo& theme, quint32 seed, Le
     scene.seed = seed;
     scene.base = buildScene(theme.theme, rng);
     const QImage base = render(scene.base);
+    const QImage background = renderBackground(scene.base);
     const QSize size = base.size();
 
-    // Every element offers up to two changes; each is drawn on its own (only around the
-    // element, the rest is the base picture) to find the pixels it touches, and kept when
-    // it is visible but not glaring.
+    // Every element offers up to two changes; each is drawn on its own to find the pixels
+    // it touches, and kept when it is visible but not glaring. Only a window around the
+    // element is drawn, before and after the change alike, so that the two agree wherever
+    // the change does not reach.
     std::vector<Candidate> candidates;
-    QImage trialPicture = base;
     for (int i = 0; i < int(scene.base.elements.size()); ++i) {
         const Element& e = scene.base.elements[size_t(i)];
         std::vector<ChangeKind> kinds = possibleChanges(e, level);
+        std::vector<std::pair<ChangeKind, Element>> trials;
         for (int n = 0; n < 2 && !kinds.empty(); ++n) {
             const size_t pick = rng.bounded(quint32(kinds.size()));
             const ChangeKind kind = kinds[pick];
             std::erase(kinds, kind);
+            trials.emplace_back(kind, changed(e, kind, theme.theme, level, rng));
+        }
+        if (trials.empty())
+            continue;
+        QRectF reach = elementBounds(e);
+        for (const auto& trial : trials)
+            reach = reach.united(elementBounds(trial.second));
+        const QRect window =
+            reach.toAlignedRect().adjusted(-4, -4, 4, 4).intersected(QRect(QPoint(0, 0), size));
+        const QImage before = renderWindow(scene.base, window, background);
+        for (const auto& [kind, after] : trials) {
             Scene trial = scene.base;
-            trial.elements[size_t(i)] = changed(e, kind, theme.theme, level, rng);
-            const QRect window = elementBounds(e)
-                                     .united(elementBounds(trial.elements[size_t(i)]))
-                                     .toAlignedRect()
-                                     .adjusted(-4, -4, 4, 4);
-            renderWindow(trial, trialPicture, window);
-            const PixelDiff d = comparePixels(base, trialPicture, window);
+            trial.elements[size_t(i)] = after;
+            const QImage changedWindow = renderWindow(trial, window, background);
+            PixelDiff d = comparePixels(before, changedWindow);
+            d.box.translate(window.topLeft());
             const bool keep = !d.box.isEmpty() && d.strong >= rules.minStrongPixels &&
                               std::max(d.box.width(), d.box.height()) <= rules.maxExtentPx &&
                               d.box.width() * d.box.height() <= rules.maxAreaPx;
-            if (keep) {
-                const QRect boxPixels =
-                    pixelsForRegion(regionForPixels(d.box, size, kMarginPx), size);
-                candidates.push_back({kind, i, trial.elements[size_t(i)], d.box,
-                                      plainlyVisible(base, trialPicture, boxPixels)});
-            }
-            // Back to the base picture for the next trial.
-            renderWindow(scene.base, trialPicture, window);
+            if (!keep)
+                continue;
+            const QRect boxPixels = pixelsForRegion(regionForPixels(d.box, size, kMarginPx), size);
+            candidates.push_back(
+                {kind, i, after, d.box,
+                 plainlyVisible(before, changedWindow, window.topLeft(), size, boxPixels)});
         }
     }
     // Shuffle (Fisher-Yates on the seeded generator, so the order is reproducible).
@@ -517,10 +555,12 @@ std::optional<GeneratedScene> drawScene(const ThemeInfo& theme, quint32 seed, Le
 
 } // namespace
 
-QString checkPictures(const QImage& a, const QImage& b, const std::vector<Difference>& differences,
-                      int noise) {
-    if (a.isNull() || a.size() != b.size())
+QString checkPictures(const QImage& base, const QImage& altered,
+                      const std::vector<Difference>& differences, int noise) {
+    if (base.isNull() || base.size() != altered.size())
         return QStringLiteral("the pictures are missing or differ in size");
+    const QImage a = base.convertToFormat(QImage::Format_RGB32);
+    const QImage b = altered.convertToFormat(QImage::Format_RGB32);
     const QRect canvas(0, 0, kCanvasWidthTwips, kCanvasHeightTwips);
     for (size_t i = 0; i < differences.size(); ++i) {
         const QRect box = twipsRectOf(differences[i].region);

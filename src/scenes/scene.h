@@ -126,10 +126,14 @@ QImage render(const Scene& scene);
 // element's drawing stays well inside it).
 QRectF elementBounds(const Element& element);
 
-// Draws the scene again inside `window` of `image` (a picture of the scene's size, for
-// example a copy of another render). Inside the window the pixels come out exactly as
-// render(scene) gives them; outside it `image` is left as it is. Elements that can't
-// reach the window are skipped, so redrawing a small window is cheap.
-void renderWindow(const Scene& scene, QImage& image, const QRect& window);
+// The background of the scene alone, as render(scene) draws it beneath the elements.
+QImage renderBackground(const Scene& scene);
+
+// The part of the scene inside `window` (picture pixels) as a picture of the window's
+// size, drawn over `background` (renderBackground(scene)) with only the elements that can
+// reach the window, so a small window is cheap. Shapes cut by the window's edge may come
+// out a shade apart from render(scene); two windows of the same place agree wherever
+// their scenes agree.
+QImage renderWindow(const Scene& scene, const QRect& window, const QImage& background);
 
 } // namespace kv::scenes
