@@ -2,19 +2,22 @@
 
 #include "game/adstrip.h"
 #include "game/gamesetup.h"
+#include "game/levelsetting.h"
+#include "maker/frmmake.h"
+#include "scenes/generator.h"
+#include "store/canvas.h"
+#include "store/puzzlestore.h"
 #include "widgets/appicon.h"
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
-#include "maker/frmmake.h"
-#include "store/canvas.h"
-#include "store/puzzlestore.h"
 
 #include <QComboBox>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
 
@@ -67,7 +70,8 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      storeFolder_(storeFolder), random_(std::make_unique<RandomSource>()) {
+      storeFolder_(storeFolder), random_(std::make_unique<RandomSource>()),
+      sceneSeeds_([] { return QRandomGenerator::global()->generate(); }) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelvadore"));
     setWindowIcon(appIcon());
@@ -91,6 +95,18 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     cmbFile->setEditable(false);
     cmbFile->setPlaceholderText(QStringLiteral("选择找茬图"));
     cmbFile->setGeometry(twipsRect(120, 360, 2295, 300));
+
+    cmbLevel = new QComboBox(this);
+    cmbLevel->setObjectName(QStringLiteral("cmbLevel"));
+    cmbLevel->setEditable(false);
+    for (scenes::Level level : scenes::kLevels)
+        cmbLevel->addItem(scenes::levelName(level), QVariant::fromValue(int(level)));
+    cmbLevel->setCurrentIndex(cmbLevel->findData(int(storedLevel())));
+    cmbLevel->setGeometry(twipsRect(9750, 360, 1095, 300));
+
+    cmdNew = new QPushButton(QStringLiteral("新图"), this);
+    cmdNew->setObjectName(QStringLiteral("cmdNew"));
+    cmdNew->setGeometry(twipsRect(10965, 360, 1215, 375));
 
     Pic1 = new PicturePanel(this);
     Pic1->setObjectName(QStringLiteral("Pic1"));
@@ -118,9 +134,14 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
 
     setTabOrder(Pic1, Pic2);
     setTabOrder(Pic2, cmbFile);
-    setTabOrder(cmbFile, cmdSetup);
+    setTabOrder(cmbFile, cmbLevel);
+    setTabOrder(cmbLevel, cmdNew);
+    setTabOrder(cmdNew, cmdSetup);
 
     connect(cmdSetup, &QPushButton::clicked, this, &frmMain::cmdSetup_Click);
+    connect(cmdNew, &QPushButton::clicked, this, &frmMain::cmdNew_Click);
+    connect(cmbLevel, &QComboBox::activated, this,
+            [this](int index) { storeLevel(scenes::Level(cmbLevel->itemData(index).toInt())); });
 
     // Load: markers 1 to 4 on both panels, then the puzzle list.
     for (int i = 1; i <= 4; ++i) {
@@ -165,22 +186,51 @@ void frmMain::SetA() {
     kv::SetA(state_, *random_);
 }
 
+QSize frmMain::panelPixels() const {
+    const qreal ratio = Pic1->devicePixelRatioF();
+    return QSize(qRound(canvasSizePx().width() * ratio), qRound(canvasSizePx().height() * ratio));
+}
+
 void frmMain::cmbFile_Click() {
     const QString entry = cmbFile->currentText();
     if (entry.isEmpty())
         return;
-    const qreal ratio = Pic1->devicePixelRatioF();
-    const QSize pixels(qRound(canvasSizePx().width() * ratio),
-                       qRound(canvasSizePx().height() * ratio));
     // Everything is read and checked before anything on screen changes.
-    SetupResult setup = prepareSet(storeFolder_, entry, pixels);
+    SetupResult setup = prepareSet(storeFolder_, entry, panelPixels());
     if (!setup.set) {
         // The list goes back to the game that goes on.
         cmbFile->setCurrentIndex(cmbFile->findText(playingEntry_));
         showMessage(this, setup.message, kNoticeTitle);
         return;
     }
-    const PreparedSet& set = *setup.set;
+    startGame(*setup.set, entry);
+}
+
+void frmMain::setSceneSeeds(std::function<quint32()> seeds) {
+    sceneSeeds_ = std::move(seeds);
+}
+
+void frmMain::cmdNew_Click() {
+    const auto level = scenes::Level(cmbLevel->currentData().toInt());
+    QString error;
+    const auto scene = scenes::drawPuzzle(level, sceneSeeds_(), &error);
+    SetupResult setup;
+    if (scene)
+        setup = prepareSet(PictureSet{QStringLiteral("新图"), scene->basePicture,
+                                      scene->alteredPicture, scene->regions()},
+                           panelPixels());
+    else
+        setup.message = QStringLiteral("无法生成新图:%1").arg(error);
+    if (!setup.set) {
+        showMessage(this, setup.message, kNoticeTitle);
+        return;
+    }
+    startGame(*setup.set, QString());
+    // A new scene is no entry of the list.
+    cmbFile->setCurrentIndex(-1);
+}
+
+void frmMain::startGame(const PreparedSet& set, const QString& entry) {
     dealGame(state_, set, *random_);
 
     Pic1->paintPicture(set.base.image);

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the puzzle list, the two picture panels with their markers, the
-// countdown label, the maker button and the advertisement strip.
+// countdown label, the level list and the button that draws a new puzzle, the maker button
+// and the advertisement strip.
 
 #include "game/gamerules.h"
 #include "maker/makerstate.h"
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -20,6 +22,7 @@ namespace kv {
 class AdStrip;
 class PicturePanel;
 class ShapeSet;
+struct PreparedSet;
 
 class frmMain : public QWidget {
     Q_OBJECT
@@ -48,6 +51,12 @@ class frmMain : public QWidget {
     void cmbFile_Click();
     // One second of the countdown; at 0 the game ends and offers the answers.
     void tmrTime_Timer();
+    // Click of cmdNew: draws a new scene at the level cmbLevel shows and starts a game of
+    // it at once. The scene stays in memory, never in the store; the list then shows no
+    // entry. When no scene can be drawn a message says so and the game in play goes on.
+    void cmdNew_Click();
+    // Replaces where cmdNew's seeds come from (tests use fixed seeds).
+    void setSceneSeeds(std::function<quint32()> seeds);
 
     const GameState& gameState() const { return state_; }
     // Replaces the random source of SetA (tests use a fixed clock).
@@ -65,6 +74,8 @@ class frmMain : public QWidget {
     QTimer* tmrTime = nullptr;
     QPushButton* cmdSetup = nullptr;
     QComboBox* cmbFile = nullptr;
+    QComboBox* cmbLevel = nullptr; // "简单", "普通", "困难"; the choice is kept between runs
+    QPushButton* cmdNew = nullptr; // "新图"
     PicturePanel* Pic1 = nullptr;
     PicturePanel* Pic2 = nullptr;
     QLabel* labTime = nullptr;
@@ -73,11 +84,18 @@ class frmMain : public QWidget {
     std::unique_ptr<ShapeSet> shp2; // markers on Pic2
 
   private:
+    // Deals and paints a game of `set` and starts the countdown; `entry` is its list
+    // entry, empty for a set held in memory.
+    void startGame(const PreparedSet& set, const QString& entry);
+    // The panels' size in device pixels.
+    QSize panelPixels() const;
+
     QString storeFolder_;
     GameState state_;
     GamePlay play_;
     std::unique_ptr<RandomSource> random_;
-    QString playingEntry_; // the list entry of the game on the panels
+    QString playingEntry_; // the list entry of the game on the panels; empty for a new scene
+    std::function<quint32()> sceneSeeds_;
     MakerState makerState_;
 };
 

@@ -3,8 +3,8 @@
 // size the panels show them. Nothing here touches a widget.
 
 #include "game/gamerules.h"
-#include "widgets/picturefile.h"
 #include "store/puzzlestore.h"
+#include "widgets/picturefile.h"
 
 #include <QImage>
 #include <QSize>
@@ -17,7 +17,7 @@ namespace kv {
 
 // Everything a game of one set needs, checked.
 struct PreparedSet {
-    PuzzleSet files;
+    PuzzleSet files; // empty for a set held in memory
     std::int16_t regionCount = 0;
     std::vector<Region> regions; // regions 0 .. regionCount - 1
     PanelPicture base;
@@ -36,6 +36,19 @@ struct SetupResult {
 // not positive, or can't be pressed (outside the canvas or thinner than a pixel). A profile without
 // "num" counts as 10 regions.
 SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize panelPixels);
+
+// A set held in memory, for example a scene drawn for play: never written anywhere.
+struct PictureSet {
+    QString name; // for messages
+    QImage base;
+    QImage altered;
+    std::vector<Region> regions;
+};
+
+// Checks a set held in memory as the one above checks a set of files (at least five
+// regions, each of positive size and one a player can press, both pictures present) and
+// stretches its pictures to `panelPixels`.
+SetupResult prepareSet(const PictureSet& pictures, QSize panelPixels);
 
 // Fills `state` for a new game of `set`: the region count, the picture scales, five
 // regions drawn by SetA and their rectangles.

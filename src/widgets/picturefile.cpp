@@ -29,4 +29,13 @@ std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QS
     return PanelPicture{std::move(image), natural};
 }
 
+std::optional<PanelPicture> pictureForPanel(const QImage& picture, QSize pixels) {
+    if (picture.isNull())
+        return std::nullopt;
+    QImage image = picture.size() == pixels
+                       ? picture
+                       : picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return PanelPicture{std::move(image), picture.size()};
+}
+
 } // namespace kv

@@ -21,4 +21,8 @@ struct PanelPicture {
 std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels,
                                            QString* error = nullptr);
 
+// A picture held in memory, stretched to `pixels` as decodeForPanel does. Returns nullopt
+// for an empty picture.
+std::optional<PanelPicture> pictureForPanel(const QImage& picture, QSize pixels);
+
 } // namespace kv

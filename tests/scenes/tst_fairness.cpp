@@ -74,8 +74,7 @@ QString judge(const GeneratedScene& scene, std::vector<Measure>& measures) {
         if (r.width() <= 0 || r.height() <= 0 || !canvas.contains(r))
             return QStringLiteral("region %1 is not inside the canvas").arg(i);
         for (size_t j = 0; j < i; ++j) {
-            const QRect other(regions[j].left, regions[j].top, regions[j].width,
-                              regions[j].height);
+            const QRect other(regions[j].left, regions[j].top, regions[j].width, regions[j].height);
             if (r.intersects(other))
                 return QStringLiteral("regions %1 and %2 overlap").arg(j).arg(i);
         }
