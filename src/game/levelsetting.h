@@ -1,7 +1,7 @@
 #pragma once
-// The level of the puzzles the game draws, kept between runs in kelvadore.ini (INI format)
-// in the user's configuration folder, QStandardPaths::AppConfigLocation (XDG_CONFIG_HOME
-// moves it). Never in the puzzle store.
+// The level of the puzzles the game draws, kept between runs with the player's other
+// preferences (game/preferences.h): in the user's configuration folder, never in the
+// puzzle store.
 
 #include "scenes/generator.h"
 

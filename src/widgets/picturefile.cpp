@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kv {
 
@@ -36,6 +37,19 @@ std::optional<PanelPicture> pictureForPanel(const QImage& picture, QSize pixels)
                        ? picture
                        : picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return PanelPicture{std::move(image), picture.size()};
+}
+
+PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& secondPath,
+                                    QSize pixels) {
+    PanelPicturePair pair;
+    // Each decode has its own reader and image; nothing is shared between the threads.
+    QFuture<std::optional<PanelPicture>> second =
+        QtConcurrent::run([secondPath, pixels, error = &pair.secondError] {
+            return decodeForPanel(secondPath, pixels, error);
+        });
+    pair.first = decodeForPanel(firstPath, pixels, &pair.firstError);
+    pair.second = second.result();
+    return pair;
 }
 
 } // namespace kv
