@@ -163,11 +163,6 @@ std::vector<int> blurredDifference(const QImage& a, const QImage& b) {
     return out;
 }
 
-int channelDifference(QRgb a, QRgb b) {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                     std::abs(qBlue(a) - qBlue(b))});
-}
-
 // Whether the change between two windows of a picture shows plainly inside `pixels` (see
 // kVisibleLevel). `a` and `b` show the picture's pixels from `offset` on; beyond them the
 // pictures agree. Blocks lie on the whole picture's grid, which is `pictureSize`.

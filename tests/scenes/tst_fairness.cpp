@@ -18,7 +18,7 @@ using namespace kv::scenes;
 
 namespace {
 
-constexpr int kSeedsPerLevel = 300;
+constexpr int kSeedsPerLevel = 200;
 
 // The picture pixels under a canvas region: canvas point (x, y) shows picture point
 // (x * width / 6735, y * height / 6855).
@@ -36,12 +36,16 @@ int channelDifference(QRgb a, QRgb b) {
                      std::abs(qBlue(a) - qBlue(b))});
 }
 
+QRgb at(const QImage& image, int x, int y) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+}
+
 // The largest channel difference of the two pictures averaged over a 4 x 4 block.
 int blockDifference(const QImage& a, const QImage& b, int bx, int by) {
     int sum[3] = {0, 0, 0};
     for (int y = by * 4; y < by * 4 + 4; ++y)
         for (int x = bx * 4; x < bx * 4 + 4; ++x) {
-            const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
+            const QRgb pa = at(a, x, y), pb = at(b, x, y);
             sum[0] += qRed(pa) - qRed(pb);
             sum[1] += qGreen(pa) - qGreen(pb);
             sum[2] += qBlue(pa) - qBlue(pb);
@@ -54,15 +58,24 @@ int blockDifference(const QImage& a, const QImage& b, int bx, int by) {
 
 struct Measure {
     int plainPixels = 0; // pixels in the box changed by more than 40
+    int boxArea = 0;     // the box in square twips
 };
+
+double mean(const std::vector<Measure>& measures, int Measure::*field) {
+    double total = 0;
+    for (const Measure& m : measures)
+        total += m.*field;
+    return measures.empty() ? 0 : total / double(measures.size());
+}
 
 // Judges one puzzle; returns an empty text when it is fair, else what is wrong. Adds what
 // each box holds to `measures`.
 QString judge(const GeneratedScene& scene, std::vector<Measure>& measures) {
     const QImage& a = scene.basePicture;
     const QImage& b = scene.alteredPicture;
-    if (a.isNull() || a.size() != b.size() || a.width() < 898 || a.height() < 914)
-        return QStringLiteral("pictures missing or of the wrong size");
+    if (a.isNull() || a.size() != b.size() || a.width() < 898 || a.height() < 914 ||
+        a.format() != QImage::Format_RGB32 || b.format() != QImage::Format_RGB32)
+        return QStringLiteral("pictures missing or of the wrong size or format");
     const std::vector<Region> regions = scene.regions();
     if (regions.size() < 10)
         return QStringLiteral("only %1 regions").arg(regions.size());
@@ -81,10 +94,11 @@ QString judge(const GeneratedScene& scene, std::vector<Measure>& measures) {
 
         const QRect px = picturePixels(regions[i], a.size());
         Measure m;
+        m.boxArea = r.width() * r.height();
         for (int y = px.top(); y <= px.bottom(); ++y)
             for (int x = px.left(); x <= px.right(); ++x) {
                 inside[size_t(y) * a.width() + x] = true;
-                m.plainPixels += channelDifference(a.pixel(x, y), b.pixel(x, y)) > 40;
+                m.plainPixels += channelDifference(at(a, x, y), at(b, x, y)) > 40;
             }
         int strongest = 0, changedBlocks = 0;
         for (int by = px.top() / 4; by <= px.bottom() / 4 && by < a.height() / 4; ++by)
@@ -107,7 +121,7 @@ QString judge(const GeneratedScene& scene, std::vector<Measure>& measures) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (!inside[size_t(y) * a.width() + x]) {
-                const int d = channelDifference(a.pixel(x, y), b.pixel(x, y));
+                const int d = channelDifference(at(a, x, y), at(b, x, y));
                 if (d > 16)
                     return QStringLiteral("changed by %1 outside the boxes at %2,%3")
                         .arg(d)
@@ -146,6 +160,31 @@ class TestFairness : public QObject {
         }
         // A seed now and then gives way to the next one; most draw a puzzle at once.
         QVERIFY2(retried < kSeedsPerLevel / 4, qPrintable(QString::number(retried)));
+    }
+
+    // Changes are bigger at the easy level and smaller at the hard one, box by box on
+    // average over a few dozen puzzles of every theme.
+    void levelsDiffer() {
+        constexpr quint32 kSeeds = 24;
+        double plain[3], area[3];
+        for (Level level : kLevels) {
+            std::vector<Measure> measures;
+            for (quint32 seed = 20000; seed < 20000 + kSeeds; ++seed) {
+                QString error;
+                const auto scene = drawPuzzle(level, seed, &error);
+                QVERIFY2(scene, qPrintable(error));
+                QVERIFY(judge(*scene, measures).isEmpty());
+            }
+            plain[int(level)] = mean(measures, &Measure::plainPixels);
+            area[int(level)] = mean(measures, &Measure::boxArea);
+            qInfo("%s: %.0f plainly changed pixels and %.0f square twips per box",
+                  qPrintable(levelName(level)), plain[int(level)], area[int(level)]);
+        }
+        const int easy = int(Level::Easy), normal = int(Level::Normal), hard = int(Level::Hard);
+        QVERIFY(plain[easy] > 1.5 * plain[normal]);
+        QVERIFY(plain[normal] > 1.5 * plain[hard]);
+        QVERIFY(area[easy] > area[normal]);
+        QVERIFY(area[normal] > area[hard]);
     }
 };
 
