@@ -1,5 +1,6 @@
 #include "widgets/picturefile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
@@ -14,7 +15,19 @@ std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QS
     };
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("不存在"));
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("无法读取,可能不是图片或已损坏"));
+    return decodeForPanel(&file, pixels, error);
+}
+
+std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels, QString* error) {
+    auto fail = [&](const QString& why) -> std::optional<PanelPicture> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QImageReader reader(device);
     reader.setAutoTransform(false);
     const QSize natural = reader.size();
     if (!natural.isValid() || natural.isEmpty())
@@ -49,6 +62,17 @@ PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& sec
         });
     pair.first = decodeForPanel(firstPath, pixels, &pair.firstError);
     pair.second = second.result();
+    return pair;
+}
+
+PanelPicturePair decodePairForPanel(QIODevice* first, QIODevice* second, QSize pixels) {
+    PanelPicturePair pair;
+    QFuture<std::optional<PanelPicture>> secondDone =
+        QtConcurrent::run([second, pixels, error = &pair.secondError] {
+            return decodeForPanel(second, pixels, error);
+        });
+    pair.first = decodeForPanel(first, pixels, &pair.firstError);
+    pair.second = secondDone.result();
     return pair;
 }
 

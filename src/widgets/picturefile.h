@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QIODevice;
+
 namespace kv {
 
 // A picture decoded for a panel.
@@ -19,6 +21,10 @@ struct PanelPicture {
 // device pixels), letting the decoder scale down while decoding. Returns nullopt when the
 // file is missing or can't be decoded; `error`, when given, then tells why.
 std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels,
+                                           QString* error = nullptr);
+// The same for a picture read from `device`, open for reading (for a store file opened by
+// its name's bytes).
+std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels,
                                            QString* error = nullptr);
 
 // A picture held in memory, stretched to `pixels` as decodeForPanel does. Returns nullopt
@@ -37,5 +43,8 @@ struct PanelPicturePair {
 // when both are done. Safe to call from any thread.
 PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& secondPath,
                                     QSize pixels);
+// The same for two devices open for reading; the second is read on the worker thread and
+// must not be used elsewhere until the call returns.
+PanelPicturePair decodePairForPanel(QIODevice* first, QIODevice* second, QSize pixels);
 
 } // namespace kv
