@@ -181,6 +181,27 @@ class TestNewPuzzle : public QObject {
         }
     }
 
+    // When the window grows, the scene held in memory is drawn on the panels again at their
+    // new size: the left panel then shows the drawn picture pixel for pixel.
+    void newSceneRedrawnAtALargerSize() {
+        constexpr quint32 kSeed = 777;
+        auto window = openWindow(kSeed);
+        window->cmdNew_Click();
+        QVERIFY(window->tmrTime->isActive());
+        const qreal ratio = window->Pic1->canvas()->devicePixelRatioF();
+        window->resize(window->size() * 2);
+        QVERIFY(window->redecodePending());
+        window->flushRedecode();
+        QString error;
+        const auto scene = scenes::drawPuzzle(scenes::Level::Normal, kSeed, &error);
+        QVERIFY2(scene, qPrintable(error));
+        const QImage painted = window->Pic1->painted();
+        QCOMPARE(painted.size(), scene->basePicture.size() * ratio);
+        if (ratio == 1)
+            QCOMPARE(painted.convertToFormat(QImage::Format_RGB32), scene->basePicture);
+        QVERIFY(window->tmrTime->isActive());
+    }
+
     // A new scene replaces a game of the list, and a set of the list replaces a new scene;
     // a set that can't be played leaves the new scene in play with no entry shown.
     void listAndNewSceneTakeTurns() {
