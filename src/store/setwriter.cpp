@@ -97,10 +97,11 @@ class StoreDir {
     bool remove(const QByteArray& name) const {
         return stepAllowed(StoreStep::Remove) && ::unlinkat(fd(), name.constData(), 0) == 0;
     }
-    // Creates a new file that no one else has, readable by all as the set's files are.
+    // Creates a new file that no one else has; the user's umask sets its permissions, as
+    // for any file the program writes.
     int create(const QByteArray& name) const {
         return ::openat(fd(), name.constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     }
 
   private:
