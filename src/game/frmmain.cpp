@@ -2,8 +2,10 @@
 
 #include "game/adstrip.h"
 #include "game/gamesetup.h"
+#include "game/levelsetting.h"
 #include "game/preferences.h"
 #include "maker/frmmake.h"
+#include "scenes/generator.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 #include "widgets/appicon.h"
@@ -18,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -79,7 +82,8 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       layout_(std::make_unique<ScaledLayout>(QSize(kClientWidthTwips, kClientHeightTwips))),
-      stores_(stores), random_(std::make_unique<RandomSource>()) {
+      stores_(stores), random_(std::make_unique<RandomSource>()),
+      sceneSeeds_([] { return QRandomGenerator::global()->generate(); }) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelvadore"));
     setWindowIcon(appIcon());
@@ -123,6 +127,18 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     tmrHint->setObjectName(QStringLiteral("tmrHint"));
     tmrHint->setInterval(kHintBlinkStepMs);
 
+    cmbLevel = new QComboBox(this);
+    cmbLevel->setObjectName(QStringLiteral("cmbLevel"));
+    cmbLevel->setEditable(false);
+    for (scenes::Level level : scenes::kLevels)
+        cmbLevel->addItem(scenes::levelName(level), QVariant::fromValue(int(level)));
+    cmbLevel->setCurrentIndex(cmbLevel->findData(int(storedLevel())));
+    layout_->add(cmbLevel, {9750, 360, 1095, 300});
+
+    cmdNew = new QPushButton(QStringLiteral("新图"), this);
+    cmdNew->setObjectName(QStringLiteral("cmdNew"));
+    layout_->add(cmdNew, {10965, 360, 1215, 375});
+
     Pic1 = new PicturePanel(this);
     Pic1->setObjectName(QStringLiteral("Pic1"));
     layout_->add(Pic1, {120, 720, kCanvasWidthTwips, kCanvasHeightTwips});
@@ -151,10 +167,16 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     setTabOrder(Pic2, cmbFile);
     setTabOrder(cmbFile, cmdHint);
     setTabOrder(cmdHint, chkSound);
-    setTabOrder(chkSound, cmdSetup);
+    setTabOrder(chkSound, cmbLevel);
+    setTabOrder(cmbLevel, cmdNew);
+    setTabOrder(cmdNew, cmdSetup);
 
     connect(cmdSetup, &QPushButton::clicked, this, &frmMain::cmdSetup_Click);
     connect(cmdHint, &QPushButton::clicked, this, &frmMain::cmdHint_Click);
+    connect(cmdNew, &QPushButton::clicked, this, &frmMain::cmdNew_Click);
+    // Only a choice by the player is stored, not the level read at start.
+    connect(cmbLevel, &QComboBox::activated, this,
+            [this](int index) { storeLevel(scenes::Level(cmbLevel->itemData(index).toInt())); });
     // Only a change by the player is stored, not the state read at start.
     connect(chkSound, &QCheckBox::clicked, this, [](bool on) { setSoundOn(on); });
 
@@ -244,7 +266,38 @@ void frmMain::cmbFile_Click() {
         showMessage(this, setup.message, kNoticeTitle);
         return;
     }
-    const PreparedSet& set = *setup.set;
+    startGame(*setup.set, SetEntry{folder, entry}, pixels);
+}
+
+void frmMain::setSceneSeeds(std::function<quint32()> seeds) {
+    sceneSeeds_ = std::move(seeds);
+}
+
+void frmMain::cmdNew_Click() {
+    const auto level = scenes::Level(cmbLevel->currentData().toInt());
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
+    QString error;
+    const auto scene = scenes::drawPuzzle(level, sceneSeeds_(), &error);
+    SetupResult setup;
+    if (scene)
+        setup = prepareSet(PictureSet{QStringLiteral("新图"), scene->basePicture,
+                                      scene->alteredPicture, scene->regions()},
+                           pixels);
+    else
+        setup.message = QStringLiteral("无法生成新图:%1").arg(error);
+    if (!setup.set) {
+        showMessage(this, setup.message, kNoticeTitle);
+        return;
+    }
+    startGame(*setup.set, SetEntry{}, pixels);
+    // Kept to draw the pictures again when the panels change size.
+    shown_->baseInMemory = scene->basePicture;
+    shown_->alteredInMemory = scene->alteredPicture;
+    // A new scene is no entry of the list.
+    cmbFile->setCurrentIndex(-1);
+}
+
+void frmMain::startGame(const PreparedSet& set, const SetEntry& entry, QSize pixels) {
     dealGame(state_, set, *random_);
 
     paintGame(set.base.image, set.altered.image);
@@ -257,15 +310,17 @@ void frmMain::cmbFile_Click() {
     }
     shown_ = ShownPictures{set.baseFile,
                            set.alteredFile,
-                           storeFileModified(folder, set.baseFile),
-                           storeFileModified(folder, set.alteredFile),
+                           {},
+                           {},
+                           storeFileModified(entry.folder, set.baseFile),
+                           storeFileModified(entry.folder, set.alteredFile),
                            set.base.naturalSize,
                            set.altered.naturalSize,
                            pixels};
     // A resize that was waiting is served by the pictures just decoded, unless the size
     // changed meanwhile.
     scheduleRedecode();
-    playing_ = SetEntry{folder, entry};
+    playing_ = entry;
     tmrHint->stop();
     play_.start(state_);
     labTime->setText(play_.countdownText());
@@ -295,6 +350,9 @@ void frmMain::CheckBmp(int button, float x, float y) {
 }
 
 QString frmMain::recordWin() {
+    // A scene drawn in memory keeps no records: it is never played again.
+    if (playing_.entry.isEmpty())
+        return QStringLiteral("用时 %1 秒").arg(secondsUsed(play_.countdownText()));
     const QString setName = setNameFromEntry(playing_.entry);
     const WinTime win = judgeWin(secondsUsed(play_.countdownText()), bestTime(setName));
     // A record that can't be stored is shown for this win only; the label keeps what is
@@ -306,6 +364,10 @@ QString frmMain::recordWin() {
 }
 
 void frmMain::showBestTime() {
+    if (playing_.entry.isEmpty()) {
+        labBest->clear();
+        return;
+    }
     labBest->setText(bestTimeText(bestTime(setNameFromEntry(playing_.entry))));
 }
 
@@ -430,6 +492,13 @@ void frmMain::redecodePictures() {
     // Whatever happens, this size is not tried again: a picture that can't be decoded now
     // stays shown stretched, and the game goes on.
     shown_->pixels = pixels;
+    if (shown_->baseFile.isEmpty()) {
+        const auto base = pictureForPanel(shown_->baseInMemory, pixels);
+        const auto altered = pictureForPanel(shown_->alteredInMemory, pixels);
+        if (base && altered)
+            paintGame(base->image, altered->image);
+        return;
+    }
     // Pictures replaced on disk since the game started would no longer match its regions.
     // The pictures are in the store of the game in play.
     const QString& folder = playing_.folder;

@@ -27,6 +27,10 @@ std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels,
 std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels,
                                            QString* error = nullptr);
 
+// A picture held in memory, stretched to `pixels` as decodeForPanel does. Returns nullopt
+// for an empty picture.
+std::optional<PanelPicture> pictureForPanel(const QImage& picture, QSize pixels);
+
 // Both pictures of a set, decoded for a panel; each as decodeForPanel reports it.
 struct PanelPicturePair {
     std::optional<PanelPicture> first, second;
