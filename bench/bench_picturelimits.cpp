@@ -4,8 +4,7 @@
 //   build/bench/bench_picturelimits
 //
 // Every picture, accepted or refused, should decode within 2 s and well under 1 GB.
-// "peak_MB" is the growth of the resident memory while decoding, measured in a child
-// process so that making the picture does not count.
+// "peak_MB" is how far the resident memory grows while one picture decodes.
 
 #include "widgets/picturefile.h"
 #include "widgets/pictureheader.h"
@@ -19,9 +18,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,28 +46,33 @@ QByteArray detailedJpeg(QSize size, bool progressive) {
     return bytes;
 }
 
-long residentKb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
+// The peak resident memory (VmHWM) in kB; resetPeak() starts a new peak from the current size.
+long peakKb() {
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld", &kb) == 1)
+                break;
         std::fclose(f);
     }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return kb;
 }
 
-// Decodes once in a child process; returns how far its resident memory grew, in MB.
-double peakMegabytes(const QByteArray& bytes) {
-    const long before = residentKb();
-    const pid_t child = fork();
-    if (child == 0) {
-        const bool ok = bool(kv::decodeForPanel(QByteArrayView(bytes), kPanel));
-        _exit(ok ? 0 : 1);
+void resetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
     }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    return double(usage.ru_maxrss - before) / 1024.0;
+}
+
+// Decodes once more; returns how far the resident memory grew meanwhile, in MB.
+double peakMegabytes(const QByteArray& bytes) {
+    resetPeak();
+    const long before = peakKb();
+    const bool ok = bool(kv::decodeForPanel(QByteArrayView(bytes), kPanel));
+    benchmark::DoNotOptimize(ok);
+    return double(peakKb() - before) / 1024.0;
 }
 
 void decode(benchmark::State& state, const QByteArray& bytes, bool accepted) {
@@ -92,8 +93,29 @@ void BM_SequentialAtLimit(benchmark::State& state) {
 }
 
 void BM_ProgressiveAtLimit(benchmark::State& state) {
-    const int side = int(std::sqrt(double(kv::kProgressiveJpegPixelLimit)));
+    const int side = int(std::sqrt(double(kv::kBufferedJpegPixelLimit)));
     static const QByteArray bytes = detailedJpeg(QSize(side, side), true);
+    decode(state, bytes, true);
+}
+
+// The same picture with its last scan repeated up to the limit of scans times pixels: each
+// scan costs the decoder a pass over the picture.
+void BM_ProgressiveMostScans(benchmark::State& state) {
+    static const QByteArray bytes = [] {
+        const int side = int(std::sqrt(double(kv::kBufferedJpegPixelLimit)));
+        QByteArray jpeg = detailedJpeg(QSize(side, side), true);
+        const int scans =
+            kv::inspectJpeg(reinterpret_cast<const uchar*>(jpeg.constData()), size_t(jpeg.size()))
+                .scans;
+        const qsizetype last = jpeg.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
+        const QByteArray scan = jpeg.mid(last, jpeg.size() - 2 - last);
+        QByteArray more;
+        const auto allowed = kv::kBufferedJpegScanPixelLimit / (std::int64_t(side) * side);
+        for (auto i = std::int64_t(scans); i < allowed; ++i)
+            more += scan;
+        jpeg.insert(jpeg.size() - 2, more);
+        return jpeg;
+    }();
     decode(state, bytes, true);
 }
 
@@ -113,6 +135,7 @@ void BM_ProgressiveBomb(benchmark::State& state) {
 
 BENCHMARK(BM_SequentialAtLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProgressiveAtLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProgressiveMostScans)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProgressiveBomb)->Unit(benchmark::kMillisecond);
 
 } // namespace

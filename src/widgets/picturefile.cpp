@@ -44,8 +44,13 @@ std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels, Q
     case PictureVerdict::NotJpeg:
         break;
     case PictureVerdict::Damaged:
-    case PictureVerdict::TooComplex:
         return unreadable();
+    case PictureVerdict::TooComplex:
+        return fail(PictureFault::TooLarge,
+                    QStringLiteral("太大(%1×%2 像素,分 %3 次扫描,解码要花的时间太长)")
+                        .arg(jpeg.width)
+                        .arg(jpeg.height)
+                        .arg(jpeg.scans));
     case PictureVerdict::Truncated:
         return fail(PictureFault::Truncated,
                     QStringLiteral("不完整(文件在图片数据结束之前就断了,可能没有下载或复制完)"));
@@ -53,6 +58,7 @@ std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels, Q
         return fail(PictureFault::TooLarge,
                     tooLargeReason(QSize(jpeg.width, jpeg.height),
                                    jpeg.progressive ? QStringLiteral("渐进式 JPG 图片")
+                                   : jpeg.scans > 1 ? QStringLiteral("分多次扫描的 JPG 图片")
                                                     : QStringLiteral("JPG 图片"),
                                    jpeg.pixelLimit));
     }

@@ -59,6 +59,14 @@ JpegHeader inspectJpeg(const unsigned char* data, std::size_t size) {
         if (marker == kEndOfImage) {
             if (!haveFrame || header.scans == 0)
                 return finish(PictureVerdict::Damaged);
+            const std::int64_t pixels = std::int64_t(header.width) * header.height;
+            if (header.progressive || header.scans > 1) {
+                header.pixelLimit = kBufferedJpegPixelLimit;
+                if (pixels > kBufferedJpegPixelLimit)
+                    return finish(PictureVerdict::TooLarge);
+                if (pixels * header.scans > kBufferedJpegScanPixelLimit)
+                    return finish(PictureVerdict::TooComplex);
+            }
             return finish(PictureVerdict::Ok);
         }
         if (isStandalone(marker))
@@ -88,7 +96,7 @@ JpegHeader inspectJpeg(const unsigned char* data, std::size_t size) {
                 return finish(PictureVerdict::Damaged);
             haveFrame = true;
             header.pixelLimit =
-                header.progressive ? kProgressiveJpegPixelLimit : kSequentialJpegPixelLimit;
+                header.progressive ? kBufferedJpegPixelLimit : kSequentialJpegPixelLimit;
             // Refused here already: nothing after the frame header can make it smaller.
             if (std::int64_t(header.width) * header.height > header.pixelLimit)
                 return finish(PictureVerdict::TooLarge);

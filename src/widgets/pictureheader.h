@@ -14,7 +14,7 @@ enum class PictureVerdict {
     Damaged,    // a JPEG whose markers make no sense, or with no picture size
     Truncated,  // a JPEG whose data ends before its end marker
     TooLarge,   // more pixels than a picture of its kind may have
-    TooComplex, // more scans than any encoder writes; decoding each costs a pass over the picture
+    TooComplex, // so many scans that decoding would take too long (each costs a pass)
 };
 
 // What the header check found.
@@ -28,18 +28,24 @@ struct JpegHeader {
     std::int64_t pixelLimit = 0; // the limit that applies to this kind of JPEG
 };
 
-// Baseline (sequential) JPEGs are decoded a few rows at a time and scaled down on the way,
-// so only the time grows with their size: 120 million pixels (a 50-megapixel camera photo
-// is less than half of that).
+// A JPEG coded in one scan is decoded a few rows at a time and scaled down on the way, so
+// only the time grows with its size: 120 million pixels (a 50-megapixel camera photo is
+// less than half of that).
 inline constexpr std::int64_t kSequentialJpegPixelLimit = 120'000'000;
-// A progressive JPEG keeps the coefficients of the whole picture while decoding (two to
-// eight bytes a pixel, by its colour sampling): 50 million pixels keep that within 400 MB.
-inline constexpr std::int64_t kProgressiveJpegPixelLimit = 50'000'000;
-// Encoders write about ten scans; each costs a pass over the whole coefficient buffer.
+// A progressive JPEG, or any JPEG coded in more than one scan, keeps the coefficients of
+// the whole picture while decoding (two to eight bytes a pixel, by its colour sampling):
+// 50 million pixels keep that within 400 MB.
+inline constexpr std::int64_t kBufferedJpegPixelLimit = 50'000'000;
+// Each scan of such a JPEG costs a pass over its picture: pixels times scans stays within
+// twelve scans of the largest picture (encoders write about ten).
+inline constexpr std::int64_t kBufferedJpegScanPixelLimit = 12 * kBufferedJpegPixelLimit;
+// No encoder writes more scans than this, whatever the size.
 inline constexpr int kJpegScanLimit = 100;
 
 // Walks the markers of the JPEG in data[0 .. size): reads the size and kind from the frame
-// header, skips each scan's coded data, and requires the end-of-picture marker. Bytes after
+// header, skips each scan's coded data, and requires the end-of-picture marker. The limits
+// above decide TooLarge and TooComplex; a JPEG beyond kSequentialJpegPixelLimit is refused
+// at its frame header, without reading further. Bytes after
 // that marker are ignored. Never reads outside the given bytes; time is linear in size.
 JpegHeader inspectJpeg(const unsigned char* data, std::size_t size);
 

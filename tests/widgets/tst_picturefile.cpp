@@ -21,10 +21,14 @@ JpegHeader inspect(const QByteArray& bytes) {
     return inspectJpeg(reinterpret_cast<const uchar*>(bytes.constData()), size_t(bytes.size()));
 }
 
-// Start of image, a one-component 8 x 8 baseline frame, then `scans` empty scans and the end.
-QByteArray jpegWithScans(int scans) {
-    QByteArray bytes = QByteArray::fromHex("FFD8"
-                                           "FFC0000B08000800080101 1100");
+// Start of image, a one-component frame of `size`, `scans` empty scans and the end.
+QByteArray jpegWithScans(int scans, QSize size = QSize(8, 8), bool progressive = false) {
+    QByteArray bytes = QByteArray::fromHex(progressive ? "FFD8FFC2000B08" : "FFD8FFC0000B08");
+    for (int v : {size.height(), size.width()}) {
+        bytes += char(v >> 8);
+        bytes += char(v & 0xFF);
+    }
+    bytes += QByteArray::fromHex("01011100");
     for (int i = 0; i < scans; ++i)
         bytes += QByteArray::fromHex("FFDA0008010100003F00");
     return bytes + QByteArray::fromHex("FFD9");
@@ -92,6 +96,17 @@ class TestPictureFile : public QObject {
         QTest::newRow("hundred scans") << jpegWithScans(100) << PictureVerdict::Ok << QSize(8, 8);
         QTest::newRow("hundred and one scans")
             << jpegWithScans(101) << PictureVerdict::TooComplex << QSize(8, 8);
+        QTest::newRow("two scans at the buffered limit")
+            << jpegWithScans(2, QSize(10000, 5000)) << PictureVerdict::Ok << QSize(10000, 5000);
+        QTest::newRow("two scans above the buffered limit")
+            << jpegWithScans(2, QSize(10000, 5001)) << PictureVerdict::TooLarge
+            << QSize(10000, 5001);
+        QTest::newRow("twelve scans of the largest progressive")
+            << jpegWithScans(12, QSize(10000, 5000), true) << PictureVerdict::Ok
+            << QSize(10000, 5000);
+        QTest::newRow("thirteen scans of the largest progressive")
+            << jpegWithScans(13, QSize(10000, 5000), true) << PictureVerdict::TooComplex
+            << QSize(10000, 5000);
         QTest::newRow("no scan") << jpegWithScans(0) << PictureVerdict::Damaged << QSize(8, 8);
         QTest::newRow("junk where a marker belongs")
             << baseline_.left(2) + "junk" + baseline_.mid(2) << PictureVerdict::Damaged << QSize();
@@ -128,6 +143,9 @@ class TestPictureFile : public QObject {
         QTest::newRow("progressive too large")
             << withClaimedSize(progressive_, QSize(9000, 6000)) << PictureFault::TooLarge
             << QStringLiteral("渐进式 JPG 图片最多 5000 万像素");
+        QTest::newRow("too many scans for its size")
+            << jpegWithScans(40, QSize(5000, 5000), true) << PictureFault::TooLarge
+            << QStringLiteral("5000×5000 像素,分 40 次扫描");
         QTest::newRow("BMP too large") << bmpHeader(QSize(8000, 6000)) << PictureFault::TooLarge
                                        << QStringLiteral("8000×6000 像素");
         QTest::newRow("cut JPEG") << baseline_.left(baseline_.size() / 2) << PictureFault::Truncated
