@@ -29,7 +29,7 @@ enum class PictureFault {
 inline constexpr qint64 kOtherPicturePixelLimit = 40'000'000;
 
 // The largest picture file read, in bytes; a JPEG within the pixel limits is far smaller.
-inline constexpr qint64 kPictureFileByteLimit = 160 * 1024 * 1024;
+inline constexpr qint64 kPictureFileByteLimit = 100 * 1024 * 1024;
 
 // Decodes the JPEG (or other picture) at `path` straight to `pixels` (the panel's size in
 // device pixels), letting the decoder scale down while decoding. The header is checked

@@ -34,8 +34,8 @@ struct JpegHeader {
 inline constexpr std::int64_t kSequentialJpegPixelLimit = 120'000'000;
 // A progressive JPEG, or any JPEG coded in more than one scan, keeps the coefficients of
 // the whole picture while decoding (two to eight bytes a pixel, by its colour sampling):
-// 50 million pixels keep that within 400 MB.
-inline constexpr std::int64_t kBufferedJpegPixelLimit = 50'000'000;
+// 40 million pixels keep that within 320 MB, and the decoding time near a second.
+inline constexpr std::int64_t kBufferedJpegPixelLimit = 40'000'000;
 // Each scan of such a JPEG costs a pass over its picture: pixels times scans stays within
 // twelve scans of the largest picture (encoders write about ten).
 inline constexpr std::int64_t kBufferedJpegScanPixelLimit = 12 * kBufferedJpegPixelLimit;

@@ -139,7 +139,7 @@ class TestMakeSet : public QObject {
             << "找茬图片无法打开,它不完整";
         QTest::newRow("base claims 40000 x 40000")
             << 10 << ok << dir_.filePath("bomb.jpg") << altered_ << "提示"
-            << "原始图片无法打开,它太大(40000×40000 像素;渐进式 JPG 图片最多 5000 万像素)";
+            << "原始图片无法打开,它太大(40000×40000 像素;渐进式 JPG 图片最多 4000 万像素)";
         QTest::newRow("sizes differ") << 10 << ok << base_ << dir_.filePath("small.jpg") << "提示"
                                       << "原始图片和找茬图片的大小必须一样:\r\n原始图片 640×480 "
                                          "像素\r\n找茬图片 320×240 像素";

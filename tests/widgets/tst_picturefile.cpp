@@ -86,27 +86,26 @@ class TestPictureFile : public QObject {
             << withClaimedSize(baseline_, QSize(10001, 12000)) << PictureVerdict::TooLarge
             << QSize(10001, 12000);
         QTest::newRow("progressive at the limit")
-            << withClaimedSize(progressive_, QSize(10000, 5000)) << PictureVerdict::Ok
-            << QSize(10000, 5000);
+            << withClaimedSize(progressive_, QSize(8000, 5000)) << PictureVerdict::Ok
+            << QSize(8000, 5000);
         QTest::newRow("progressive above the limit")
-            << withClaimedSize(progressive_, QSize(10000, 5001)) << PictureVerdict::TooLarge
-            << QSize(10000, 5001);
+            << withClaimedSize(progressive_, QSize(8000, 5001)) << PictureVerdict::TooLarge
+            << QSize(8000, 5001);
         QTest::newRow("zero width")
             << withClaimedSize(baseline_, QSize(0, 48)) << PictureVerdict::Damaged << QSize(0, 48);
         QTest::newRow("hundred scans") << jpegWithScans(100) << PictureVerdict::Ok << QSize(8, 8);
         QTest::newRow("hundred and one scans")
             << jpegWithScans(101) << PictureVerdict::TooComplex << QSize(8, 8);
         QTest::newRow("two scans at the buffered limit")
-            << jpegWithScans(2, QSize(10000, 5000)) << PictureVerdict::Ok << QSize(10000, 5000);
+            << jpegWithScans(2, QSize(8000, 5000)) << PictureVerdict::Ok << QSize(8000, 5000);
         QTest::newRow("two scans above the buffered limit")
-            << jpegWithScans(2, QSize(10000, 5001)) << PictureVerdict::TooLarge
-            << QSize(10000, 5001);
+            << jpegWithScans(2, QSize(8000, 5001)) << PictureVerdict::TooLarge << QSize(8000, 5001);
         QTest::newRow("twelve scans of the largest progressive")
-            << jpegWithScans(12, QSize(10000, 5000), true) << PictureVerdict::Ok
-            << QSize(10000, 5000);
+            << jpegWithScans(12, QSize(8000, 5000), true) << PictureVerdict::Ok
+            << QSize(8000, 5000);
         QTest::newRow("thirteen scans of the largest progressive")
-            << jpegWithScans(13, QSize(10000, 5000), true) << PictureVerdict::TooComplex
-            << QSize(10000, 5000);
+            << jpegWithScans(13, QSize(8000, 5000), true) << PictureVerdict::TooComplex
+            << QSize(8000, 5000);
         QTest::newRow("no scan") << jpegWithScans(0) << PictureVerdict::Damaged << QSize(8, 8);
         QTest::newRow("junk where a marker belongs")
             << baseline_.left(2) + "junk" + baseline_.mid(2) << PictureVerdict::Damaged << QSize();
@@ -142,7 +141,7 @@ class TestPictureFile : public QObject {
             << QStringLiteral("15000×9000 像素;JPG 图片最多 12000 万像素");
         QTest::newRow("progressive too large")
             << withClaimedSize(progressive_, QSize(9000, 6000)) << PictureFault::TooLarge
-            << QStringLiteral("渐进式 JPG 图片最多 5000 万像素");
+            << QStringLiteral("渐进式 JPG 图片最多 4000 万像素");
         QTest::newRow("too many scans for its size")
             << jpegWithScans(40, QSize(5000, 5000), true) << PictureFault::TooLarge
             << QStringLiteral("5000×5000 像素,分 40 次扫描");
