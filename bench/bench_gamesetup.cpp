@@ -1,15 +1,21 @@
-// Set-up of a game from a 4000 x 3000 pair of JPEGs, against its floor (decoding both
-// pictures at the panel size and nothing else) and a plain full-resolution decode.
+// Set-up of a game from a 4000 x 3000 pair of JPEGs, against its sequential floor (decoding
+// both pictures at the panel size one after the other and nothing else), the same pair
+// decoded side by side on two threads, and a plain full-resolution decode. Then the cost of
+// a resize: the window grown to twice its size decodes the pair again at the larger panels.
 //
 //   build/bench/bench_gamesetup
 //
-// The set-up should stay within 1.5 times the floor.
+// Set-up decodes the two pictures side by side: on two free cores it should take at most
+// 0.65 times the sequential floor. A resize to twice the size should cost no more than
+// starting a game at that size (BM_GameSetup/2).
 
 #include "game/frmmain.h"
 #include "game/gamesetup.h"
 #include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
+#include "widgets/picturefile.h"
+#include "widgets/picturepanel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -73,8 +79,17 @@ QSize panelPixels() {
     return kv::canvasSizePx();
 }
 
+// The window at `scale` times its size at start (it must be shown to lay itself out).
+void resizeToScale(kv::frmMain& window, double scale) {
+    window.resize(kv::twipsSize(13815, 7665, scale));
+    window.flushRedecode();
+}
+
+// Starting a game; the argument is the window's scale factor.
 void BM_GameSetup(benchmark::State& state) {
     kv::frmMain window(gStore->path());
+    window.show();
+    resizeToScale(window, double(state.range(0)));
     window.cmbFile->setCurrentIndex(window.cmbFile->findText(kName + ".dat"));
     for (auto _ : state) {
         window.cmbFile_Click();
@@ -93,6 +108,33 @@ void BM_DecodeFloor(benchmark::State& state) {
     }
 }
 
+void BM_DecodePairSideBySide(benchmark::State& state) {
+    const kv::PuzzleSet set = kv::puzzleSet(gStore->path(), kName);
+    for (auto _ : state) {
+        auto pair = kv::decodePairForPanel(set.basePath, set.alteredPath, panelPixels());
+        if (!pair.first || !pair.second)
+            state.SkipWithError("a picture did not decode");
+        benchmark::DoNotOptimize(pair);
+    }
+}
+
+// A game in play, the window grown from its size at start to twice that: layout, decoding
+// both pictures again at the larger panels, and painting them.
+void BM_ResizeTo2x(benchmark::State& state) {
+    kv::frmMain window(gStore->path());
+    window.show();
+    window.cmbFile->setCurrentIndex(window.cmbFile->findText(kName + ".dat"));
+    window.cmbFile_Click();
+    for (auto _ : state) {
+        state.PauseTiming();
+        resizeToScale(window, 1.0);
+        state.ResumeTiming();
+        resizeToScale(window, 2.0);
+    }
+    if (!window.tmrTime->isActive() || window.Pic1->painted().width() < 898)
+        state.SkipWithError("the game did not go on at twice the size");
+}
+
 void BM_FullDecode(benchmark::State& state) {
     const kv::PuzzleSet set = kv::puzzleSet(gStore->path(), kName);
     for (auto _ : state) {
@@ -103,8 +145,10 @@ void BM_FullDecode(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_GameSetup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameSetup)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePairSideBySide)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeTo2x)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullDecode)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@ packages=(
     cmake g++ make pkgconf clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-webengine-dev
+    qt6-multimedia-dev
     qt6-translations-l10n qt6-gtk-platformtheme qt6-qpa-plugins qt6-wayland
     libbenchmark-dev
     clang libclang-rt-14-dev

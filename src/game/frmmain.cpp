@@ -2,20 +2,25 @@
 
 #include "game/adstrip.h"
 #include "game/gamesetup.h"
-#include "widgets/appicon.h"
-#include "widgets/picturepanel.h"
-#include "widgets/seams.h"
-#include "widgets/shapes.h"
+#include "game/preferences.h"
 #include "maker/frmmake.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
+#include "widgets/appicon.h"
+#include "widgets/picturepanel.h"
+#include "widgets/scaledlayout.h"
+#include "widgets/seams.h"
+#include "widgets/shapes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 namespace kv {
@@ -29,6 +34,10 @@ constexpr float kMarkerSide = 255;
 // The client area in twips.
 constexpr int kClientWidthTwips = 13815;
 constexpr int kClientHeightTwips = 7665;
+
+// How long the window waits after the last size change before it decodes the pictures
+// again at the new size; until then the panels show the old pixels stretched.
+constexpr int kRedecodeDelayMs = 150;
 
 QFont countdownFont() {
     QFont font;
@@ -66,7 +75,8 @@ const QString kNoticeTitle = QStringLiteral("提示");
 frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      layout_(std::make_unique<ScaledLayout>(QSize(kClientWidthTwips, kClientHeightTwips))),
       storeFolder_(storeFolder), random_(std::make_unique<RandomSource>()) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelvadore"));
@@ -75,7 +85,7 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
 
     picWeb = new QWidget(this);
     picWeb->setObjectName(QStringLiteral("picWeb"));
-    picWeb->setGeometry(twipsRect(0, 0, 18200, 300));
+    layout_->add(picWeb, {0, 0, 18200, 300});
     picWeb->hide();
 
     tmrTime = new QTimer(this);
@@ -84,43 +94,67 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
 
     cmdSetup = new QPushButton(QStringLiteral("制作"), this);
     cmdSetup->setObjectName(QStringLiteral("cmdSetup"));
-    cmdSetup->setGeometry(twipsRect(12480, 360, 1215, 375));
+    layout_->add(cmdSetup, {12480, 360, 1215, 375});
 
     cmbFile = new QComboBox(this);
     cmbFile->setObjectName(QStringLiteral("cmbFile"));
     cmbFile->setEditable(false);
     cmbFile->setPlaceholderText(QStringLiteral("选择找茬图"));
-    cmbFile->setGeometry(twipsRect(120, 360, 2295, 300));
+    layout_->add(cmbFile, {120, 360, 2295, 300});
+
+    cmdHint = new QPushButton(QStringLiteral("提示一处"), this);
+    cmdHint->setObjectName(QStringLiteral("cmdHint"));
+    layout_->add(cmdHint, {2535, 360, 1215, 375});
+    cmdHint->setEnabled(false);
+
+    chkSound = new QCheckBox(QStringLiteral("声音"), this);
+    chkSound->setObjectName(QStringLiteral("chkSound"));
+    layout_->add(chkSound, {3870, 360, 1095, 375});
+    chkSound->setChecked(soundOn());
+
+    labBest = new QLabel(this);
+    labBest->setObjectName(QStringLiteral("labBest"));
+    layout_->add(labBest, {7335, 390, 2295, 300});
+    labBest->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    tmrHint = new QTimer(this);
+    tmrHint->setObjectName(QStringLiteral("tmrHint"));
+    tmrHint->setInterval(kHintBlinkStepMs);
 
     Pic1 = new PicturePanel(this);
     Pic1->setObjectName(QStringLiteral("Pic1"));
-    Pic1->setGeometry(twipsRect(120, 720, kCanvasWidthTwips, kCanvasHeightTwips));
+    layout_->add(Pic1, {120, 720, kCanvasWidthTwips, kCanvasHeightTwips});
     shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
 
     Pic2 = new PicturePanel(this);
     Pic2->setObjectName(QStringLiteral("Pic2"));
-    Pic2->setGeometry(twipsRect(6960, 720, kCanvasWidthTwips, kCanvasHeightTwips));
+    layout_->add(Pic2, {6960, 720, kCanvasWidthTwips, kCanvasHeightTwips});
     shp2 = std::make_unique<ShapeSet>(Pic2->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
 
     labTime = new QLabel(this);
     labTime->setObjectName(QStringLiteral("labTime"));
-    labTime->setGeometry(twipsRect(6600, 240, 615, 495));
     labTime->setFont(countdownFont());
+    layout_->add(labTime, {6600, 240, 615, 495});
     labTime->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The label overlaps the panels' top edge; it stays above them.
     labTime->raise();
 
     img = new QLabel(this);
     img->setObjectName(QStringLiteral("img"));
-    img->setGeometry(twipsRect(13680, 120, 615, 375));
+    layout_->add(img, {13680, 120, 615, 375});
     img->setScaledContents(false);
     img->hide();
 
     setTabOrder(Pic1, Pic2);
     setTabOrder(Pic2, cmbFile);
-    setTabOrder(cmbFile, cmdSetup);
+    setTabOrder(cmbFile, cmdHint);
+    setTabOrder(cmdHint, chkSound);
+    setTabOrder(chkSound, cmdSetup);
 
     connect(cmdSetup, &QPushButton::clicked, this, &frmMain::cmdSetup_Click);
+    connect(cmdHint, &QPushButton::clicked, this, &frmMain::cmdHint_Click);
+    // Only a change by the player is stored, not the state read at start.
+    connect(chkSound, &QCheckBox::clicked, this, [](bool on) { setSoundOn(on); });
 
     // Load: markers 1 to 4 on both panels, then the puzzle list.
     for (int i = 1; i <= 4; ++i) {
@@ -136,6 +170,20 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
                     CheckBmp(buttonCode(button), x, y);
                 });
     connect(tmrTime, &QTimer::timeout, this, &frmMain::tmrTime_Timer);
+    connect(tmrHint, &QTimer::timeout, this, &frmMain::tmrHint_Timer);
+
+    // The sounds load once the window is on screen, so that start-up never waits for them.
+    auto effects = std::make_unique<EffectSoundPlayer>();
+    effects->prepareAfterFirstPaint(this);
+    sound_ = std::move(effects);
+
+    redecodeTimer_ = new QTimer(this);
+    redecodeTimer_->setSingleShot(true);
+    redecodeTimer_->setInterval(kRedecodeDelayMs);
+    connect(redecodeTimer_, &QTimer::timeout, this, &frmMain::redecodePictures);
+
+    auto* fullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(fullScreen, &QShortcut::activated, this, &frmMain::toggleFullScreen);
 
     // Then the advertisement page, asked for once the window is on screen, so that
     // start-up never waits for the browser engine.
@@ -161,6 +209,15 @@ void frmMain::setRandomSource(std::unique_ptr<RandomSource> random) {
     random_ = std::move(random);
 }
 
+void frmMain::setSoundPlayer(std::unique_ptr<SoundPlayer> player) {
+    sound_ = std::move(player);
+}
+
+void frmMain::playSound(Sound sound) {
+    if (sound_ && chkSound->isChecked())
+        sound_->play(sound);
+}
+
 void frmMain::SetA() {
     kv::SetA(state_, *random_);
 }
@@ -169,9 +226,7 @@ void frmMain::cmbFile_Click() {
     const QString entry = cmbFile->currentText();
     if (entry.isEmpty())
         return;
-    const qreal ratio = Pic1->devicePixelRatioF();
-    const QSize pixels(qRound(canvasSizePx().width() * ratio),
-                       qRound(canvasSizePx().height() * ratio));
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
     // Everything is read and checked before anything on screen changes.
     SetupResult setup = prepareSet(storeFolder_, entry, pixels);
     if (!setup.set) {
@@ -183,37 +238,99 @@ void frmMain::cmbFile_Click() {
     const PreparedSet& set = *setup.set;
     dealGame(state_, set, *random_);
 
-    Pic1->paintPicture(set.base.image);
-    Pic2->paintPicture(set.base.image);
+    paintGame(set.base.image, set.altered.image);
     for (int i = 0; i < kDifferencesPerGame; ++i) {
         shp1->at(i)->hide();
         shp2->at(i)->hide();
-        const QRectF region(state_.regionLeft[i], state_.regionTop[i], state_.regionWidth[i],
-                            state_.regionHeight[i]);
-        Pic2->paintPicture(set.altered.image, pictureRectForRegion(set.altered.image, state_, i),
-                           region);
         for (ShapeSet* markers : {shp1.get(), shp2.get()})
-            markers->at(i)->moveTo(region.left(), region.top(), region.width(), region.height());
+            markers->at(i)->moveTo(state_.regionLeft[i], state_.regionTop[i], state_.regionWidth[i],
+                                   state_.regionHeight[i]);
     }
+    shown_ = ShownPictures{set.files.basePath,
+                           set.files.alteredPath,
+                           QFileInfo(set.files.basePath).lastModified(),
+                           QFileInfo(set.files.alteredPath).lastModified(),
+                           set.base.naturalSize,
+                           set.altered.naturalSize,
+                           pixels};
+    // A resize that was waiting is served by the pictures just decoded, unless the size
+    // changed meanwhile.
+    scheduleRedecode();
     playingEntry_ = entry;
+    tmrHint->stop();
     play_.start(state_);
     labTime->setText(play_.countdownText());
     tmrTime->start();
+    updateHintButton();
+    showBestTime();
 }
 
 void frmMain::CheckBmp(int button, float x, float y) {
     const GamePlay::PressResult result = play_.press(button, x, y);
     if (result.kind == GamePlay::Press::Ignored)
         return;
-    if (result.kind == GamePlay::Press::Hit) {
-        shp1->at(result.region)->show();
-        shp2->at(result.region)->show();
-    }
+    if (result.kind == GamePlay::Press::Hit)
+        showMarkers(result.region, true);
     labTime->setText(play_.countdownText());
-    if (result.won) {
-        tmrTime->stop();
-        showMessage(this, kWinText, kWinTitle);
+    if (play_.blinkingRegion() < 0)
+        tmrHint->stop();
+    if (!result.won) {
+        playSound(result.kind == GamePlay::Press::Hit ? Sound::Hit : Sound::Miss);
+        return;
     }
+    tmrTime->stop();
+    updateHintButton();
+    playSound(Sound::Win);
+    const QString timeText = recordWin();
+    showMessage(this, kWinText + QStringLiteral("\n\n") + timeText, kWinTitle);
+}
+
+QString frmMain::recordWin() {
+    const QString setName = setNameFromEntry(playingEntry_);
+    const WinTime win = judgeWin(secondsUsed(play_.countdownText()), bestTime(setName));
+    // A record that can't be stored is shown for this win only; the label keeps what is
+    // stored.
+    if (win.newRecord)
+        storeBestTime(setName, win.seconds);
+    showBestTime();
+    return winTimeText(win);
+}
+
+void frmMain::showBestTime() {
+    labBest->setText(bestTimeText(bestTime(setNameFromEntry(playingEntry_))));
+}
+
+void frmMain::showMarkers(int i, bool shown) {
+    shp1->at(i)->setVisible(shown);
+    shp2->at(i)->setVisible(shown);
+}
+
+void frmMain::updateHintButton() {
+    cmdHint->setEnabled(play_.inPlay());
+}
+
+void frmMain::cmdHint_Click() {
+    const GamePlay::HintResult hint = play_.hint(*random_);
+    if (hint.kind == GamePlay::Hint::Ignored)
+        return;
+    labTime->setText(play_.countdownText());
+    if (hint.kind == GamePlay::Hint::TimeUp) {
+        endTimeUp();
+        return;
+    }
+    showMarkers(hint.region, true);
+    tmrHint->start();
+}
+
+void frmMain::tmrHint_Timer() {
+    const int region = play_.blinkingRegion();
+    if (region < 0) {
+        tmrHint->stop();
+        return;
+    }
+    showMarkers(region, play_.blinkStep());
+    if (play_.blinkingRegion() < 0)
+        tmrHint->stop();
 }
 
 void frmMain::tmrTime_Timer() {
@@ -225,8 +342,21 @@ void frmMain::tmrTime_Timer() {
     labTime->setText(play_.countdownText());
     if (tick == GamePlay::Tick::Running)
         return;
-    // The timer stops before the question, so no tick arrives while it is open.
+    endTimeUp();
+}
+
+void frmMain::endTimeUp() {
+    // The timers stop before the question, so no tick arrives while it is open. A marker
+    // caught mid-blink is hidden again: its difference was not found.
     tmrTime->stop();
+    if (tmrHint->isActive()) {
+        tmrHint->stop();
+        for (int i = 0; i < kDifferencesPerGame; ++i)
+            if (!play_.found(i))
+                showMarkers(i, false);
+    }
+    updateHintButton();
+    playSound(Sound::TimeUp);
     if (showMessage(this, kTimeUpText, kNoticeTitle, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
     for (int i = 0; i < kDifferencesPerGame; ++i) {
@@ -235,6 +365,84 @@ void frmMain::tmrTime_Timer() {
             markers->at(i)->bringToFront();
         }
     }
+}
+
+void frmMain::paintGame(const QImage& base, const QImage& altered) {
+    Pic1->paintPicture(base);
+    Pic2->paintPicture(base);
+    for (int i = 0; i < kDifferencesPerGame; ++i) {
+        const QRectF region(state_.regionLeft[i], state_.regionTop[i], state_.regionWidth[i],
+                            state_.regionHeight[i]);
+        Pic2->paintPicture(altered, pictureRectForRegion(altered, state_, i), region);
+    }
+}
+
+double frmMain::layoutScale() const {
+    return layout_->scale();
+}
+
+QRect frmMain::designRect(const QWidget* control) const {
+    return layout_->designRect(control);
+}
+
+QRect frmMain::placeTwips(const QRect& twips) const {
+    return layout_->place(twips);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!Pic1 || !Pic2 || !shp1 || !shp2)
+        return; // still being built
+    if (layout_->apply(size())) {
+        for (PicturePanel* panel : {Pic1, Pic2})
+            panel->setScale(layout_->scale());
+        shp1->setScale(layout_->scale());
+        shp2->setScale(layout_->scale());
+    }
+    scheduleRedecode();
+}
+
+void frmMain::scheduleRedecode() {
+    if (shown_ && shown_->pixels != Pic1->pictureSizeInDevicePixels())
+        redecodeTimer_->start(); // restarts while the size keeps changing
+    else
+        redecodeTimer_->stop();
+}
+
+bool frmMain::redecodePending() const {
+    return redecodeTimer_->isActive();
+}
+
+void frmMain::flushRedecode() {
+    if (!redecodeTimer_->isActive())
+        return;
+    redecodeTimer_->stop();
+    redecodePictures();
+}
+
+void frmMain::redecodePictures() {
+    if (!shown_)
+        return;
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
+    if (pixels == shown_->pixels)
+        return;
+    // Whatever happens, this size is not tried again: a picture that can't be decoded now
+    // stays shown stretched, and the game goes on.
+    shown_->pixels = pixels;
+    // Pictures replaced on disk since the game started would no longer match its regions.
+    if (QFileInfo(shown_->basePath).lastModified() != shown_->baseModified ||
+        QFileInfo(shown_->alteredPath).lastModified() != shown_->alteredModified)
+        return;
+    PanelPicturePair pictures = decodePairForPanel(shown_->basePath, shown_->alteredPath, pixels);
+    if (!pictures.first || !pictures.second || pictures.first->naturalSize != shown_->baseNatural ||
+        pictures.second->naturalSize != shown_->alteredNatural)
+        return;
+    paintGame(pictures.first->image, pictures.second->image);
+}
+
+void frmMain::toggleFullScreen() {
+    // Leaving full screen goes back to the state before it, maximised or not.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
 void frmMain::showCentred() {

@@ -1,15 +1,28 @@
 #pragma once
 // The main window: the puzzle list, the two picture panels with their markers, the
-// countdown label, the maker button and the advertisement strip.
+// countdown label, the hint button, the sound switch, the best time, the maker button and
+// the advertisement strip.
+//
+// The window can be enlarged (maximised, F11 for full screen): its whole layout then grows
+// by one factor, the smaller of the width and height ratios to the size at start, and stays
+// centred. Shortly after the size stops changing the pictures are decoded again at the
+// panels' new size, so they stay sharp; regions and presses stay in canvas twips.
 
 #include "game/gamerules.h"
+#include "game/sounds.h"
 #include "maker/makerstate.h"
 
+#include <QDateTime>
+#include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -19,6 +32,7 @@ namespace kv {
 
 class AdStrip;
 class PicturePanel;
+class ScaledLayout;
 class ShapeSet;
 
 class frmMain : public QWidget {
@@ -48,6 +62,15 @@ class frmMain : public QWidget {
     void cmbFile_Click();
     // One second of the countdown; at 0 the game ends and offers the answers.
     void tmrTime_Timer();
+    // Click of cmdHint: costs 10 seconds and makes one difference not found yet blink on
+    // both panels (at 0 or less the game ends as when time runs out). Does nothing outside
+    // a game or while a hint blinks.
+    void cmdHint_Click();
+    // One step (250 ms) of the hint's blink.
+    void tmrHint_Timer();
+
+    // Replaces where sound requests go (tests record them). The window keeps it.
+    void setSoundPlayer(std::unique_ptr<SoundPlayer> player);
 
     const GameState& gameState() const { return state_; }
     // Replaces the random source of SetA (tests use a fixed clock).
@@ -59,6 +82,23 @@ class frmMain : public QWidget {
     // The maker's state, kept from one maker window to the next.
     MakerState& makerState() { return makerState_; }
 
+    // The layout's scale factor (1 at the size at start).
+    double layoutScale() const;
+    // The rectangle, in twips of the design size, a control was placed with; empty for a
+    // control that isn't part of the scaled layout.
+    QRect designRect(const QWidget* control) const;
+    // A rectangle given in twips of the design size, in window pixels at the current
+    // layout.
+    QRect placeTwips(const QRect& twips) const;
+
+    // Whether pictures are waiting to be decoded again for a new size.
+    bool redecodePending() const;
+    // Decodes the pictures for the new size now instead of after the delay (does nothing
+    // when none is pending).
+    void flushRedecode();
+    // F11: full screen on or off; off returns to the state before (maximised or not).
+    void toggleFullScreen();
+
     // Controls, named as on the form.
     QWidget* picWeb = nullptr;
     AdStrip* adStrip = nullptr; // the browser `web` inside picWeb, once the window was shown
@@ -69,15 +109,48 @@ class frmMain : public QWidget {
     PicturePanel* Pic2 = nullptr;
     QLabel* labTime = nullptr;
     QLabel* img = nullptr;
+    QPushButton* cmdHint = nullptr; // enabled only while a game is in play
+    QCheckBox* chkSound = nullptr;  // sounds on or off; kept between runs
+    QLabel* labBest = nullptr;      // the best time of the set being played
+    QTimer* tmrHint = nullptr;      // steps the hint's blink
     std::unique_ptr<ShapeSet> shp1; // markers on Pic1
     std::unique_ptr<ShapeSet> shp2; // markers on Pic2
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    void playSound(Sound sound);
+    // Stops the countdown and the blink, then asks whether to show the answers.
+    void endTimeUp();
+    // Stores the win's time when it is a record; returns the message's second paragraph.
+    QString recordWin();
+    void showMarkers(int i, bool shown);
+    void updateHintButton();
+    void showBestTime();
+
+    // The files of the pictures on the panels, to decode them again at another size.
+    struct ShownPictures {
+        QString basePath, alteredPath;
+        QDateTime baseModified, alteredModified;
+        QSize baseNatural, alteredNatural;
+        QSize pixels; // device pixels they were decoded at (or last tried)
+    };
+    // Paints the base picture on both panels and pastes the five regions of the game from
+    // the altered picture onto the right panel. Both pictures cover the whole canvas.
+    void paintGame(const QImage& base, const QImage& altered);
+    void scheduleRedecode();
+    void redecodePictures();
+
+    std::unique_ptr<ScaledLayout> layout_;
+    QTimer* redecodeTimer_ = nullptr;
+    std::optional<ShownPictures> shown_;
     QString storeFolder_;
     GameState state_;
     GamePlay play_;
     std::unique_ptr<RandomSource> random_;
     QString playingEntry_; // the list entry of the game on the panels
+    std::unique_ptr<SoundPlayer> sound_;
     MakerState makerState_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "store/numtext.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -67,6 +68,7 @@ void GamePlay::start(const GameState& state) {
     found_.fill(false);
     countdown_ = QString::number(kStartSeconds);
     inPlay_ = true;
+    blinkingRegion_ = -1;
 }
 
 bool GamePlay::allFound() const {
@@ -88,8 +90,11 @@ GamePlay::PressResult GamePlay::press(int button, float x, float y) {
         result.kind = Press::Miss;
         countdown_ = shortestText(numericValue(countdown_) - kMissPenaltySeconds);
     }
+    if (result.region == blinkingRegion_)
+        blinkingRegion_ = -1;
     if (allFound()) {
         inPlay_ = false;
+        blinkingRegion_ = -1;
         result.won = true;
     }
     return result;
@@ -102,7 +107,65 @@ GamePlay::Tick GamePlay::tick() {
     if (numericValue(countdown_) > 0)
         return Tick::Running;
     inPlay_ = false;
+    blinkingRegion_ = -1;
     return Tick::TimeUp;
+}
+
+GamePlay::HintResult GamePlay::hint(RandomSource& random) {
+    HintResult result;
+    if (!inPlay_ || blinkingRegion_ >= 0)
+        return result;
+    countdown_ = shortestText(numericValue(countdown_) - kHintPenaltySeconds);
+    if (numericValue(countdown_) <= 0) {
+        inPlay_ = false;
+        result.kind = Hint::TimeUp;
+        return result;
+    }
+    std::array<int, kDifferencesPerGame> left{};
+    int count = 0;
+    for (int i = 0; i < kDifferencesPerGame; ++i)
+        if (!found_[i])
+            left[count++] = i;
+    // In play means at least one is left.
+    const int pick = std::min(count - 1, static_cast<int>(random.next() * count));
+    blinkingRegion_ = left[pick];
+    blinkStepsDone_ = 0;
+    result.kind = Hint::Blinking;
+    result.region = blinkingRegion_;
+    return result;
+}
+
+bool GamePlay::blinkStep() {
+    if (blinkingRegion_ < 0)
+        return false;
+    ++blinkStepsDone_;
+    if (blinkStepsDone_ >= kHintBlinkSteps) {
+        blinkingRegion_ = -1;
+        return false;
+    }
+    return blinkStepsDone_ % 2 == 0;
+}
+
+int secondsUsed(const QString& countdownText) {
+    return static_cast<int>(std::lround(kStartSeconds - numericValue(countdownText)));
+}
+
+WinTime judgeWin(int seconds, std::optional<int> storedBest) {
+    WinTime win;
+    win.seconds = seconds;
+    win.newRecord = !storedBest || seconds < *storedBest;
+    win.best = win.newRecord ? seconds : *storedBest;
+    return win;
+}
+
+QString winTimeText(const WinTime& win) {
+    if (win.newRecord)
+        return QStringLiteral("用时 %1 秒,新纪录!").arg(win.seconds);
+    return QStringLiteral("用时 %1 秒,最好成绩 %2 秒").arg(win.seconds).arg(win.best);
+}
+
+QString bestTimeText(std::optional<int> best) {
+    return best ? QStringLiteral("最好成绩 %1 秒").arg(*best) : QString();
 }
 
 } // namespace kv

@@ -1,12 +1,13 @@
 #pragma once
 // The rules of a game, without any widget: the state of the current game, drawing the five
-// differences, the hit test and the countdown.
+// differences, the hit test, the countdown, the hint and the best times.
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace kv {
@@ -14,6 +15,11 @@ namespace kv {
 inline constexpr int kDifferencesPerGame = 5;
 inline constexpr int kStartSeconds = 60;
 inline constexpr int kMissPenaltySeconds = 5;
+inline constexpr int kHintPenaltySeconds = 10;
+// A hint's marker blinks for kHintBlinkSteps steps of kHintBlinkStepMs each: shown in the
+// first step, hidden in the next, and so on; hidden again when the blink is over.
+inline constexpr int kHintBlinkStepMs = 250;
+inline constexpr int kHintBlinkSteps = 8;
 
 // The mouse buttons as the game numbers them.
 inline constexpr int kLeftButton = 1;
@@ -70,6 +76,11 @@ class GamePlay {
         bool won = false; // all five are found now; the game has ended
     };
     enum class Tick { Ignored, Running, TimeUp };
+    enum class Hint { Ignored, Blinking, TimeUp };
+    struct HintResult {
+        Hint kind = Hint::Ignored;
+        int region = -1; // the difference that blinks, for Blinking
+    };
 
     // Starts a game of `state`: nothing found, the countdown at "60".
     void start(const GameState& state);
@@ -79,6 +90,16 @@ class GamePlay {
     PressResult press(int button, float x, float y);
     // One second passes. When the countdown reaches 0 or less the game ends (TimeUp).
     Tick tick();
+    // The player asks for a hint. Ignored unless the game is in play and no hint blinks.
+    // Otherwise it costs 10 seconds; at 0 or less the game ends (TimeUp), else one of the
+    // differences not found yet, drawn with `random`, starts to blink.
+    HintResult hint(RandomSource& random);
+    // The difference whose marker blinks, or -1. Finding it, or the end of the game, ends
+    // the blink.
+    int blinkingRegion() const { return blinkingRegion_; }
+    // One step of the blink passes. Returns whether the blinking marker shows in the step
+    // that begins now; after the last step the blink is over (marker hidden).
+    bool blinkStep();
     bool inPlay() const { return inPlay_; }
     bool found(int i) const { return found_.at(i); }
     bool allFound() const;
@@ -89,6 +110,25 @@ class GamePlay {
     std::array<bool, kDifferencesPerGame> found_{};
     QString countdown_;
     bool inPlay_ = false;
+    int blinkingRegion_ = -1;
+    int blinkStepsDone_ = 0;
 };
+
+// Seconds a won game took: 60 minus the countdown's value at the win, so misses and hints
+// count. Above 60 when the countdown had gone below 0.
+int secondsUsed(const QString& countdownText);
+
+// How a win compares with the best time stored for its set.
+struct WinTime {
+    int seconds = 0;        // this win
+    int best = 0;           // the best time after this win
+    bool newRecord = false; // there was none, or this win was faster
+};
+// Only a faster win replaces a record; an equal one keeps it.
+WinTime judgeWin(int seconds, std::optional<int> storedBest);
+// The win message's second paragraph: "用时 N 秒,新纪录!" or "用时 N 秒,最好成绩 M 秒".
+QString winTimeText(const WinTime& win);
+// The best-time label: "最好成绩 N 秒", or empty when the set has no record.
+QString bestTimeText(std::optional<int> best);
 
 } // namespace kv

@@ -50,17 +50,16 @@ SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize p
         set.regions.push_back(fields.region());
     }
 
-    QString why;
-    auto base = decodeForPanel(set.files.basePath, panelPixels, &why);
-    if (!base)
-        return fail(
-            QStringLiteral("原始图片 %1 %2。").arg(QFileInfo(set.files.basePath).fileName(), why));
-    auto altered = decodeForPanel(set.files.alteredPath, panelPixels, &why);
-    if (!altered)
+    PanelPicturePair pictures =
+        decodePairForPanel(set.files.basePath, set.files.alteredPath, panelPixels);
+    if (!pictures.first)
+        return fail(QStringLiteral("原始图片 %1 %2。")
+                        .arg(QFileInfo(set.files.basePath).fileName(), pictures.firstError));
+    if (!pictures.second)
         return fail(QStringLiteral("找茬图片 %1 %2。")
-                        .arg(QFileInfo(set.files.alteredPath).fileName(), why));
-    set.base = std::move(*base);
-    set.altered = std::move(*altered);
+                        .arg(QFileInfo(set.files.alteredPath).fileName(), pictures.secondError));
+    set.base = std::move(*pictures.first);
+    set.altered = std::move(*pictures.second);
     return SetupResult{std::move(set), {}};
 }
 

@@ -3,8 +3,8 @@
 // size the panels show them. Nothing here touches a widget.
 
 #include "game/gamerules.h"
-#include "widgets/picturefile.h"
 #include "store/puzzlestore.h"
+#include "widgets/picturefile.h"
 
 #include <QImage>
 #include <QSize>
@@ -30,9 +30,9 @@ struct SetupResult {
 };
 
 // Reads the set of list entry `entry` (for example "abc.dat") in `storeFolder` and decodes
-// both pictures at `panelPixels`. Fails with a message when a picture is missing or can't
-// be loaded, when "num" is present but not a number or below 5, or when a region key
-// 0 .. num-1 is missing, holds fewer than four numbers, has a width or height that is
+// both pictures at `panelPixels`, side by side on two threads. Fails with a message when a picture
+// is missing or can't be loaded, when "num" is present but not a number or below 5, or when a
+// region key 0 .. num-1 is missing, holds fewer than four numbers, has a width or height that is
 // not positive, or can't be pressed (outside the canvas or thinner than a pixel). A profile without
 // "num" counts as 10 regions.
 SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize panelPixels);

@@ -124,6 +124,10 @@ frmMake::frmMake(MakerState& state, const QString& storeFolder, QWidget* parent)
     connect(
         Pic1, &PicturePanel::mousePressed, this,
         [this](Qt::MouseButton b, Qt::KeyboardModifiers, float x, float y) { onPress(b, x, y); });
+    // Drawing takes the second press of a double-click as a press too.
+    connect(
+        Pic1, &PicturePanel::mouseDoubleClicked, this,
+        [this](Qt::MouseButton b, Qt::KeyboardModifiers, float x, float y) { onPress(b, x, y); });
     connect(
         Pic1, &PicturePanel::mouseMoved, this,
         [this](Qt::MouseButtons b, Qt::KeyboardModifiers, float x, float y) { onMove(b, x, y); });

@@ -1,6 +1,10 @@
 #pragma once
 // Canvas units. Regions, shapes and panel coordinates are kept in twips; widgets are
 // placed in logical pixels. Every conversion between the two goes through this header.
+//
+// The main window scales its whole layout by one factor when it is enlarged (1 at the
+// design size). The functions taking `scale` place twips at that factor: one twip is
+// scale / 15 logical pixels. Without it they work at the design size.
 
 #include <QPoint>
 #include <QPointF>
@@ -8,6 +12,9 @@
 #include <QRectF>
 #include <QSize>
 
+#include <QSizeF>
+
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -18,35 +25,62 @@ inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kCanvasWidthTwips = 6735;
 inline constexpr int kCanvasHeightTwips = 6855;
 
-// Logical pixels -> twips (exact).
-constexpr double pxToTwips(double px) {
-    return px * kTwipsPerPixel;
+// Logical pixels at `scale` -> twips (the exact inverse of twipsToPx).
+constexpr double pxToTwips(double px, double scale = 1.0) {
+    return px * kTwipsPerPixel / scale;
 }
-// Twips -> logical pixels, unrounded.
-constexpr double twipsToPx(double twips) {
-    return twips / kTwipsPerPixel;
+// Twips -> logical pixels at `scale`, unrounded.
+constexpr double twipsToPx(double twips, double scale = 1.0) {
+    return twips * scale / kTwipsPerPixel;
 }
-// Twips -> whole logical pixels, rounded to the nearest pixel.
-inline int twipsToPxRound(double twips) {
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-
-// A rectangle given in twips (left, top, width, height) as whole logical pixels.
-inline QRect twipsRect(double left, double top, double width, double height) {
-    return QRect(twipsToPxRound(left), twipsToPxRound(top), twipsToPxRound(width),
-                 twipsToPxRound(height));
-}
-inline QSize twipsSize(double width, double height) {
-    return QSize(twipsToPxRound(width), twipsToPxRound(height));
-}
-// A logical-pixel point (for example a mouse position) in twips.
-inline QPointF pointToTwips(QPointF px) {
-    return QPointF(pxToTwips(px.x()), pxToTwips(px.y()));
+// Twips -> whole logical pixels at `scale`, rounded to the nearest pixel.
+inline int twipsToPxRound(double twips, double scale = 1.0) {
+    return static_cast<int>(std::lround(twipsToPx(twips, scale)));
 }
 
-// The canvas in logical pixels: 449 x 457.
-inline QSize canvasSizePx() {
-    return twipsSize(kCanvasWidthTwips, kCanvasHeightTwips);
+// A rectangle given in twips (left, top, width, height) as whole logical pixels at
+// `scale`. At the design size each value is rounded on its own (as the controls have
+// always been placed); at a larger scale the right and bottom edges are rounded as edges,
+// so that neighbouring controls keep their gaps and equal twips give equal pixels.
+inline QRect twipsRect(double left, double top, double width, double height, double scale = 1.0) {
+    if (scale == 1.0)
+        return QRect(twipsToPxRound(left), twipsToPxRound(top), twipsToPxRound(width),
+                     twipsToPxRound(height));
+    const int x = twipsToPxRound(left, scale), y = twipsToPxRound(top, scale);
+    return QRect(x, y, twipsToPxRound(left + width, scale) - x,
+                 twipsToPxRound(top + height, scale) - y);
+}
+inline QRect twipsRect(const QRect& twips, double scale = 1.0) {
+    return twipsRect(twips.x(), twips.y(), twips.width(), twips.height(), scale);
+}
+inline QSize twipsSize(double width, double height, double scale = 1.0) {
+    return QSize(twipsToPxRound(width, scale), twipsToPxRound(height, scale));
+}
+// A logical-pixel point (for example a mouse position) at `scale` in twips.
+inline QPointF pointToTwips(QPointF px, double scale = 1.0) {
+    return QPointF(pxToTwips(px.x(), scale), pxToTwips(px.y(), scale));
+}
+
+// The canvas in logical pixels at `scale`: 449 x 457 at the design size.
+inline QSize canvasSizePx(double scale = 1.0) {
+    return twipsSize(kCanvasWidthTwips, kCanvasHeightTwips, scale);
+}
+// The canvas in device pixels at `scale` on a screen with `devicePixelRatio` device pixels
+// per logical pixel: the size pictures are decoded at for a panel.
+inline QSize canvasDevicePixels(double scale, double devicePixelRatio) {
+    return QSize(
+        static_cast<int>(std::lround(twipsToPx(kCanvasWidthTwips, scale) * devicePixelRatio)),
+        static_cast<int>(std::lround(twipsToPx(kCanvasHeightTwips, scale) * devicePixelRatio)));
+}
+
+// The factor that scales a layout designed at `design` to fill `area` (any common unit):
+// the smaller of the width and height ratios, never below 1, so that a window at or below
+// its design size shows the layout as designed.
+inline double layoutScale(QSizeF area, QSizeF design) {
+    if (design.isEmpty())
+        return 1.0;
+    const double factor = std::min(area.width() / design.width(), area.height() / design.height());
+    return factor > 1.0 ? factor : 1.0;
 }
 
 } // namespace kv

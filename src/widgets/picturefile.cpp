@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kv {
 
@@ -130,6 +131,19 @@ std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QS
     if (!file.open(QIODevice::ReadOnly))
         return fail(PictureFault::Unreadable, QStringLiteral("无法读取,可能不是图片或已损坏"));
     return decodeForPanel(&file, pixels, error, fault);
+}
+
+PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& secondPath,
+                                    QSize pixels) {
+    PanelPicturePair pair;
+    // Each decode has its own reader and image; nothing is shared between the threads.
+    QFuture<std::optional<PanelPicture>> second =
+        QtConcurrent::run([secondPath, pixels, error = &pair.secondError] {
+            return decodeForPanel(secondPath, pixels, error);
+        });
+    pair.first = decodeForPanel(firstPath, pixels, &pair.firstError);
+    pair.second = second.result();
+    return pair;
 }
 
 } // namespace kv

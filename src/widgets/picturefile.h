@@ -50,4 +50,17 @@ std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels,
 std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels,
                                            QString* error = nullptr, PictureFault* fault = nullptr);
 
+// Both pictures of a set, decoded for a panel; each as decodeForPanel reports it.
+struct PanelPicturePair {
+    std::optional<PanelPicture> first, second;
+    QString firstError, secondError; // why one is missing
+};
+
+// Decodes the pictures at `firstPath` and `secondPath` at `pixels` side by side: the second
+// on a worker thread of the global thread pool while the first decodes on the calling
+// thread, so the pair takes about as long as one picture where two cores are free. Returns
+// when both are done. Safe to call from any thread.
+PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& secondPath,
+                                    QSize pixels);
+
 } // namespace kv

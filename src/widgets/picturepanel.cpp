@@ -6,7 +6,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kv {
+
+namespace {
+constexpr int kBorderWidth = 2; // logical pixels at the design size
+}
 
 // The client area: shows the backing pixmap and turns mouse positions into twips.
 class PanelCanvas : public QWidget {
@@ -15,9 +22,11 @@ class PanelCanvas : public QWidget {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
+    // The backing pixmap at the current scale and ratio; what it held is stretched over
+    // it when either changed.
     QPixmap& backing() {
         const qreal ratio = devicePixelRatioF();
-        const QSize size = canvasSizePx() * ratio;
+        const QSize size = canvasDevicePixels(panel_->scale_, ratio);
         if (pixmap_.isNull() || pixmap_.size() != size) {
             QPixmap fresh(size);
             fresh.setDevicePixelRatio(ratio);
@@ -25,7 +34,8 @@ class PanelCanvas : public QWidget {
             if (!pixmap_.isNull()) {
                 QPainter painter(&fresh);
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.drawPixmap(QRect(QPoint(0, 0), canvasSizePx()), pixmap_);
+                painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size) / ratio), pixmap_,
+                                   QRectF(pixmap_.rect()));
             }
             pixmap_ = fresh;
         }
@@ -42,15 +52,20 @@ class PanelCanvas : public QWidget {
             painter.drawPixmap(0, 0, pixmap_);
     }
     void mousePressEvent(QMouseEvent* e) override {
-        const QPointF t = pointToTwips(e->position());
+        const QPointF t = pointToTwips(e->position(), panel_->scale_);
         emit panel_->mousePressed(e->button(), e->modifiers(), float(t.x()), float(t.y()));
     }
-    void mouseMoveEvent(QMouseEvent* e) override {
+    // Qt's default turns a double-click into another press; here it is an event of its own.
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
         const QPointF t = pointToTwips(e->position());
+        emit panel_->mouseDoubleClicked(e->button(), e->modifiers(), float(t.x()), float(t.y()));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const QPointF t = pointToTwips(e->position(), panel_->scale_);
         emit panel_->mouseMoved(e->buttons(), e->modifiers(), float(t.x()), float(t.y()));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        const QPointF t = pointToTwips(e->position());
+        const QPointF t = pointToTwips(e->position(), panel_->scale_);
         emit panel_->mouseReleased(e->button(), e->modifiers(), float(t.x()), float(t.y()));
     }
 
@@ -60,7 +75,7 @@ class PanelCanvas : public QWidget {
 
 PicturePanel::PicturePanel(QWidget* parent) : QFrame(parent), canvas_(new PanelCanvas(this)) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(2);
+    setLineWidth(kBorderWidth);
     setFocusPolicy(Qt::StrongFocus);
     resize(canvasSizePx());
     canvas_->setGeometry(contentsRect());
@@ -68,6 +83,21 @@ PicturePanel::PicturePanel(QWidget* parent) : QFrame(parent), canvas_(new PanelC
 
 QWidget* PicturePanel::canvas() const {
     return canvas_;
+}
+
+void PicturePanel::setScale(double scale) {
+    if (scale == scale_ || !(scale > 0))
+        return;
+    scale_ = scale;
+    setLineWidth(std::max(1, int(std::lround(kBorderWidth * scale))));
+    canvas_->setGeometry(contentsRect());
+    if (!canvas_->pixmap_.isNull())
+        canvas_->backing();
+    canvas_->update();
+}
+
+QSize PicturePanel::pictureSizeInDevicePixels() const {
+    return canvasDevicePixels(scale_, canvas_->devicePixelRatioF());
 }
 
 void PicturePanel::paintPicture(const QImage& picture) {
@@ -82,8 +112,10 @@ void PicturePanel::paintPicture(const QImage& picture, const QRectF& source,
     QPixmap& backing = canvas_->backing();
     QPainter painter(&backing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF target(twipsToPx(targetTwips.left()), twipsToPx(targetTwips.top()),
-                        twipsToPx(targetTwips.width()), twipsToPx(targetTwips.height()));
+    const double scale = scale_;
+    const QRectF target(twipsToPx(targetTwips.left(), scale), twipsToPx(targetTwips.top(), scale),
+                        twipsToPx(targetTwips.width(), scale),
+                        twipsToPx(targetTwips.height(), scale));
     painter.drawImage(target, picture, source);
     painter.end();
     canvas_->update();

@@ -6,6 +6,10 @@
 // the client origin, so their right and bottom edges lie under the border, as on the
 // original panels. Painting goes into a backing pixmap at the screen's device pixel ratio,
 // so it stays sharp on high-density screens and survives repaints.
+//
+// A panel can be shown larger than the canvas by a scale factor (its window grows): twips
+// then map to scale / 15 logical pixels, both for painting and for mouse positions, and
+// what was painted is stretched to the new size until it is painted again.
 
 #include <QFrame>
 #include <QImage>
@@ -23,6 +27,14 @@ class PicturePanel : public QFrame {
     // The client area; the container for shapes drawn over the panel.
     QWidget* canvas() const;
 
+    // Shows the canvas at `scale` (1 at the design size): the border, the painted pictures
+    // (stretched) and the mapping of mouse positions follow. The caller sets the panel's
+    // geometry to match.
+    void setScale(double scale);
+    double scale() const { return scale_; }
+    // The size, in device pixels, pictures for the full canvas are best decoded at now.
+    QSize pictureSizeInDevicePixels() const;
+
     // Paints the whole picture stretched over the full canvas (6735 x 6855 twips).
     void paintPicture(const QImage& picture);
     // Paints the part `source` of the picture (in the picture's pixels) stretched onto
@@ -30,12 +42,16 @@ class PicturePanel : public QFrame {
     void paintPicture(const QImage& picture, const QRectF& source, const QRectF& targetTwips);
     // Forgets everything painted.
     void clearPicture();
-    // What has been painted, at the backing pixmap's resolution (canvas size x ratio).
+    // What has been painted, at the backing pixmap's resolution (canvas size x scale x
+    // device pixel ratio).
     QImage painted() const;
 
   signals:
-    // Mouse events on the client area, with the point in canvas twips.
+    // Mouse events on the client area, with the point in canvas twips. The second press of
+    // a double-click is reported by mouseDoubleClicked alone, not by mousePressed.
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
+    void mouseDoubleClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x,
+                            float y);
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, float x, float y);
     void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
 
@@ -45,6 +61,7 @@ class PicturePanel : public QFrame {
   private:
     friend class PanelCanvas;
     PanelCanvas* canvas_;
+    double scale_ = 1.0;
 };
 
 } // namespace kv

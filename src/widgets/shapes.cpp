@@ -18,7 +18,18 @@ void Shape::moveTo(float left, float top, float width, float height) {
     top_ = top;
     width_ = width;
     height_ = height;
-    setGeometry(twipsRect(left, top, std::max(0.0f, width), std::max(0.0f, height)));
+    place();
+}
+
+void Shape::setScale(double scale) {
+    if (scale == scale_)
+        return;
+    scale_ = scale;
+    place();
+}
+
+void Shape::place() {
+    setGeometry(twipsRect(left_, top_, std::max(0.0f, width_), std::max(0.0f, height_), scale_));
     update();
 }
 
@@ -28,12 +39,13 @@ void Shape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, style_.kind == Kind::Circle);
     QPen pen(style_.color);
-    pen.setWidth(style_.outlineWidth);
+    const qreal outline = style_.outlineWidth * scale_;
+    pen.setWidthF(outline);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     // The outline lies inside the rectangle.
-    const qreal inset = style_.outlineWidth / 2.0;
+    const qreal inset = outline / 2.0;
     QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     if (style_.kind == Kind::Rectangle) {
         painter.drawRect(box);
@@ -59,6 +71,7 @@ Shape* ShapeSet::create(int index) {
         return nullptr;
     const Shape* first = shapes_.at(0);
     auto* shape = new Shape(container_, first->style());
+    shape->setScale(first->scale());
     shape->moveTo(first->leftTwips(), first->topTwips(), first->widthTwips(), first->heightTwips());
     shape->hide();
     shapes_[index] = shape;
@@ -74,6 +87,11 @@ bool ShapeSet::remove(int index) {
     delete it->second;
     shapes_.erase(it);
     return true;
+}
+
+void ShapeSet::setScale(double scale) {
+    for (const auto& [index, shape] : shapes_)
+        shape->setScale(scale);
 }
 
 Shape* ShapeSet::at(int index) const {

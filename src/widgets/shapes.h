@@ -9,7 +9,8 @@
 namespace kv {
 
 // An outline rectangle or circle over its container. Geometry is kept in canvas twips
-// (single precision, as stored); the widget shows it at the nearest logical pixels. A
+// (single precision, as stored); the widget shows it at the nearest logical pixels at its
+// scale (1 at the design size; the outline grows with the scale too). A
 // circle is the largest circle that fits the rectangle, centred in it. Shapes never take
 // mouse input: presses go to the container beneath.
 class Shape : public QWidget {
@@ -19,7 +20,7 @@ class Shape : public QWidget {
     struct Style {
         Kind kind = Kind::Rectangle;
         QColor color = Qt::red;
-        int outlineWidth = 1; // logical pixels
+        int outlineWidth = 1; // logical pixels at the design size
     };
 
     Shape(QWidget* container, const Style& style);
@@ -33,6 +34,10 @@ class Shape : public QWidget {
     float widthTwips() const { return width_; }
     float heightTwips() const { return height_; }
 
+    // Shows the same twips at `scale` logical pixels per 15 twips (1 at the design size).
+    void setScale(double scale);
+    double scale() const { return scale_; }
+
     // Puts the shape above its siblings.
     void bringToFront() { raise(); }
 
@@ -40,12 +45,16 @@ class Shape : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void place();
+
     Style style_;
     float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    double scale_ = 1.0;
 };
 
 // An indexed set of shapes in one container. Element 0 exists from the start and can't be
-// removed; a new element is a hidden copy of element 0's current style and rectangle.
+// removed; a new element is a hidden copy of element 0's current style, rectangle and
+// scale.
 // The set owns nothing itself: shapes are children of the container.
 class ShapeSet {
   public:
@@ -61,6 +70,8 @@ class ShapeSet {
     Shape* at(int index) const;
     // The number of elements that exist.
     int count() const { return static_cast<int>(shapes_.size()); }
+    // Sets the scale of every element (see Shape::setScale).
+    void setScale(double scale);
 
   private:
     QWidget* container_;

@@ -2,6 +2,7 @@
 #include "widgets/picturepanel.h"
 #include "widgets/shapes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFontInfo>
@@ -41,6 +42,9 @@ class TestFrmMain : public QObject {
         QTest::newRow("Pic2") << "Pic2" << QRect(464, 48, 449, 457) << true;
         QTest::newRow("labTime") << "labTime" << QRect(440, 16, 41, 33) << true;
         QTest::newRow("img") << "img" << QRect(912, 8, 41, 25) << false;
+        QTest::newRow("cmdHint") << "cmdHint" << QRect(169, 24, 81, 25) << true;
+        QTest::newRow("chkSound") << "chkSound" << QRect(258, 24, 73, 25) << true;
+        QTest::newRow("labBest") << "labBest" << QRect(489, 26, 153, 20) << true;
     }
     void layout() {
         QFETCH(QString, name);
@@ -61,7 +65,7 @@ class TestFrmMain : public QObject {
         QCOMPARE(window.size(), QSize(921, 511));
         QCOMPARE(window.windowTitle(), QStringLiteral("Kelvadore"));
         QVERIFY(!window.windowIcon().isNull());
-        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(window.cmdSetup->text(), QStringLiteral("制作"));
         QVERIFY(!window.cmbFile->isEditable());
@@ -70,6 +74,10 @@ class TestFrmMain : public QObject {
         QCOMPARE(window.tmrTime->interval(), 1000);
         QVERIFY(!window.tmrTime->isActive());
         QCOMPARE(window.objectName(), QStringLiteral("frmMain"));
+        QCOMPARE(window.cmdHint->text(), QStringLiteral("提示一处"));
+        QVERIFY(!window.cmdHint->isEnabled());
+        QCOMPARE(window.chkSound->text(), QStringLiteral("声音"));
+        QVERIFY(window.labBest->text().isEmpty());
     }
 
     void countdownFontShowsChinese() {
@@ -110,7 +118,10 @@ class TestFrmMain : public QObject {
         };
         QCOMPARE(next(window.Pic1), static_cast<QWidget*>(window.Pic2));
         QCOMPARE(next(window.Pic2), static_cast<QWidget*>(window.cmbFile));
-        QCOMPARE(next(window.cmbFile), static_cast<QWidget*>(window.cmdSetup));
+        // The hint button and the sound switch sit between the list and the maker button.
+        QCOMPARE(next(window.cmbFile), static_cast<QWidget*>(window.cmdHint));
+        QCOMPARE(next(window.cmdHint), static_cast<QWidget*>(window.chkSound));
+        QCOMPARE(next(window.chkSound), static_cast<QWidget*>(window.cmdSetup));
     }
 
     void listFilledFromStore() {

@@ -1,5 +1,6 @@
 #include "game/gamerules.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 using namespace kv;
 
 Q_DECLARE_METATYPE(GamePlay::Press)
+Q_DECLARE_METATYPE(GamePlay::Hint)
 
 namespace {
 
@@ -209,6 +211,161 @@ class TestGameRules : public QObject {
         }
         for (int i = 1; i <= 8; ++i)
             QVERIFY(std::abs(seen[i] / middle - 1.0) < 0.05);
+    }
+
+    // A hint costs 10 seconds; at 0 or less the game ends as when time runs out.
+    void hintCost_data() {
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<int>("misses");
+        QTest::addColumn<GamePlay::Hint>("kind");
+        QTest::addColumn<QString>("countdown");
+        using H = GamePlay::Hint;
+        QTest::newRow("at 60") << 0 << 0 << H::Blinking << "50";
+        QTest::newRow("at 11") << 49 << 0 << H::Blinking << "1";
+        QTest::newRow("at 10") << 50 << 0 << H::TimeUp << "0";
+        QTest::newRow("at 4") << 56 << 0 << H::TimeUp << "-6";
+        QTest::newRow("at -2 after a miss") << 57 << 1 << H::TimeUp << "-12";
+    }
+    void hintCost() {
+        QFETCH(int, ticks);
+        QFETCH(int, misses);
+        QFETCH(GamePlay::Hint, kind);
+        QFETCH(QString, countdown);
+        GamePlay play;
+        play.start(kBoard);
+        for (int i = 0; i < ticks; ++i)
+            QCOMPARE(play.tick(), GamePlay::Tick::Running);
+        for (int i = 0; i < misses; ++i)
+            play.press(kLeftButton, 5000, 5000);
+        RandomSource random = fixedRandom(8);
+        const auto hint = play.hint(random);
+        QCOMPARE(hint.kind, kind);
+        QCOMPARE(play.countdownText(), countdown);
+        QCOMPARE(play.inPlay(), kind == GamePlay::Hint::Blinking);
+        QCOMPARE(play.blinkingRegion(), hint.region);
+        QCOMPARE(hint.region >= 0, kind == GamePlay::Hint::Blinking);
+    }
+
+    // Whatever the random source, the hint picks a difference not found yet, and over
+    // many games each of those comes up.
+    void hintPicksOnlyUnfound() {
+        RandomSource random = fixedRandom(77);
+        QSet<int> picked;
+        for (int game = 0; game < 200; ++game) {
+            GamePlay play;
+            play.start(kBoard);
+            play.press(kLeftButton, kInside[1].x(), kInside[1].y());
+            play.press(kLeftButton, kInside[3].x(), kInside[3].y());
+            const auto hint = play.hint(random);
+            QCOMPARE(hint.kind, GamePlay::Hint::Blinking);
+            QVERIFY2(!play.found(hint.region), qPrintable(QString::number(hint.region)));
+            picked.insert(hint.region);
+        }
+        QCOMPARE(picked, (QSet<int>{0, 2, 4}));
+        // One left: always that one.
+        for (int game = 0; game < 20; ++game) {
+            GamePlay play;
+            play.start(kBoard);
+            for (int j : {0, 1, 2, 4})
+                play.press(kLeftButton, kInside[j].x(), kInside[j].y());
+            QCOMPARE(play.hint(random).region, 3);
+        }
+    }
+
+    void noHintOutsideAGameOrWhileOneBlinks() {
+        RandomSource random = fixedRandom(1);
+        GamePlay idle;
+        QCOMPARE(idle.hint(random).kind, GamePlay::Hint::Ignored);
+        QVERIFY(idle.countdownText().isEmpty());
+
+        GamePlay play;
+        play.start(kBoard);
+        QCOMPARE(play.hint(random).kind, GamePlay::Hint::Blinking);
+        const int blinking = play.blinkingRegion();
+        QCOMPARE(play.hint(random).kind, GamePlay::Hint::Ignored);
+        QCOMPARE(play.countdownText(), QStringLiteral("50"));
+        QCOMPARE(play.blinkingRegion(), blinking);
+
+        // After a win nothing more.
+        for (int j = 0; j < 5; ++j)
+            play.press(kLeftButton, kInside[j].x(), kInside[j].y());
+        QVERIFY(!play.inPlay());
+        QCOMPARE(play.blinkingRegion(), -1);
+        QCOMPARE(play.hint(random).kind, GamePlay::Hint::Ignored);
+        QCOMPARE(play.countdownText(), QStringLiteral("50"));
+    }
+
+    // Shown at the press, then hidden, shown ... and hidden for good after the last step.
+    void blinkSteps() {
+        RandomSource random = fixedRandom(4);
+        GamePlay play;
+        play.start(kBoard);
+        const int region = play.hint(random).region;
+        QList<bool> shown;
+        while (play.blinkingRegion() == region)
+            shown << play.blinkStep();
+        QCOMPARE(shown, (QList<bool>{false, true, false, true, false, true, false, false}));
+        QCOMPARE(shown.size() * kHintBlinkStepMs, 2000);
+        QCOMPARE(play.blinkingRegion(), -1);
+        QVERIFY(!play.blinkStep());
+        QVERIFY(!play.found(region));
+        // A new hint may follow.
+        QCOMPARE(play.hint(random).kind, GamePlay::Hint::Blinking);
+    }
+
+    void findingTheBlinkingOneOrTimeUpEndsTheBlink() {
+        RandomSource random = fixedRandom(4);
+        GamePlay play;
+        play.start(kBoard);
+        const int region = play.hint(random).region;
+        const int other = (region + 1) % 5;
+        play.press(kLeftButton, kInside[other].x(), kInside[other].y());
+        QCOMPARE(play.blinkingRegion(), region);
+        play.press(kLeftButton, kInside[region].x(), kInside[region].y());
+        QCOMPARE(play.blinkingRegion(), -1);
+        QVERIFY(play.found(region));
+
+        play.hint(random);
+        QVERIFY(play.blinkingRegion() >= 0);
+        while (play.tick() == GamePlay::Tick::Running) {
+        }
+        QCOMPARE(play.blinkingRegion(), -1);
+
+        play.start(kBoard);
+        QCOMPARE(play.blinkingRegion(), -1);
+    }
+
+    void winTimes_data() {
+        QTest::addColumn<QString>("countdown");
+        QTest::addColumn<int>("stored"); // -1: no record
+        QTest::addColumn<bool>("newRecord");
+        QTest::addColumn<int>("best");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first win") << "42" << -1 << true << 18 << "用时 18 秒,新纪录!";
+        QTest::newRow("faster") << "50" << 18 << true << 10 << "用时 10 秒,新纪录!";
+        QTest::newRow("slower") << "30" << 18 << false << 18 << "用时 30 秒,最好成绩 18 秒";
+        QTest::newRow("as fast") << "42" << 18 << false << 18 << "用时 18 秒,最好成绩 18 秒";
+        QTest::newRow("before the first tick") << "60" << 3 << true << 0 << "用时 0 秒,新纪录!";
+        QTest::newRow("countdown below zero")
+            << "-2" << 40 << false << 40 << "用时 62 秒,最好成绩 40 秒";
+    }
+    void winTimes() {
+        QFETCH(QString, countdown);
+        QFETCH(int, stored);
+        QFETCH(bool, newRecord);
+        QFETCH(int, best);
+        QFETCH(QString, text);
+        const WinTime win =
+            judgeWin(secondsUsed(countdown), stored < 0 ? std::nullopt : std::optional(stored));
+        QCOMPARE(win.newRecord, newRecord);
+        QCOMPARE(win.best, best);
+        QCOMPARE(winTimeText(win), text);
+    }
+
+    void bestTimeLabel() {
+        QCOMPARE(bestTimeText(std::nullopt), QString());
+        QCOMPARE(bestTimeText(25), QStringLiteral("最好成绩 25 秒"));
+        QCOMPARE(bestTimeText(0), QStringLiteral("最好成绩 0 秒"));
     }
 
     void reseedingWithinOneClockTickDoesNotRepeat() {

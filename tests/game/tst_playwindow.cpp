@@ -8,6 +8,7 @@
 #include "store/canvas.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,7 @@ QPoint centrePx(const GameState& s, int i) {
 class TestPlayWindow : public QObject {
     Q_OBJECT
     QTemporaryDir store_;
+    QTemporaryDir config_; // the user's configuration folder, for the best times
     QList<Shown> shown_;
     MessageAnswer answer_ = MessageAnswer::Ok;
     std::vector<QRect> regions_ = rowOfRegions(10);
@@ -75,6 +77,7 @@ class TestPlayWindow : public QObject {
 
   private slots:
     void initTestCase() {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
         setMessageHandler(
             [this](QWidget*, const QString& text, const QString& title, MessageButtons buttons) {
                 shown_.append({text, title, buttons});
@@ -120,8 +123,10 @@ class TestPlayWindow : public QObject {
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
         QVERIFY(!window->tmrTime->isActive());
         QCOMPARE(shown_.size(), 1);
-        QCOMPARE(shown_[0].text, QStringLiteral("恭喜,你成功了!从上面的文件里再选一个试试吧,"
-                                                "你还可以自己做一个找茬的图来玩玩噢"));
+        // The win message, then the time in a paragraph of its own.
+        QVERIFY(shown_[0].text.startsWith(
+            QStringLiteral("恭喜,你成功了!从上面的文件里再选一个试试吧,"
+                           "你还可以自己做一个找茬的图来玩玩噢\n\n用时 0 秒,")));
         QCOMPARE(shown_[0].title, QStringLiteral("成功"));
         QCOMPARE(shown_[0].buttons, MessageButtons::Ok);
         // Presses after the win change nothing.

@@ -61,6 +61,54 @@ class TestWidgets : public QObject {
         QCOMPARE(shown.pixelColor(QPoint(440, 450) * ratio), QColor(Qt::blue));
     }
 
+    // At scale 2 a twip is 2/15 of a logical pixel for painting and presses alike, and what
+    // was painted before is stretched to the new size.
+    void panelAtTwiceTheScale() {
+        PicturePanel panel;
+        QImage picture(449, 457, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        panel.paintPicture(picture);
+        panel.setScale(2);
+        panel.resize(898, 914);
+        QImage piece(10, 10, QImage::Format_RGB32);
+        piece.fill(Qt::yellow);
+        panel.paintPicture(piece, QRectF(0, 0, 10, 10), QRectF(1500, 1500, 1500, 1500));
+        const QImage shown = panel.painted();
+        const qreal ratio = shown.devicePixelRatio();
+        QCOMPARE(shown.size(), QSize(898, 914) * ratio);
+        QCOMPARE(panel.pictureSizeInDevicePixels(), QSize(898, 914) * ratio);
+        QCOMPARE(shown.pixelColor(QPoint(880, 900) * ratio), QColor(Qt::blue));
+        QCOMPARE(shown.pixelColor(QPoint(201, 201) * ratio), QColor(Qt::yellow));
+        QCOMPARE(shown.pixelColor(QPoint(398, 398) * ratio), QColor(Qt::yellow));
+        QCOMPARE(shown.pixelColor(QPoint(402, 300) * ratio), QColor(Qt::blue));
+
+        QList<QPointF> presses;
+        connect(&panel, &PicturePanel::mousePressed, this,
+                [&](Qt::MouseButton, Qt::KeyboardModifiers, float x, float y) {
+                    presses.append(QPointF(x, y));
+                });
+        QTest::mouseClick(panel.canvas(), Qt::LeftButton, {}, QPoint(10, 20));
+        QCOMPARE(presses, QList<QPointF>{QPointF(75, 150)});
+        // The border grows too, and the client area still starts inside it.
+        QCOMPARE(panel.lineWidth(), 4);
+        QCOMPARE(panel.canvas()->pos(), QPoint(4, 4));
+    }
+
+    void shapesAtScale() {
+        QWidget container;
+        ShapeSet set(&container, {Shape::Kind::Circle, Qt::red, 3}, 0, 0, 255, 255);
+        set.at(0)->moveTo(300, 450, 600, 750);
+        set.setScale(1.5);
+        QCOMPARE(set.at(0)->geometry(), QRect(30, 45, 60, 75));
+        // A new element copies the scale.
+        QCOMPARE(set.create(1)->geometry(), QRect(30, 45, 60, 75));
+        set.at(1)->moveTo(1000, 0, 10, 10);
+        QCOMPARE(set.at(1)->geometry(), QRect(100, 0, 1, 1));
+        set.setScale(1);
+        QCOMPARE(set.at(0)->geometry(), QRect(20, 30, 40, 50));
+        QCOMPARE(set.at(0)->leftTwips(), 300.0f);
+    }
+
     void qtTextsAreChinese() {
         QVERIFY(installChineseTexts(*QCoreApplication::instance()));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));

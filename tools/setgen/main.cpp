@@ -4,7 +4,7 @@
 //
 // The same seed always writes the same files.
 
-#include "setgen.h"
+#include "scenes/generator.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -43,17 +43,17 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString folder = parser.value(outOption);
-    for (const kv::setgen::ThemeInfo& theme : kv::setgen::themes()) {
+    for (const kv::scenes::ThemeInfo& theme : kv::scenes::themes()) {
         QString error;
-        const auto set = kv::setgen::generateSet(theme, seed, &error);
-        if (!set || !kv::setgen::writeSet(*set, folder, &error)) {
+        const auto set = kv::scenes::generateSet(theme, seed, &error);
+        if (!set || !kv::scenes::writeSet(*set, folder, &error)) {
             err << "kelvadore-setgen: " << error << "\n";
             return 1;
         }
         out << theme.setName << " (" << theme.caption << "): " << set->differences.size()
             << " differences:";
         for (const auto& d : set->differences)
-            out << " " << kv::setgen::changeName(d.kind);
+            out << " " << kv::scenes::changeName(d.kind);
         out << "\n";
 
         if (parser.isSet(previewOption)) {
@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
             p.drawImage(base.width() + 10, 0, altered);
             p.setPen(QPen(Qt::red, 2));
             for (const auto& d : set->differences)
-                p.drawRect(kv::setgen::pixelsForRegion(d.region, altered.size())
+                p.drawRect(kv::scenes::pixelsForRegion(d.region, altered.size())
                                .translated(base.width() + 10, 0));
             p.end();
             sheet.save(QDir(parser.value(previewOption)).filePath(theme.caption + ".png"));

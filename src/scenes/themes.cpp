@@ -1,8 +1,8 @@
-#include "themes.h"
+#include "scenes/themes.h"
 
 #include <QRandomGenerator>
 
-namespace kv::setgen {
+namespace kv::scenes {
 
 const QList<ThemeInfo>& themes() {
     static const QList<ThemeInfo> list = {
@@ -322,4 +322,4 @@ Scene buildScene(Theme theme, QRandomGenerator& rng) {
     return b.take();
 }
 
-} // namespace kv::setgen
+} // namespace kv::scenes

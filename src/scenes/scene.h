@@ -1,5 +1,5 @@
 #pragma once
-// Illustrated scenes for the puzzle sets that ship with the game.
+// Illustrated scenes for generated puzzle sets.
 //
 // A scene is a themed background plus a list of elements (a flower, a car, a fish ...),
 // each drawn from its description alone. A difference between the base picture and the
@@ -15,7 +15,7 @@
 
 class QPainter;
 
-namespace kv::setgen {
+namespace kv::scenes {
 
 enum class Kind {
     Flower,
@@ -121,4 +121,4 @@ void drawBackground(QPainter& painter, Theme theme, QSize size);
 // The whole scene: background, then the elements in list order (later ones on top).
 QImage render(const Scene& scene);
 
-} // namespace kv::setgen
+} // namespace kv::scenes

@@ -1,4 +1,4 @@
-#include "setgen.h"
+#include "scenes/generator.h"
 
 #include "store/canvas.h"
 #include "store/profile.h"
@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <map>
 
-namespace kv::setgen {
+namespace kv::scenes {
 
 namespace {
 
@@ -412,4 +412,4 @@ bool writeSet(const GeneratedSet& set, const QString& folder, QString* error) {
     return true;
 }
 
-} // namespace kv::setgen
+} // namespace kv::scenes

@@ -1,9 +1,10 @@
 #pragma once
-// Makes the puzzle sets that ship with the game: a base scene, an altered copy with 12 to
-// 16 differences, and the regions that cover them, written through the puzzle store.
+// Draws puzzle sets: a base scene, an altered copy with 12 to 16 differences, and the
+// regions that cover them. The sets that ship with the game come from here, and so do
+// the new puzzles drawn during play.
 
-#include "scene.h"
-#include "themes.h"
+#include "scenes/scene.h"
+#include "scenes/themes.h"
 
 #include "store/puzzlestore.h"
 
@@ -14,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-namespace kv::setgen {
+namespace kv::scenes {
 
 enum class ChangeKind { Removed, Added, Recoloured, Resized, Moved, Mirrored, Detail };
 QString changeName(ChangeKind kind);
@@ -54,4 +55,4 @@ Region regionForPixels(const QRect& pixels, QSize pictureSize, int marginPx);
 // The picture pixels under a canvas region (rounded outward).
 QRect pixelsForRegion(const Region& region, QSize pictureSize);
 
-} // namespace kv::setgen
+} // namespace kv::scenes

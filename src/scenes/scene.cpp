@@ -1,4 +1,4 @@
-#include "scene.h"
+#include "scenes/scene.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace kv::setgen {
+namespace kv::scenes {
 
 namespace {
 
@@ -1269,4 +1269,4 @@ QImage render(const Scene& scene) {
     return image;
 }
 
-} // namespace kv::setgen
+} // namespace kv::scenes

@@ -1,7 +1,7 @@
 // The set generator: the same seed writes the same files, a rewrite leaves no stale
 // keys, and changed pixels map to canvas boxes that cover them inside the canvas.
 
-#include "setgen.h"
+#include "scenes/generator.h"
 
 #include "store/canvas.h"
 #include "store/profile.h"
@@ -13,7 +13,7 @@
 #include <QTest>
 
 using namespace kv;
-using namespace kv::setgen;
+using namespace kv::scenes;
 
 namespace {
 QByteArray contents(const QString& path) {
@@ -106,7 +106,7 @@ class TestSetGen : public QObject {
         QFETCH(QSize, picture);
         QFETCH(int, margin);
         QFETCH(QRect, expected);
-        const Region r = kv::setgen::regionForPixels(pixels, picture, margin);
+        const Region r = kv::scenes::regionForPixels(pixels, picture, margin);
         QCOMPARE(QRect(r.left, r.top, r.width, r.height), expected);
         QVERIFY(QRect(0, 0, kCanvasWidthTwips, kCanvasHeightTwips)
                     .contains(QRect(r.left, r.top, r.width, r.height)));
@@ -120,4 +120,4 @@ int main(int argc, char* argv[]) {
     TestSetGen test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_setgen.moc"
+#include "tst_generator.moc"

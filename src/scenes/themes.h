@@ -1,14 +1,14 @@
 #pragma once
 // The themed scenes: what each set shows and what may change in it.
 
-#include "scene.h"
+#include "scenes/scene.h"
 
 #include <QList>
 #include <QString>
 
 class QRandomGenerator;
 
-namespace kv::setgen {
+namespace kv::scenes {
 
 // The pictures' pixel size: twice the game panel (449 x 457 logical pixels).
 inline constexpr int kPictureWidth = 898;
@@ -31,4 +31,4 @@ Scene buildScene(Theme theme, QRandomGenerator& rng);
 // Colours a recoloured element may take in `theme`.
 QList<QColor> palette(Theme theme);
 
-} // namespace kv::setgen
+} // namespace kv::scenes

@@ -1,0 +1,110 @@
+#include "game/preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+namespace kv {
+
+namespace {
+
+const QString kSoundKey = QStringLiteral("play/sound");
+
+// QSettings takes "/" and "\" as group separators; a set name may hold either (a "\" is a
+// plain character in Linux file names), so those and "%" are escaped as %XX.
+QString bestTimeKey(const QString& setName) {
+    QString key;
+    for (QChar c : setName) {
+        if (c == u'%' || c == u'/' || c == u'\\')
+            key += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+        else
+            key += c;
+    }
+    return QStringLiteral("best/") + key;
+}
+
+// Whether `bytes` reads as an INI file: UTF-8 text without control characters, every line
+// blank, a comment, a [section] or a key=value. QSettings itself reads damaged files
+// silently (and reports the damage only now and then), so the file is checked here.
+bool readsAsIni(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return false;
+    if (text.startsWith(QChar(0xfeff))) // a byte-order mark left by an editor
+        text.remove(0, 1);
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control && c != u'\n' && c != u'\r' && c != u'\t')
+            return false;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#') || line.contains(u'='))
+            continue;
+        if (!(line.startsWith(u'[') && line.endsWith(u']')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString preferencesFile() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("kelvadore.ini"));
+}
+
+std::unique_ptr<QSettings> openPreferences() {
+    const QString path = preferencesFile();
+    const QFileInfo info(path);
+    if (info.exists()) {
+        QFile file(path);
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly) || !readsAsIni(file.readAll()))
+            return nullptr;
+    }
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    // Only ever replace the file whole: never fall back to writing into it in place.
+    settings->setAtomicSyncRequired(true);
+    return settings;
+}
+
+QVariant readPreference(const QString& key, const QVariant& fallback) {
+    const auto settings = openPreferences();
+    return settings ? settings->value(key, fallback) : fallback;
+}
+
+bool writePreference(const QString& key, const QVariant& value) {
+    const auto settings = openPreferences();
+    if (!settings)
+        return false;
+    settings->setValue(key, value);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+bool soundOn() {
+    const QVariant value = readPreference(kSoundKey, true);
+    // A value that is not a truth value (edited by hand) counts as on.
+    const QString text = value.toString().trimmed().toLower();
+    return !(text == u"false" || text == u"0" || text == u"off");
+}
+
+bool setSoundOn(bool on) {
+    return writePreference(kSoundKey, on);
+}
+
+std::optional<int> bestTime(const QString& setName) {
+    bool ok = false;
+    const int seconds = readPreference(bestTimeKey(setName)).toString().toInt(&ok);
+    // A negative or unreadable record counts as none.
+    if (!ok || seconds < 0)
+        return std::nullopt;
+    return seconds;
+}
+
+bool storeBestTime(const QString& setName, int seconds) {
+    return writePreference(bestTimeKey(setName), seconds);
+}
+
+} // namespace kv

@@ -1,0 +1,45 @@
+#pragma once
+// The player's preferences and records: kelvadore.ini (INI format) in the user's
+// configuration folder, QStandardPaths::AppConfigLocation (XDG_CONFIG_HOME moves it).
+// Never in the puzzle store.
+//
+// Every call opens the file afresh, so several windows and runs see each other's changes.
+// A file that can't be read, or that is damaged, counts as empty and is never written
+// over, so nothing in it is lost; a file or folder that can't be written keeps what it
+// has. Neither is reported: the game goes on without the preference or record.
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace kv {
+
+// The full path of the preferences file.
+QString preferencesFile();
+
+// Opens the preferences file (which need not exist yet). Returns nullptr when it exists
+// but can't be read or is damaged. The one place that opens the file.
+std::unique_ptr<QSettings> openPreferences();
+
+// The value stored under `key` ("group/name"), or `fallback` when there is none or the
+// file can't be used.
+QVariant readPreference(const QString& key, const QVariant& fallback = {});
+// Stores `value` under `key` and writes the file at once, atomically (a new file renamed
+// over the old one). Returns false when the value could not be stored.
+bool writePreference(const QString& key, const QVariant& value);
+
+// Whether the game plays its sounds; on until switched off.
+bool soundOn();
+bool setSoundOn(bool on);
+
+// The best time (seconds) of the puzzle set `setName` (its name without ".dat"), or
+// nullopt when it has none. Any set name works, path separators included.
+std::optional<int> bestTime(const QString& setName);
+// Stores `seconds` as the best time of `setName`. Returns false when it could not be
+// stored.
+bool storeBestTime(const QString& setName, int seconds);
+
+} // namespace kv

@@ -1,0 +1,152 @@
+// The preferences file: values survive a new opening, the file is replaced whole, and a
+// damaged or unwritable file gives no records without failing or being written over.
+
+#include "game/preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace kv;
+
+namespace {
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+bool putFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+class TestPreferences : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> config_;
+
+  private slots:
+    void init() {
+        config_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(config_->isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
+    }
+
+    void fileIsInTheUsersConfigFolder() {
+        QVERIFY(preferencesFile().startsWith(config_->path() + u'/'));
+        QVERIFY(preferencesFile().endsWith(u".ini"));
+    }
+
+    void soundIsOnUntilSwitchedOff() {
+        QVERIFY(soundOn());
+        QVERIFY(!QFile::exists(preferencesFile()));
+        QVERIFY(setSoundOn(false));
+        QVERIFY(!soundOn());
+        QVERIFY(setSoundOn(true));
+        QVERIFY(soundOn());
+    }
+
+    void bestTimesPerSet() {
+        QCOMPARE(bestTime("abc"), std::nullopt);
+        QVERIFY(storeBestTime("abc", 31));
+        QVERIFY(storeBestTime("海边", 12));
+        QCOMPARE(bestTime("abc"), std::optional(31));
+        QCOMPARE(bestTime("海边"), std::optional(12));
+        QVERIFY(storeBestTime("abc", 25));
+        QCOMPARE(bestTime("abc"), std::optional(25));
+        QCOMPARE(bestTime("ABC"), std::nullopt);
+        // The records are plain INI text.
+        const QByteArray text = contents(preferencesFile());
+        QVERIFY(text.contains("[best]"));
+        QVERIFY(text.contains("abc=25"));
+    }
+
+    // Characters QSettings takes as separators or escapes are part of the name, and names
+    // that differ only by them stay apart.
+    void setNamesWithSeparators() {
+        const QStringList names{"a\\b", "a/b", "a%2Fb", "a", "b", "%", ""};
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(storeBestTime(names[i], 10 + i));
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(bestTime(names[i]), std::optional(10 + i));
+    }
+
+    // Unreadable values (edited by hand) count as none.
+    void oddValues() {
+        QVERIFY(putFile(preferencesFile(), "[best]\nx=fast\ny=-4\nz=\n[play]\nsound=maybe\n"));
+        QCOMPARE(bestTime("x"), std::nullopt);
+        QCOMPARE(bestTime("y"), std::nullopt);
+        QCOMPARE(bestTime("z"), std::nullopt);
+        QVERIFY(soundOn());
+    }
+
+    // A file that can't be used: no records, nothing stored, the file as it was.
+    void unusableFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("binary junk") << QByteArray("\x01\x02\xff\xfe junk\n[best\nabc", 22);
+        QTest::newRow("line without a value") << QByteArray("[best]\nabc=12\nhalf a line\n");
+    }
+    void unusableFile() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(putFile(preferencesFile(), bytes));
+        QCOMPARE(bestTime("abc"), std::nullopt);
+        QVERIFY(soundOn());
+        QVERIFY(!storeBestTime("abc", 9));
+        QVERIFY(!setSoundOn(false));
+        QCOMPARE(contents(preferencesFile()), bytes);
+        QCOMPARE(QDir(QFileInfo(preferencesFile()).absolutePath())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .size(),
+                 1);
+    }
+
+    void folderInTheWay() {
+        QVERIFY(QDir().mkpath(preferencesFile()));
+        QCOMPARE(bestTime("abc"), std::nullopt);
+        QVERIFY(!storeBestTime("abc", 9));
+        QVERIFY(QFileInfo(preferencesFile()).isDir());
+    }
+
+    // The configuration folder can't be made: a file holds its place.
+    void configFolderCannotBeMade() {
+        const QString folder = QFileInfo(preferencesFile()).absolutePath();
+        QVERIFY(putFile(folder, "not a folder"));
+        QVERIFY(!storeBestTime("abc", 9));
+        QVERIFY(!setSoundOn(false));
+        QCOMPARE(bestTime("abc"), std::nullopt);
+        QVERIFY(soundOn());
+        QCOMPARE(contents(folder), QByteArray("not a folder"));
+    }
+
+    void readOnlyFileKeepsItsRecords() {
+        if (geteuid() == 0)
+            QSKIP("root writes into read-only files");
+        QVERIFY(storeBestTime("abc", 20));
+        const QByteArray before = contents(preferencesFile());
+        QVERIFY(QFile::setPermissions(preferencesFile(), QFile::ReadOwner));
+        QVERIFY(!storeBestTime("abc", 5));
+        QCOMPARE(bestTime("abc"), std::optional(20));
+        QCOMPARE(contents(preferencesFile()), before);
+        QFile::setPermissions(preferencesFile(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A write replaces the file whole: what was there and is not touched stays, and no
+    // temporary file is left behind.
+    void writesKeepOtherValues() {
+        QVERIFY(storeBestTime("abc", 20));
+        QVERIFY(setSoundOn(false));
+        QVERIFY(storeBestTime("def", 7));
+        QCOMPARE(bestTime("abc"), std::optional(20));
+        QVERIFY(!soundOn());
+        const QStringList files =
+            QDir(QFileInfo(preferencesFile()).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files, QStringList{QFileInfo(preferencesFile()).fileName()});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreferences)
+#include "tst_preferences.moc"

@@ -1,0 +1,1 @@
+// The synthesised sound files, compiled in as resources under :/sounds/.
