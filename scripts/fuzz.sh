@@ -28,10 +28,18 @@ cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Every target runs even when one fails; the run fails at the end.
+failed=()
 for target in "${targets[@]}"; do
     found="$build/corpus/$target"
     mkdir -p "$found"
     echo "== $target: ${seconds}s"
-    (cd "$build" && "./$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 "$found" "$root/fuzz/corpus/$target")
+    if ! (cd "$build" && "./$target" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 "$found" "$root/fuzz/corpus/$target"); then
+        failed+=("$target")
+    fi
 done
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "Fuzzing found faults in: ${failed[*]} (inputs in $build/crash-*)" >&2
+    exit 1
+fi
