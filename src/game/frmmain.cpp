@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -246,10 +245,10 @@ void frmMain::cmbFile_Click() {
             markers->at(i)->moveTo(state_.regionLeft[i], state_.regionTop[i], state_.regionWidth[i],
                                    state_.regionHeight[i]);
     }
-    shown_ = ShownPictures{set.files.basePath,
-                           set.files.alteredPath,
-                           QFileInfo(set.files.basePath).lastModified(),
-                           QFileInfo(set.files.alteredPath).lastModified(),
+    shown_ = ShownPictures{set.baseFile,
+                           set.alteredFile,
+                           storeFileModified(storeFolder_, set.baseFile),
+                           storeFileModified(storeFolder_, set.alteredFile),
                            set.base.naturalSize,
                            set.altered.naturalSize,
                            pixels};
@@ -381,14 +380,6 @@ double frmMain::layoutScale() const {
     return layout_->scale();
 }
 
-QRect frmMain::designRect(const QWidget* control) const {
-    return layout_->designRect(control);
-}
-
-QRect frmMain::placeTwips(const QRect& twips) const {
-    return layout_->place(twips);
-}
-
 void frmMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!Pic1 || !Pic2 || !shp1 || !shp2)
@@ -430,10 +421,11 @@ void frmMain::redecodePictures() {
     // stays shown stretched, and the game goes on.
     shown_->pixels = pixels;
     // Pictures replaced on disk since the game started would no longer match its regions.
-    if (QFileInfo(shown_->basePath).lastModified() != shown_->baseModified ||
-        QFileInfo(shown_->alteredPath).lastModified() != shown_->alteredModified)
+    if (storeFileModified(storeFolder_, shown_->baseFile) != shown_->baseModified ||
+        storeFileModified(storeFolder_, shown_->alteredFile) != shown_->alteredModified)
         return;
-    PanelPicturePair pictures = decodePairForPanel(shown_->basePath, shown_->alteredPath, pixels);
+    PanelPicturePair pictures =
+        decodeSetPictures(storeFolder_, shown_->baseFile, shown_->alteredFile, pixels);
     if (!pictures.first || !pictures.second || pictures.first->naturalSize != shown_->baseNatural ||
         pictures.second->naturalSize != shown_->alteredNatural)
         return;

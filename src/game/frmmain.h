@@ -14,7 +14,6 @@
 
 #include <QDateTime>
 #include <QImage>
-#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -84,12 +83,6 @@ class frmMain : public QWidget {
 
     // The layout's scale factor (1 at the size at start).
     double layoutScale() const;
-    // The rectangle, in twips of the design size, a control was placed with; empty for a
-    // control that isn't part of the scaled layout.
-    QRect designRect(const QWidget* control) const;
-    // A rectangle given in twips of the design size, in window pixels at the current
-    // layout.
-    QRect placeTwips(const QRect& twips) const;
 
     // Whether pictures are waiting to be decoded again for a new size.
     bool redecodePending() const;
@@ -131,7 +124,7 @@ class frmMain : public QWidget {
 
     // The files of the pictures on the panels, to decode them again at another size.
     struct ShownPictures {
-        QString basePath, alteredPath;
+        QByteArray baseFile, alteredFile; // names in the store, as bytes
         QDateTime baseModified, alteredModified;
         QSize baseNatural, alteredNatural;
         QSize pixels; // device pixels they were decoded at (or last tried)

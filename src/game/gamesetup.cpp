@@ -3,25 +3,79 @@
 #include "store/canvas.h"
 #include "store/numtext.h"
 #include "store/profile.h"
+#include "store/storefiles.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kv {
+
+namespace {
+
+// Why a file of the store could not be opened, after its name.
+QString openProblem(StoreFileError error) {
+    switch (error) {
+    case StoreFileError::Missing:
+        return QStringLiteral("不存在");
+    case StoreFileError::OutsideStore:
+        return QStringLiteral("是指向图库文件夹之外的链接,不予读取");
+    case StoreFileError::NotAFile:
+    case StoreFileError::Unreadable:
+    case StoreFileError::None:
+        break;
+    }
+    return QStringLiteral("无法读取");
+}
+
+} // namespace
+
+PanelPicturePair decodeSetPictures(const QString& storeFolder, const QByteArray& baseFile,
+                                   const QByteArray& alteredFile, QSize pixels) {
+    PanelPicturePair pair;
+    QFile base, altered;
+    const StoreFileError baseError = openStoreFile(storeFolder, baseFile, base);
+    const StoreFileError alteredError = openStoreFile(storeFolder, alteredFile, altered);
+    if (baseError == StoreFileError::None && alteredError == StoreFileError::None)
+        return decodePairForPanel(&base, &altered, pixels);
+    if (baseError == StoreFileError::None)
+        pair.first = decodeForPanel(&base, pixels, &pair.firstError);
+    else
+        pair.firstError = openProblem(baseError);
+    if (alteredError == StoreFileError::None)
+        pair.second = decodeForPanel(&altered, pixels, &pair.secondError);
+    else
+        pair.secondError = openProblem(alteredError);
+    return pair;
+}
+
+QDateTime storeFileModified(const QString& storeFolder, const QByteArray& fileName) {
+    QFile file;
+    if (openStoreFile(storeFolder, fileName, file) != StoreFileError::None)
+        return {};
+    return file.fileTime(QFileDevice::FileModificationTime);
+}
 
 SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize panelPixels) {
     const QString name = setNameFromEntry(entry);
     PreparedSet set;
     set.files = puzzleSet(storeFolder, name);
-    const QString profilePath = QDir(storeFolder).filePath(entry);
     auto fail = [&](const QString& why) {
         return SetupResult{std::nullopt, QStringLiteral("找茬图“%1”无法开始:%2").arg(name, why)};
     };
 
-    const ProfileSection profile = ProfileSection::read(kSetSection, profilePath);
+    // The files are opened by their names' bytes on disk, which for sets made on Chinese
+    // Windows differ from the text the list shows.
+    const std::optional<StoreEntry> found = findStoreEntry(storeFolder, entry);
+    QFile profileFile;
+    if (!found || openStoreFile(storeFolder, found->fileName, profileFile) != StoreFileError::None)
+        return fail(QStringLiteral("找不到或无法读取文件 %1。").arg(entry));
+    const ProfileSection profile = ProfileSection::read(kSetSection, profileFile);
+    if (profile.status() == ProfileStatus::TooLarge)
+        return fail(QStringLiteral("文件 %1 超过 %2 MB,不是找茬图的配置文件。")
+                        .arg(entry)
+                        .arg(kProfileMaxBytes / (1024 * 1024)));
     if (!profile.fileRead())
         return fail(QStringLiteral("找不到或无法读取文件 %1。").arg(entry));
-
     const QString countText =
         profile.text(QString::fromLatin1(kCountKey), QString::fromLatin1(kDefaultCount));
     const auto count = toInt16(countText);
@@ -50,8 +104,10 @@ SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize p
         set.regions.push_back(fields.region());
     }
 
+    set.baseFile = found->setFileName("-1.jpg");
+    set.alteredFile = found->setFileName("-2.jpg");
     PanelPicturePair pictures =
-        decodePairForPanel(set.files.basePath, set.files.alteredPath, panelPixels);
+        decodeSetPictures(storeFolder, set.baseFile, set.alteredFile, panelPixels);
     if (!pictures.first)
         return fail(QStringLiteral("原始图片 %1 %2。")
                         .arg(QFileInfo(set.files.basePath).fileName(), pictures.firstError));

@@ -6,6 +6,8 @@
 #include "store/puzzlestore.h"
 #include "widgets/picturefile.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -18,6 +20,9 @@ namespace kv {
 // Everything a game of one set needs, checked.
 struct PreparedSet {
     PuzzleSet files;
+    // The pictures' names in the store as bytes (they differ from the paths in `files` for
+    // names made on Chinese Windows).
+    QByteArray baseFile, alteredFile;
     std::int16_t regionCount = 0;
     std::vector<Region> regions; // regions 0 .. regionCount - 1
     PanelPicture base;
@@ -36,6 +41,16 @@ struct SetupResult {
 // not positive, or can't be pressed (outside the canvas or thinner than a pixel). A profile without
 // "num" counts as 10 regions.
 SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize panelPixels);
+
+// Decodes a set's two pictures, files `baseFile` and `alteredFile` (names as bytes) of
+// `storeFolder`, at `pixels`, side by side. A file that is missing, not a regular file or a
+// link out of the store is not read; its error says so.
+PanelPicturePair decodeSetPictures(const QString& storeFolder, const QByteArray& baseFile,
+                                   const QByteArray& alteredFile, QSize pixels);
+
+// When file `fileName` (bytes) of the store was last modified; invalid when it can't be
+// opened as a set file.
+QDateTime storeFileModified(const QString& storeFolder, const QByteArray& fileName);
 
 // Fills `state` for a new game of `set`: the region count, the picture scales, five
 // regions drawn by SetA and their rectangles.

@@ -15,6 +15,8 @@
 //  - A value enclosed in a matching pair of double or single quotes is returned without
 //    them.
 //  - CRLF, LF and CR line endings all read; a NUL byte ends a line's content.
+//  - A UTF-8 byte order mark at the start of the file is skipped (Notepad writes one).
+//  - Files larger than kProfileMaxBytes are refused: no puzzle set comes near that size.
 //  - Bytes outside ASCII pass through unchanged (files from Chinese Windows are in code
 //    page 936; ours are ASCII).
 
@@ -26,10 +28,21 @@
 
 #include <optional>
 
+class QIODevice;
+
 namespace kv {
 
 // The longest value a read returns, in bytes; longer values are cut to this length.
 inline constexpr int kProfileValueMaxBytes = 299;
+// The largest profile read or updated, in bytes. A set of a thousand regions takes about
+// 25 KB.
+inline constexpr qint64 kProfileMaxBytes = 4 * 1024 * 1024;
+
+enum class ProfileStatus {
+    Read,       // the file was read
+    Unreadable, // missing, not a regular file, or can't be read
+    TooLarge,   // larger than kProfileMaxBytes; nothing of it was used
+};
 
 // Reads the value of key in section of the profile at fileName. Returns defaultValue
 // (also cut to kProfileValueMaxBytes) when the file, the section or the key is missing or
@@ -44,9 +57,12 @@ class ProfileSection {
     // Reads `section` of the profile at fileName. A missing or unreadable file, or a missing
     // section, gives a section without keys. Never throws.
     static ProfileSection read(QByteArrayView section, const QString& fileName);
+    // The same from an open device, read from its current position in one pass.
+    static ProfileSection read(QByteArrayView section, QIODevice& device);
 
-    // Whether the file could be opened and read.
-    bool fileRead() const { return fileRead_; }
+    // Whether the file could be opened and read (and was not too large).
+    bool fileRead() const { return status_ == ProfileStatus::Read; }
+    ProfileStatus status() const { return status_; }
     // The value of key, or defaultValue when the key is missing; both cut to
     // kProfileValueMaxBytes.
     QByteArray value(QByteArrayView key, QByteArrayView defaultValue) const;
@@ -54,7 +70,7 @@ class ProfileSection {
     QString text(const QString& key, const QString& defaultValue) const;
 
   private:
-    bool fileRead_ = false;
+    ProfileStatus status_ = ProfileStatus::Unreadable;
     // Keys folded to lower case; nullopt for a key line without "=".
     QHash<QByteArray, std::optional<QByteArray>> values_;
 };
@@ -75,13 +91,31 @@ bool writeProfileBytes(QByteArrayView section, QByteArrayView key, QByteArrayVie
 struct ProfileEntry {
     QByteArray key;
     QByteArray value;
+    friend bool operator==(const ProfileEntry&, const ProfileEntry&) = default;
 };
+
+// Whether a read of `value`, once written, gives back exactly `value`: no line break or
+// NUL, no blanks at either end, not enclosed in matching quotes, at most
+// kProfileValueMaxBytes bytes.
+bool valueStoresFaithfully(QByteArrayView value);
 
 // Sets each entry in turn, as writeProfileBytes does, and writes the file once: all the
 // entries are in place afterwards, or (on false) the file is as it was. Returns false,
-// writing nothing, when any key or value could not be stored faithfully.
+// writing nothing, when any key or value could not be stored faithfully (see
+// valueStoresFaithfully), or when the existing file is larger than kProfileMaxBytes.
 bool writeProfileValues(QByteArrayView section, const QList<ProfileEntry>& entries,
                         const QString& fileName);
+
+// The profile text that writeProfileValues would write over `existing`, or nullopt when
+// it would refuse the section or an entry. A leading byte order mark is kept.
+std::optional<QByteArray> profileWithValues(QByteArrayView existing, QByteArrayView section,
+                                            const QList<ProfileEntry>& entries);
+
+// The key lines of the first `section` of the profile read from `device`, in file order,
+// the first of duplicate keys only, key and value as they stand in the file (blanks around
+// them dropped, quotes kept). Lines without "=" are left out. nullopt when the device
+// can't be read or holds more than kProfileMaxBytes.
+std::optional<QList<ProfileEntry>> readSectionLines(QByteArrayView section, QIODevice& device);
 
 // Text form of writeProfileBytes: arguments in UTF-8.
 bool WriteProfileValue(const QString& section, const QString& key, const QString& value,

@@ -2,6 +2,8 @@
 
 #include "store/canvas.h"
 #include "store/numtext.h"
+#include "store/setwriter.h"
+#include "store/storefiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,15 +23,11 @@ QString storeFolder() {
 }
 
 QStringList listSets(const QString& storeFolder) {
-    if (storeFolder.isEmpty())
-        return {};
-    const QDir dir(storeFolder);
-    // QDir matches name filters without regard to case unless told otherwise.
-    // Regular files only: a pipe or device named *.dat (or a link to one) would hang or
-    // flood a reader.
-    QStringList sets =
-        dir.entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
-    sets.removeIf([&](const QString& entry) { return !QFileInfo(dir, entry).isFile(); });
+    // A save that was stopped part way is undone before anyone reads the store.
+    recoverInterruptedSaves(storeFolder);
+    QStringList sets;
+    for (const StoreEntry& entry : listStoreEntries(storeFolder))
+        sets.append(entry.entry);
     return sets;
 }
 

@@ -25,8 +25,9 @@ QString storeFolderFor(const QString& programFolder);
 QString storeFolder();
 
 // The profiles ("*.dat", any letter case) in the store folder, file name with extension,
-// in the file system's enumeration order (not sorted). A missing or unreadable folder
-// gives an empty list.
+// in the file system's enumeration order (not sorted), first undoing any save that was
+// stopped part way. Only sets that can play are listed, see listStoreEntries; names made
+// on Chinese Windows show decoded. A missing or unreadable folder gives an empty list.
 QStringList listSets(const QString& storeFolder);
 
 // The set name of a list entry: the entry without its last four characters

@@ -6,12 +6,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <optional>
+#include <utility>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv {
@@ -28,149 +34,317 @@ bool isRefusedCharacter(QChar c) {
            QStringView(u"\\/:*?\"<>|").contains(c);
 }
 
-std::filesystem::path fsPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+StoreStepHook& stepHook() {
+    static StoreStepHook hook;
+    return hook;
 }
 
-// Renames `from` to `to`, replacing a file at `to` in one step.
-bool renameOver(const QString& from, const QString& to) {
-    std::error_code ec;
-    std::filesystem::rename(fsPath(from), fsPath(to), ec);
-    return !ec;
+// Whether the step may go ahead; a refused step fails like an I/O error, or with the error
+// number the hook set.
+bool stepAllowed(StoreStep step) {
+    if (!stepHook())
+        return true;
+    errno = EIO;
+    return stepHook()(step);
 }
 
-// A file name in `folder` that is free now: hidden, and never matching "*.dat", so a
-// leftover can't show up as a set. `ending` is ".tmp" for new content and ".bak" for the
-// previous file of a set while it is being replaced.
-QString freeTempName(const QDir& folder, const char* ending = ".tmp") {
+// A file descriptor closed when it goes out of scope.
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// The store folder, open; every name is a plain file name in it, as bytes.
+class StoreDir {
+  public:
+    explicit StoreDir(const QString& folder)
+        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    bool isOpen() const { return fd_.get() >= 0; }
+    int fd() const { return fd_.get(); }
+
+    bool exists(const QByteArray& name) const {
+        struct stat st {};
+        return ::fstatat(fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    // Whether both names are the same file (two hard links).
+    bool sameFile(const QByteArray& a, const QByteArray& b) const {
+        struct stat sa {
+        }, sb{};
+        return ::fstatat(fd(), a.constData(), &sa, AT_SYMLINK_NOFOLLOW) == 0 &&
+               ::fstatat(fd(), b.constData(), &sb, AT_SYMLINK_NOFOLLOW) == 0 &&
+               sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
+    // Makes the folder's names durable.
+    bool sync() const { return stepAllowed(StoreStep::Sync) && ::fsync(fd()) == 0; }
+    bool rename(const QByteArray& from, const QByteArray& to) const {
+        return stepAllowed(StoreStep::Rename) &&
+               ::renameat(fd(), from.constData(), fd(), to.constData()) == 0;
+    }
+    bool link(const QByteArray& from, const QByteArray& to) const {
+        return stepAllowed(StoreStep::Link) &&
+               ::linkat(fd(), from.constData(), fd(), to.constData(), 0) == 0;
+    }
+    bool remove(const QByteArray& name) const {
+        return stepAllowed(StoreStep::Remove) && ::unlinkat(fd(), name.constData(), 0) == 0;
+    }
+    // Creates a new file that no one else has; the user's umask sets its permissions, as
+    // for any file the program writes.
+    int create(const QByteArray& name) const {
+        return ::openat(fd(), name.constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }
+
+  private:
+    Fd fd_;
+};
+
+// Names of the files a save makes beside the set's own: ".kelvadore-<pid>-<serial>" and
+// an ending. Hidden, never matching "*.dat", and telling which process made them.
+constexpr char kTempEnding[] = ".tmp";        // new content, and a journal being written
+constexpr char kBackupEnding[] = ".old";      // a second name for a file being replaced
+constexpr char kJournalEnding[] = ".journal"; // the list of a save's replacements
+constexpr char kNamePrefix[] = ".kelvadore-";
+
+QByteArray freeName(const StoreDir& dir, const char* ending) {
     static int serial = 0;
     for (;;) {
-        const QString candidate = folder.filePath(QStringLiteral(".kelvadore-%1-%2%3")
-                                                      .arg(QCoreApplication::applicationPid())
-                                                      .arg(++serial)
-                                                      .arg(QLatin1String(ending)));
-        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+        const QByteArray candidate = kNamePrefix +
+                                     QByteArray::number(QCoreApplication::applicationPid()) + '-' +
+                                     QByteArray::number(++serial) + ending;
+        if (!dir.exists(candidate))
             return candidate;
     }
 }
 
-// Removes new-content temporaries that a save killed part way left behind: those of
-// processes that no longer run. Backups (".bak") are left alone, since after a crash one
-// may hold the only copy of a file.
-void removeStaleTemps(const QDir& folder) {
-    const QStringList temps =
-        folder.entryList({QStringLiteral(".kelvadore-*-*.tmp")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : temps) {
-        bool ok = false;
-        const qint64 pid = name.section(u'-', 1, 1).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
-            continue;
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            QFile::remove(folder.filePath(name));
-    }
+// The process id in a name made by freeName with `ending`, or 0 when it is not such a name.
+qint64 ownerOf(QByteArrayView name, QByteArrayView ending) {
+    if (!name.startsWith(kNamePrefix) || !name.endsWith(ending))
+        return 0;
+    const QByteArrayView middle =
+        name.sliced(qsizetype(sizeof kNamePrefix) - 1).chopped(ending.size());
+    const qsizetype dash = middle.indexOf('-');
+    if (dash <= 0)
+        return 0;
+    bool pidOk = false, serialOk = false;
+    const qint64 pid = middle.first(dash).toLongLong(&pidOk);
+    (void)middle.sliced(dash + 1).toLongLong(&serialOk);
+    return pidOk && serialOk && pid > 0 ? pid : 0;
 }
 
-// Creates a new temporary file in `folder` holding `source`'s bytes (none when `source`
-// is empty). Returns its path, or an empty text with `error` set.
-QString writeTemp(const QDir& folder, const QString& source, SetWriteError& error,
-                  QString& errorPath) {
-    QFile in(source);
-    if (!source.isEmpty() && !in.open(QIODevice::ReadOnly)) {
-        error = SetWriteError::SourceUnreadable;
-        errorPath = source;
-        return {};
+bool processIsGone(qint64 pid) {
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Writes all of `source` (or `data` when source is null) into the new file `name`, and
+// makes it durable.
+bool writeNewFile(const StoreDir& dir, const QByteArray& name, QIODevice* source,
+                  const QByteArray& data, bool& readOk) {
+    readOk = true;
+    QFile out;
+    const int fd = dir.create(name);
+    if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
     }
-    const QString temp = freeTempName(folder);
-    QFile out(temp);
-    // NewOnly: never follow or reuse something that appeared under that name meanwhile.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error = SetWriteError::WriteFailed;
-        errorPath = folder.path();
-        return {};
-    }
-    bool readOk = true, writeOk = true;
-    if (in.isOpen()) {
+    bool writeOk = true;
+    if (source) {
         char buffer[64 * 1024];
         for (;;) {
-            const qint64 n = in.read(buffer, sizeof buffer);
-            if (n < 0) {
+            const qint64 n = source->read(buffer, sizeof buffer);
+            if (n < 0)
                 readOk = false;
-                break;
-            }
-            if (n == 0)
+            if (n <= 0)
                 break;
             if (out.write(buffer, n) != n) {
                 writeOk = false;
                 break;
             }
         }
+    } else {
+        writeOk = out.write(data) == data.size();
     }
     // On disk before it is renamed into place, so a crash can't leave an empty file there.
-    writeOk =
-        writeOk && out.flush() && out.error() == QFileDevice::NoError && ::fsync(out.handle()) == 0;
+    writeOk = writeOk && readOk && out.flush() && out.error() == QFileDevice::NoError &&
+              stepAllowed(StoreStep::Sync) && ::fsync(out.handle()) == 0;
     out.close();
-    writeOk = writeOk && out.error() == QFileDevice::NoError;
-    if (!readOk || !writeOk) {
-        QFile::remove(temp);
-        error = readOk ? SetWriteError::WriteFailed : SetWriteError::SourceUnreadable;
-        errorPath = readOk ? folder.path() : source;
-        return {};
-    }
-    return temp;
+    return writeOk && out.error() == QFileDevice::NoError;
 }
 
-// One file of the set on its way into place.
-struct Placement {
-    QString temp;   // the new content, in the store folder
-    QString target; // where it goes
-    QString backup; // the file that was at target, while the set is being replaced
-    bool placed = false;
+// One file of a set on its way into place.
+struct Replacement {
+    QByteArray target; // the set's file
+    QByteArray temp;   // its new content
+    QByteArray backup; // a second name for the file at target; empty when there was none
 };
 
-// Moves every temp to its target; on a failure, puts back what was there before.
-bool placeAll(std::vector<Placement>& files, const QDir& folder, QString& errorPath) {
+constexpr char kJournalHeader[] = "kelvadore save 1";
+
+QByteArray journalText(const std::vector<Replacement>& files) {
+    QByteArray text = QByteArray(kJournalHeader) + '\n';
+    for (const Replacement& f : files)
+        text += f.target.toHex() + ' ' + f.temp.toHex() + ' ' +
+                (f.backup.isEmpty() ? QByteArray("-") : f.backup.toHex()) + '\n';
+    return text + "end\n";
+}
+
+// The replacements a journal lists, or nullopt when it is not a complete journal whose
+// names all are plain names of the kind a save uses.
+std::optional<std::vector<Replacement>> parseJournal(const QByteArray& text) {
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.size() < 3 || lines.first() != kJournalHeader || !lines.back().isEmpty() ||
+        lines[lines.size() - 2] != "end")
+        return std::nullopt;
+    auto plain = [](const QByteArray& name) {
+        return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') &&
+               !name.contains('\0');
+    };
+    std::vector<Replacement> files;
+    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
+        const QList<QByteArray> fields = lines[i].split(' ');
+        if (fields.size() != 3)
+            return std::nullopt;
+        Replacement f{QByteArray::fromHex(fields[0]), QByteArray::fromHex(fields[1]),
+                      fields[2] == "-" ? QByteArray() : QByteArray::fromHex(fields[2])};
+        if (!plain(f.target) || f.target.startsWith(kNamePrefix) || !ownerOf(f.temp, kTempEnding) ||
+            (!f.backup.isEmpty() && !ownerOf(f.backup, kBackupEnding)))
+            return std::nullopt;
+        files.push_back(std::move(f));
+    }
+    return files;
+}
+
+// Puts back what the replacements found, whatever step they reached: the old file where
+// there was one, no file where there was none, and no temporary or backup file. Running it
+// again after it stopped part way finishes the job.
+bool rollBack(const StoreDir& dir, const std::vector<Replacement>& files) {
     bool ok = true;
-    for (Placement& f : files) {
-        if (QFileInfo::exists(f.target) || QFileInfo(f.target).isSymLink()) {
-            // A second name for the old file keeps it while the new one replaces it in one
-            // rename, so the set's file is never missing. File systems without hard links
-            // move it aside instead.
-            f.backup = freeTempName(folder, ".bak");
-            std::error_code ec;
-            std::filesystem::create_hard_link(fsPath(f.target), fsPath(f.backup), ec);
-            if (ec && !renameOver(f.target, f.backup)) {
-                f.backup.clear();
-                ok = false;
-            }
+    for (const Replacement& f : files) {
+        if (!f.backup.isEmpty() && dir.exists(f.backup)) {
+            // Renaming a link over another link of the same file changes nothing.
+            ok = (dir.sameFile(f.backup, f.target) ? dir.remove(f.backup)
+                                                   : dir.rename(f.backup, f.target)) &&
+                 ok;
+        } else if (f.backup.isEmpty() && !dir.exists(f.temp) && dir.exists(f.target)) {
+            ok = dir.remove(f.target) && ok; // the new file took a name that was free
         }
-        if (ok && !renameOver(f.temp, f.target))
-            ok = false;
-        if (!ok) {
-            errorPath = f.target;
-            if (!f.backup.isEmpty() && renameOver(f.backup, f.target))
-                f.backup.clear();
-            break;
+        if (dir.exists(f.temp))
+            ok = dir.remove(f.temp) && ok;
+    }
+    return dir.sync() && ok;
+}
+
+// Rolls a save back and, once that is done, removes its journal.
+void abandon(const StoreDir& dir, const std::vector<Replacement>& files,
+             const QByteArray& journal) {
+    if (rollBack(dir, files) && (journal.isEmpty() || dir.remove(journal)))
+        dir.sync();
+}
+
+// Puts every file in place; see writePuzzleSet. Returns false, with the store as it was (or
+// a journal that recovery will act on), when a step fails.
+bool replaceAll(const StoreDir& dir, std::vector<Replacement>& files) {
+    for (Replacement& f : files) {
+        if (dir.exists(f.target))
+            f.backup = freeName(dir, kBackupEnding);
+    }
+
+    // The journal, written whole and durable under its own name before any set file is
+    // touched. Its lock tells recovery in other processes that this save is running.
+    const QByteArray journalTemp = freeName(dir, kTempEnding);
+    const Fd journalFd(dir.create(journalTemp));
+    auto noJournal = [&] {
+        if (journalFd.get() >= 0)
+            dir.remove(journalTemp);
+        abandon(dir, files, {}); // only the temporaries exist so far
+        return false;
+    };
+    if (journalFd.get() < 0)
+        return noJournal();
+    const QByteArray text = journalText(files);
+    if (::flock(journalFd.get(), LOCK_EX) != 0 ||
+        ::write(journalFd.get(), text.constData(), size_t(text.size())) != text.size() ||
+        !stepAllowed(StoreStep::Sync) || ::fsync(journalFd.get()) != 0)
+        return noJournal();
+    const QByteArray journal =
+        journalTemp.chopped(qsizetype(sizeof kTempEnding) - 1) + kJournalEnding;
+    if (!dir.rename(journalTemp, journal))
+        return noJournal();
+    if (!dir.sync()) {
+        abandon(dir, files, journal);
+        return false;
+    }
+
+    // A second name for each old file keeps it while the new one replaces it in one rename,
+    // so a set's file is never missing. File systems without hard links move it aside.
+    for (const Replacement& f : files) {
+        if (f.backup.isEmpty() || dir.link(f.target, f.backup))
+            continue;
+        const bool noHardLinks = errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK;
+        if (!noHardLinks || !dir.rename(f.target, f.backup)) {
+            abandon(dir, files, journal);
+            return false;
         }
-        f.placed = true;
     }
-    if (!ok) {
-        for (Placement& f : files) {
-            if (!f.placed)
-                continue;
-            // Back in one rename where there was a file; away where there was none.
-            if (f.backup.isEmpty())
-                QFile::remove(f.target);
-            else if (renameOver(f.backup, f.target))
-                f.backup.clear();
+    if (!dir.sync()) {
+        abandon(dir, files, journal);
+        return false;
+    }
+    for (const Replacement& f : files) {
+        if (!dir.rename(f.temp, f.target)) {
+            abandon(dir, files, journal);
+            return false;
         }
     }
-    for (const Placement& f : files) {
-        if (!f.placed)
-            QFile::remove(f.temp);
-        if (ok && !f.backup.isEmpty())
-            QFile::remove(f.backup);
+    if (!dir.sync() || !dir.remove(journal)) {
+        abandon(dir, files, journal);
+        return false;
     }
-    return ok;
+    // Done: the journal is gone. What follows only tidies up; a backup left here goes at
+    // the next recovery.
+    dir.sync();
+    for (const Replacement& f : files) {
+        if (!f.backup.isEmpty())
+            dir.remove(f.backup);
+    }
+    return true;
+}
+
+// The profile a save starts from: the keys of the existing profile `name` that a set uses,
+// as they stand. A link is never followed. nullopt when the profile can't be read.
+std::optional<QByteArray> keptProfile(const StoreDir& dir, const QByteArray& name) {
+    QByteArray text = "[" + QByteArray(kSetSection) + "]\r\n";
+    const int fd = ::openat(dir.fd(), name.constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ELOOP ? std::optional(text) : std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const auto lines = readSectionLines(kSetSection, file);
+    if (!lines)
+        return std::nullopt;
+    for (const ProfileEntry& line : *lines) {
+        bool number = false;
+        line.key.toUInt(&number);
+        const bool ownKey = line.key.compare(kCountKey, Qt::CaseInsensitive) == 0 ||
+                            (number && line.key.front() >= '0' && line.key.front() <= '9');
+        if (ownKey)
+            text += line.key + '=' + line.value + "\r\n";
+    }
+    return text;
 }
 
 } // namespace
@@ -217,44 +391,36 @@ SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
         result.path = storeFolder;
         return result;
     }
-    const QDir folder(storeFolder);
-    removeStaleTemps(folder);
+    recoverInterruptedSaves(storeFolder);
+    const StoreDir dir(storeFolder);
+    if (!dir.isOpen()) {
+        result.error = SetWriteError::WriteFailed;
+        result.path = storeFolder;
+        return result;
+    }
 
-    for (const QString& target :
-         {result.set.basePath, result.set.alteredPath, result.set.profilePath}) {
-        const QFileInfo info(target);
-        if (info.exists() && !info.isFile()) {
+    const QByteArray stem = QFile::encodeName(name);
+    std::vector<Replacement> files{
+        {stem + "-1.jpg", {}, {}}, {stem + "-2.jpg", {}, {}}, {stem + ".dat", {}, {}}};
+    const QString paths[] = {result.set.basePath, result.set.alteredPath, result.set.profilePath};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // A link at a set's name is replaced like a file; a folder or the like is not.
+        struct stat st {};
+        if (::fstatat(dir.fd(), files[i].target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
             result.error = SetWriteError::TargetNotAFile;
-            result.path = target;
+            result.path = paths[i];
             return result;
         }
     }
 
-    std::vector<Placement> files;
-    auto discardTemps = [&files] {
-        for (const Placement& f : files)
-            QFile::remove(f.temp);
-    };
-    auto addTemp = [&](const QString& source, const QString& target) {
-        const QString temp = writeTemp(folder, source, result.error, result.path);
-        if (temp.isEmpty())
-            return false;
-        files.push_back(Placement{temp, target, {}, false});
-        return true;
-    };
-
-    // The profile starts as a copy of the existing one, so that keys of an earlier save
-    // that this one doesn't rewrite stay as they were.
-    const QString oldProfile =
-        QFileInfo::exists(result.set.profilePath) ? result.set.profilePath : QString();
-    if (!addTemp(basePicture, result.set.basePath) ||
-        !addTemp(alteredPicture, result.set.alteredPath) ||
-        !addTemp(oldProfile, result.set.profilePath)) {
-        discardTemps();
+    // Keys 0 .. n-1, then "num", over the keys the existing profile keeps.
+    const std::optional<QByteArray> kept = keptProfile(dir, files[2].target);
+    if (!kept) {
+        result.error = SetWriteError::SourceUnreadable;
+        result.path = result.set.profilePath;
         return result;
     }
-
-    // Keys 0 .. n-1, then "num", in one write of the temporary profile.
     QList<ProfileEntry> entries;
     for (std::size_t i = 0; i < regions.size(); ++i) {
         const RegionTwips& r = regions[i];
@@ -262,19 +428,103 @@ SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
                         regionText(r.left, r.top, r.width, r.height).toUtf8()});
     }
     entries.append({kCountKey, QByteArray::number(qulonglong(regions.size()))});
-    if (!writeProfileValues(kSetSection, entries, files.back().temp)) {
+    const std::optional<QByteArray> profile = profileWithValues(*kept, kSetSection, entries);
+    if (!profile) {
         result.error = SetWriteError::WriteFailed;
         result.path = storeFolder;
-        discardTemps();
         return result;
     }
 
-    if (!placeAll(files, folder, result.path)) {
+    auto discardTemps = [&] {
+        for (const Replacement& f : files) {
+            if (!f.temp.isEmpty())
+                dir.remove(f.temp);
+        }
+    };
+    const QString sources[] = {basePicture, alteredPicture};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        QFile source;
+        if (i < 2) {
+            source.setFileName(sources[i]);
+            if (!QFileInfo(sources[i]).isFile() || !source.open(QIODevice::ReadOnly)) {
+                result.error = SetWriteError::SourceUnreadable;
+                result.path = sources[i];
+                discardTemps();
+                return result;
+            }
+        }
+        files[i].temp = freeName(dir, kTempEnding);
+        bool readOk = true;
+        if (!writeNewFile(dir, files[i].temp, i < 2 ? &source : nullptr, *profile, readOk)) {
+            result.error = readOk ? SetWriteError::WriteFailed : SetWriteError::SourceUnreadable;
+            result.path = readOk ? storeFolder : sources[i];
+            if (!dir.exists(files[i].temp))
+                files[i].temp.clear();
+            discardTemps();
+            return result;
+        }
+    }
+
+    if (!replaceAll(dir, files)) {
         result.error = SetWriteError::WriteFailed;
+        result.path = storeFolder;
         return result;
     }
     result.path.clear();
     return result;
+}
+
+void recoverInterruptedSaves(const QString& storeFolder) {
+    const StoreDir dir(storeFolder);
+    if (!dir.isOpen())
+        return;
+    QList<QByteArray> journals, leftovers;
+    if (DIR* listing = ::fdopendir(::dup(dir.fd()))) {
+        while (const dirent* item = ::readdir(listing)) {
+            const QByteArray name(item->d_name);
+            if (ownerOf(name, kJournalEnding))
+                journals.append(name);
+            else if (ownerOf(name, kTempEnding) || ownerOf(name, kBackupEnding))
+                leftovers.append(name);
+        }
+        ::closedir(listing);
+    }
+
+    QSet<qint64> unfinished; // processes whose journal stays
+    for (const QByteArray& journal : journals) {
+        const Fd fd(::openat(dir.fd(), journal.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        // A save in progress holds its journal locked.
+        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            unfinished.insert(ownerOf(journal, kJournalEnding));
+            continue;
+        }
+        // Another recovery may have finished it while this one waited.
+        struct stat held {
+        }, now{};
+        if (::fstat(fd.get(), &held) != 0 ||
+            ::fstatat(dir.fd(), journal.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+            held.st_ino != now.st_ino)
+            continue;
+        QByteArray text(64 * 1024, '\0');
+        const ssize_t n = ::read(fd.get(), text.data(), size_t(text.size()));
+        text.truncate(n > 0 ? qsizetype(n) : 0);
+        const auto files = parseJournal(text);
+        if (!files || !rollBack(dir, *files) || !dir.remove(journal) || !dir.sync())
+            unfinished.insert(ownerOf(journal, kJournalEnding));
+    }
+
+    // Temporaries and backups of processes that are gone and left no journal to act on.
+    // This process's own are left alone: one of its saves may be under way.
+    for (const QByteArray& name : leftovers) {
+        const qint64 pid = std::max(ownerOf(name, kTempEnding), ownerOf(name, kBackupEnding));
+        if (pid != QCoreApplication::applicationPid() && !unfinished.contains(pid) &&
+            processIsGone(pid))
+            dir.remove(name);
+    }
+}
+
+StoreStepHook setStoreStepHook(StoreStepHook hook) {
+    return std::exchange(stepHook(), std::move(hook));
 }
 
 } // namespace kv

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace kv {
@@ -52,15 +53,34 @@ struct SetWriteResult {
 // Saves set `name` into `storeFolder` (created when missing): the file at `basePicture`
 // is copied to name-1.jpg, the one at `alteredPicture` to name-2.jpg, and the profile
 // name.dat gets the keys "0" .. regions.size()-1 (each "left,top,width,height" in shortest
-// decimal text) and "num" = regions.size(). An existing profile of that name is updated,
-// not replaced: keys that an earlier, larger save left stay in it.
+// decimal text) and "num" = regions.size(). Of an existing profile of that name, the keys
+// of section "bmp" that a set uses ("num" and region numbers) are kept, so keys that an
+// earlier, larger save left stay; nothing else of it is copied. An existing profile that is
+// a link is replaced, never read.
 //
-// Everything is first written to temporary files in the store folder and only then
-// renamed into place, profile last; when any step fails, the store is left as it was
-// (an existing set of the same name included) and no temporary file remains.
-// Regions and picture contents are not checked here.
+// The save is atomic as a whole: the new files are written to temporary files in the
+// store folder and made durable, a journal naming every replacement is made durable, and
+// only then are the files renamed into place; removing the journal completes the save.
+// When a step fails, the store is put back as it was (an existing set of the same name
+// included). When the process dies part way, recoverInterruptedSaves (run by the next save
+// and by every listing) finds the journal and puts the old set back. Either way no
+// temporary or backup file remains. Regions and picture contents are not checked here.
 SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
                               const QString& basePicture, const QString& alteredPicture,
                               const std::vector<RegionTwips>& regions);
+
+// Puts back the old files of every save into `storeFolder` that a process stopped part way
+// (its journal is left and no running save holds it), then removes the temporary and backup
+// files such saves left. Saves in progress in any process are left alone. Failures are
+// passed over; what can't be undone now is tried again next time.
+void recoverInterruptedSaves(const QString& storeFolder);
+
+// The steps of a save or a recovery that change the store or make it durable.
+enum class StoreStep { Sync, Rename, Link, Remove };
+// Test seam for fault injection: when set, called before each such step; returning false
+// makes that step fail as a failing file system would, with errno EIO unless the hook set
+// another. Returns the previous hook.
+using StoreStepHook = std::function<bool(StoreStep step)>;
+StoreStepHook setStoreStepHook(StoreStepHook hook);
 
 } // namespace kv

@@ -146,4 +146,15 @@ PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& sec
     return pair;
 }
 
+PanelPicturePair decodePairForPanel(QIODevice* first, QIODevice* second, QSize pixels) {
+    PanelPicturePair pair;
+    QFuture<std::optional<PanelPicture>> secondDone =
+        QtConcurrent::run([second, pixels, error = &pair.secondError] {
+            return decodeForPanel(second, pixels, error);
+        });
+    pair.first = decodeForPanel(first, pixels, &pair.firstError);
+    pair.second = secondDone.result();
+    return pair;
+}
+
 } // namespace kv

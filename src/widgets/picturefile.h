@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QIODevice;
+
 namespace kv {
 
 // A picture decoded for a panel.
@@ -42,7 +44,7 @@ std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels,
                                            QString* error = nullptr, PictureFault* fault = nullptr);
 
 // As above, for the picture that `device` (open for reading) holds from its current position
-// on. The device stays open.
+// on (for a store file opened by its name's bytes). The device stays open.
 std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels,
                                            QString* error = nullptr, PictureFault* fault = nullptr);
 
@@ -62,5 +64,8 @@ struct PanelPicturePair {
 // when both are done. Safe to call from any thread.
 PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& secondPath,
                                     QSize pixels);
+// The same for two devices open for reading; the second is read on the worker thread and
+// must not be used elsewhere until the call returns.
+PanelPicturePair decodePairForPanel(QIODevice* first, QIODevice* second, QSize pixels);
 
 } // namespace kv

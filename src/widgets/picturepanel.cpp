@@ -22,16 +22,20 @@ class PanelCanvas : public QWidget {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
-    // The backing pixmap at the current scale and ratio; what it held is stretched over
-    // it when either changed.
-    QPixmap& backing() {
+    // The size the backing pixmap has at the current scale and ratio, in device pixels.
+    QSize backingSize() const { return canvasDevicePixels(panel_->scale_, devicePixelRatioF()); }
+
+    // The backing pixmap at the current scale and ratio. When either changed, what it held
+    // is stretched over the new one, unless `keepContent` is false (the caller paints over
+    // all of it).
+    QPixmap& backing(bool keepContent = true) {
         const qreal ratio = devicePixelRatioF();
-        const QSize size = canvasDevicePixels(panel_->scale_, ratio);
+        const QSize size = backingSize();
         if (pixmap_.isNull() || pixmap_.size() != size) {
             QPixmap fresh(size);
             fresh.setDevicePixelRatio(ratio);
             fresh.fill(palette().color(QPalette::Window));
-            if (!pixmap_.isNull()) {
+            if (!pixmap_.isNull() && keepContent) {
                 QPainter painter(&fresh);
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
                 painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size) / ratio), pixmap_,
@@ -48,8 +52,17 @@ class PanelCanvas : public QWidget {
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.fillRect(event->rect(), palette().color(QPalette::Window));
-        if (!pixmap_.isNull())
+        if (pixmap_.isNull())
+            return;
+        if (pixmap_.size() == backingSize()) {
             painter.drawPixmap(0, 0, pixmap_);
+            return;
+        }
+        // The scale changed and nothing was painted since: show the old pixels stretched
+        // (the window is being resized; the pictures follow at the new size).
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(backingSize()) / devicePixelRatioF()),
+                           pixmap_, QRectF(pixmap_.rect()));
     }
     void mousePressEvent(QMouseEvent* e) override {
         const QPointF t = pointToTwips(e->position(), panel_->scale_);
@@ -57,7 +70,7 @@ class PanelCanvas : public QWidget {
     }
     // Qt's default turns a double-click into another press; here it is an event of its own.
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        const QPointF t = pointToTwips(e->position());
+        const QPointF t = pointToTwips(e->position(), panel_->scale_);
         emit panel_->mouseDoubleClicked(e->button(), e->modifiers(), float(t.x()), float(t.y()));
     }
     void mouseMoveEvent(QMouseEvent* e) override {
@@ -91,8 +104,6 @@ void PicturePanel::setScale(double scale) {
     scale_ = scale;
     setLineWidth(std::max(1, int(std::lround(kBorderWidth * scale))));
     canvas_->setGeometry(contentsRect());
-    if (!canvas_->pixmap_.isNull())
-        canvas_->backing();
     canvas_->update();
 }
 
@@ -109,7 +120,10 @@ void PicturePanel::paintPicture(const QImage& picture, const QRectF& source,
                                 const QRectF& targetTwips) {
     if (picture.isNull())
         return;
-    QPixmap& backing = canvas_->backing();
+    // A picture over the whole canvas replaces all that was there.
+    const bool wholeCanvas =
+        targetTwips.contains(QRectF(0, 0, kCanvasWidthTwips, kCanvasHeightTwips));
+    QPixmap& backing = canvas_->backing(!wholeCanvas);
     QPainter painter(&backing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double scale = scale_;

@@ -28,8 +28,8 @@ class PicturePanel : public QFrame {
     QWidget* canvas() const;
 
     // Shows the canvas at `scale` (1 at the design size): the border, the painted pictures
-    // (stretched) and the mapping of mouse positions follow. The caller sets the panel's
-    // geometry to match.
+    // (shown stretched until painted again) and the mapping of mouse positions follow. The caller
+    // sets the panel's geometry to match.
     void setScale(double scale);
     double scale() const { return scale_; }
     // The size, in device pixels, pictures for the full canvas are best decoded at now.

@@ -33,13 +33,6 @@ QRect ScaledLayout::place(const QRect& twips) const {
     return twipsRect(twips, scale_).translated(origin_);
 }
 
-QRect ScaledLayout::designRect(const QWidget* control) const {
-    for (const Entry& entry : entries_)
-        if (entry.control == control)
-            return entry.twips;
-    return {};
-}
-
 void ScaledLayout::placeOne(const Entry& entry, bool fontToo) const {
     if (!entry.control)
         return;

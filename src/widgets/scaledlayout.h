@@ -38,9 +38,6 @@ class ScaledLayout {
     QPoint origin() const { return origin_; }
     // A rectangle of the design area, in twips, in window pixels at the current layout.
     QRect place(const QRect& twips) const;
-    // The design rectangle `control` was registered with; an empty rectangle when it
-    // wasn't.
-    QRect designRect(const QWidget* control) const;
 
   private:
     struct Entry {

@@ -1,10 +1,15 @@
+#include "../bytenames.h"
 #include "../widgets/hostilepictures.h"
 #include "game/gamesetup.h"
 #include "setfixture.h"
+#include "store/profile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace kv;
 using namespace kvtest;
@@ -18,11 +23,17 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 } // namespace
 
 class TestGameSetup : public QObject {
     Q_OBJECT
     QTemporaryDir store_;
+    QTemporaryDir outside_;
     int rows_ = 0;
 
     // A good set of `count` regions named `name`.
@@ -34,6 +45,8 @@ class TestGameSetup : public QObject {
     }
 
   private slots:
+    void cleanupTestCase() { kvtest::removeFilesByBytes(store_.path()); }
+
     void goodSetPrepares() {
         writeGoodSet("good");
         const SetupResult r = prepareSet(store_.path(), "good.dat", kPanel);
@@ -91,6 +104,12 @@ class TestGameSetup : public QObject {
                                             << "第 2 处";
         QTest::newRow("profile gone") << "no profile"
                                       << "找不到";
+        QTest::newRow("profile of 4 MB and more") << "huge profile"
+                                                  << "超过 4 MB";
+        QTest::newRow("profile a link out of the store") << "profile out"
+                                                         << "找不到";
+        QTest::newRow("base picture a link out of the store") << "base out"
+                                                              << "图库文件夹之外";
     }
     void unplayableSets() {
         QFETCH(QString, damage);
@@ -115,7 +134,16 @@ class TestGameSetup : public QObject {
             QVERIFY(f.resize(f.size() - 100));
         } else if (damage == "no profile")
             QFile::remove(files.profilePath);
-        else {
+        else if (damage == "huge profile")
+            writeBytes(files.profilePath,
+                       readBytes(files.profilePath) + QByteArray(kProfileMaxBytes, '\n'));
+        else if (damage == "profile out" || damage == "base out") {
+            // The same file, moved out of the store, with a link to it left in its place.
+            const QString path = damage == "base out" ? files.basePath : files.profilePath;
+            const QString moved = outside_.filePath(QString::number(rows_));
+            QVERIFY(QFile::rename(path, moved));
+            QVERIFY(QFile::link(moved, path));
+        } else {
             const auto kv = damage.split('=');
             QVERIFY(WriteProfileValue("bmp", kv[0], kv[1], files.profilePath));
         }
@@ -123,6 +151,38 @@ class TestGameSetup : public QObject {
         QVERIFY(!r.set);
         QVERIFY2(r.message.contains(name), qPrintable(r.message));
         QVERIFY2(r.message.contains(words), qPrintable(r.message));
+    }
+
+    // A set unpacked from a Windows zip, its names in code page 936, plays by its
+    // decoded name; a link to a set file inside the store is followed.
+    void windowsNamedSetPlays() {
+        writeGoodSet("gb");
+        const QByteArray folder = QFile::encodeName(store_.path()) + '/';
+        const QByteArray gbName("\xb2\xe2\xca\xd4"); // 测试
+        for (const char* ending : {".dat", "-1.jpg", "-2.jpg"})
+            QCOMPARE(::rename((folder + "gb" + ending).constData(),
+                              (folder + gbName + ending).constData()),
+                     0);
+        for (const char* ending : {".dat", "-1.jpg", "-2.jpg"})
+            QCOMPARE(
+                ::symlink((gbName + ending).constData(), (folder + "alias" + ending).constData()),
+                0);
+        for (const QString& entry : {QStringLiteral("测试.dat"), QStringLiteral("alias.dat")}) {
+            const SetupResult r = prepareSet(store_.path(), entry, kPanel);
+            QVERIFY2(r.set, qPrintable(r.message));
+            QCOMPARE(r.set->regionCount, 10);
+            QCOMPARE(r.set->base.naturalSize, kPictureSize);
+        }
+    }
+
+    // Notepad's "UTF-8" puts a byte order mark before the section.
+    void profileWithByteOrderMarkPlays() {
+        writeGoodSet("bom");
+        const QString profile = puzzleSet(store_.path(), "bom").profilePath;
+        writeBytes(profile, "\xEF\xBB\xBF" + readBytes(profile));
+        const SetupResult r = prepareSet(store_.path(), "bom.dat", kPanel);
+        QVERIFY2(r.set, qPrintable(r.message));
+        QCOMPARE(r.set->regionCount, 10);
     }
 
     void decodesToThePanelSize() {

@@ -1,6 +1,7 @@
 // The main window enlarged: the layout grows by one factor, the pictures are decoded again
 // at the larger panels, and a game goes on with presses and markers in canvas twips.
 
+#include "../bytenames.h"
 #include "game/frmmain.h"
 #include "setfixture.h"
 #include "store/canvas.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace kv;
 using namespace kvtest;
@@ -90,9 +92,20 @@ class TestWindowScale : public QObject {
         }
         QVERIFY(writeSet(store_.path(), "line", lined, alteredPicture(lined, regions_, kMark),
                          regionTexts(regions_), "5"));
+        // The same set as unpacked from a Windows zip: its names in code page 936 (测试).
+        QVERIFY(writeSet(store_.path(), "gb", lined, alteredPicture(lined, regions_, kMark),
+                         regionTexts(regions_), "5"));
+        const QByteArray folder = QFile::encodeName(store_.path()) + '/';
+        for (const char* ending : {".dat", "-1.jpg", "-2.jpg"})
+            QCOMPARE(::rename((folder + "gb" + ending).constData(),
+                              (folder + "\xb2\xe2\xca\xd4" + ending).constData()),
+                     0);
     }
     void init() { shown_.clear(); }
-    void cleanupTestCase() { setMessageHandler({}); }
+    void cleanupTestCase() {
+        setMessageHandler({});
+        kvtest::removeFilesByBytes(store_.path());
+    }
 
     void controlsScale_data() {
         QTest::addColumn<QSize>("window");
@@ -117,6 +130,9 @@ class TestWindowScale : public QObject {
         QTest::newRow("2 labTime") << two << 2.0 << "labTime" << QRect(880, 32, 82, 66);
         QTest::newRow("2 picWeb") << two << 2.0 << "picWeb" << QRect(0, 0, 2427, 40);
         QTest::newRow("2 img") << two << 2.0 << "img" << QRect(1824, 16, 82, 50);
+        QTest::newRow("2 cmdHint") << two << 2.0 << "cmdHint" << QRect(338, 48, 162, 50);
+        QTest::newRow("2 chkSound") << two << 2.0 << "chkSound" << QRect(516, 48, 146, 50);
+        QTest::newRow("2 labBest") << two << 2.0 << "labBest" << QRect(978, 52, 306, 40);
         QTest::newRow("2 cmdHint") << two << 2.0 << "cmdHint" << QRect(338, 48, 162, 50);
         QTest::newRow("2 chkSound") << two << 2.0 << "chkSound" << QRect(516, 48, 146, 50);
         QTest::newRow("2 labBest") << two << 2.0 << "labBest" << QRect(978, 52, 306, 40);
@@ -219,9 +235,16 @@ class TestWindowScale : public QObject {
 
     // The pictures are decoded again at the panels' new device pixels once the size stops
     // changing; until then the old pixels are shown stretched.
+    void picturesDecodedAgainAtTheNewSize_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("UTF-8 name") << "line.dat";
+        QTest::newRow("Windows name") << QStringLiteral("测试.dat");
+    }
     void picturesDecodedAgainAtTheNewSize() {
+        QFETCH(QString, entry);
         auto window = openWindow();
-        choose(*window, "line.dat");
+        choose(*window, entry);
+        QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join('\n')));
         QVERIFY(!window->redecodePending());
         const qreal ratio = window->Pic1->canvas()->devicePixelRatioF();
         window->resize(sizeAt(1.5));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,6 +115,19 @@ class TestProfile : public QObject {
         QTest::newRow("NUL ends a line")
             << QByteArray("[bmp]\r\nnum=12\0junk\r\n", 19) << QByteArray("bmp") << QByteArray("num")
             << QByteArray("10") << QByteArray("12");
+        QTest::newRow("UTF-8 byte order mark skipped")
+            << QByteArray("\xEF\xBB\xBF[bmp]\r\nnum=12\r\n") << QByteArray("bmp")
+            << QByteArray("num") << QByteArray("10") << QByteArray("12");
+        QTest::newRow("byte order mark only at the start")
+            << QByteArray("[bmp]\r\n\xEF\xBB\xBFnum=12\r\n") << QByteArray("bmp")
+            << QByteArray("num") << QByteArray("10") << QByteArray("10");
+        // Read in chunks of 64 KB: a line split across two of them reads whole.
+        QTest::newRow("key split between reads")
+            << QByteArray("[bmp]\r\n;" + QByteArray(65524, 'x') + "\r\nnum=12\r\n")
+            << QByteArray("bmp") << QByteArray("num") << QByteArray("10") << QByteArray("12");
+        QTest::newRow("byte order mark and a short file")
+            << QByteArray("\xEF\xBB\xBF[b]\nk=1") << QByteArray("b") << QByteArray("k")
+            << QByteArray("") << QByteArray("1");
         QByteArray binary;
         for (int i = 0; i < 4096; ++i)
             binary.append(char((i * 131 + 7) % 256));
@@ -130,6 +144,25 @@ class TestProfile : public QObject {
         const QString file = path(QStringLiteral("read.dat"));
         writeAll(file, content);
         QCOMPARE(readProfileBytes(section, key, defaultValue, file), expected);
+    }
+
+    // A profile beyond kProfileMaxBytes is refused whole, whatever it starts with; one at
+    // the limit reads.
+    void tooLargeProfileRefused() {
+        const QByteArray set = "[bmp]\r\nnum=12\r\n";
+        const QString file = path(QStringLiteral("huge.dat"));
+        writeAll(file, set + QByteArray(kProfileMaxBytes - set.size(), '\n'));
+        QCOMPARE(ProfileSection::read("bmp", file).status(), ProfileStatus::Read);
+        QCOMPARE(readProfileBytes("bmp", "num", "10", file), QByteArray("12"));
+
+        writeAll(file, set + QByteArray(kProfileMaxBytes - set.size() + 1, '\n'));
+        const ProfileSection tooLarge = ProfileSection::read("bmp", file);
+        QCOMPARE(tooLarge.status(), ProfileStatus::TooLarge);
+        QVERIFY(!tooLarge.fileRead());
+        QCOMPARE(tooLarge.value("num", "10"), QByteArray("10"));
+        // Nor is it rewritten.
+        QVERIFY(!writeProfileBytes("bmp", "num", "10", file));
+        QCOMPARE(QFileInfo(file).size(), kProfileMaxBytes + 1);
     }
 
     void readMissingFileGivesDefault() {
@@ -175,6 +208,9 @@ class TestProfile : public QObject {
         QTest::newRow("only the first duplicate replaced")
             << QByteArray("[bmp]\r\nnum=1\r\nnum=2\r\n") << QByteArray("num") << QByteArray("3")
             << QByteArray("[bmp]\r\nnum=3\r\nnum=2\r\n");
+        QTest::newRow("byte order mark kept, its section found")
+            << QByteArray("\xEF\xBB\xBF[bmp]\r\nnum=12\r\n") << QByteArray("num")
+            << QByteArray("10") << QByteArray("\xEF\xBB\xBF[bmp]\r\nnum=10\r\n");
         QTest::newRow("code page 936 bytes kept")
             << QByteArray("[bmp]\r\nname=\xc4\xe3\r\n") << QByteArray("num") << QByteArray("10")
             << QByteArray("[bmp]\r\nname=\xc4\xe3\r\nnum=10\r\n");
@@ -250,6 +286,37 @@ class TestProfile : public QObject {
         QCOMPARE(readAll(file), QByteArray("[bmp]\r\nnum=12\r\n"));
     }
 
+    // The writer stores only values that read back as they were given.
+    void writeRefusesWhatReadsBackDifferent_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("in double quotes") << QByteArray("\"abc\"") << false;
+        QTest::newRow("in single quotes") << QByteArray("'abc'") << false;
+        QTest::newRow("two quotes") << QByteArray("\"\"") << false;
+        QTest::newRow("300 bytes") << QByteArray(300, 'x') << false;
+        QTest::newRow("leading blank") << QByteArray(" abc") << false;
+        QTest::newRow("trailing tab") << QByteArray("abc\t") << false;
+        QTest::newRow("299 bytes") << QByteArray(299, 'x') << true;
+        QTest::newRow("one quote") << QByteArray("\"") << true;
+        QTest::newRow("unmatched quotes") << QByteArray("\"abc'") << true;
+        QTest::newRow("quotes inside") << QByteArray("a\"b\"") << true;
+        QTest::newRow("inner blanks") << QByteArray("a b") << true;
+        QTest::newRow("empty") << QByteArray("") << true;
+    }
+    void writeRefusesWhatReadsBackDifferent() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, stored);
+        const QString file = path(QStringLiteral("faithful.dat"));
+        const QByteArray before = "[bmp]\r\nnum=12\r\n";
+        writeAll(file, before);
+        QCOMPARE(valueStoresFaithfully(value), stored);
+        QCOMPARE(writeProfileValues("bmp", {{"0", "1,2,3,4"}, {"k", value}}, file), stored);
+        if (stored)
+            QCOMPARE(readProfileBytes("bmp", "k", "<none>", file), value);
+        else
+            QCOMPARE(readAll(file), before);
+    }
+
     // A write that runs out of room part way (as on a full disk) fails and leaves the old
     // file whole, with no temporary file behind.
     void interruptedWriteKeepsOldFile() {
@@ -264,7 +331,10 @@ class TestProfile : public QObject {
         struct rlimit small = saved;
         small.rlim_cur = 256;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool written = writeProfileBytes("bmp", "big", QByteArray(4096, 'z'), file);
+        QList<ProfileEntry> big;
+        for (int i = 0; i < 20; ++i)
+            big.append({"big" + QByteArray::number(i), QByteArray(200, 'z')});
+        const bool written = writeProfileValues("bmp", big, file);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 

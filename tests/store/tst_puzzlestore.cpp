@@ -1,12 +1,16 @@
+#include "../bytenames.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
+#include "store/storefiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv;
 Q_DECLARE_METATYPE(kv::Region)
@@ -16,6 +20,18 @@ void touch(const QString& path) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
 }
+
+// Creates file `name` (bytes, not necessarily UTF-8) in `folder` holding `content`.
+void touchBytes(const QString& folder, const QByteArray& name, const QByteArray& content = {}) {
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    ::close(fd);
+}
+
+// "测试" in code page 936, as zip files from Chinese Windows carry it.
+const QByteArray kGbName("\xb2\xe2\xca\xd4");
 } // namespace
 
 class TestPuzzleStore : public QObject {
@@ -39,6 +55,122 @@ class TestPuzzleStore : public QObject {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath("zero.dat")));
         touch(dir.filePath("real.dat"));
         QCOMPARE(listSets(dir.path()), QStringList{QStringLiteral("real.dat")});
+    }
+
+    // Sets unpacked from a Windows zip keep their code page 936 names; they list decoded
+    // and are opened by their bytes.
+    void windowsNamesListDecoded() {
+        QTemporaryDir dir;
+        const kvtest::ByteNamedFilesRemover remover(dir.path());
+        touchBytes(dir.path(), kGbName + ".dat", "[bmp]\r\nnum=12\r\n");
+        touchBytes(dir.path(), kGbName + "-1.jpg", "base");
+        touch(dir.filePath(QStringLiteral("火车.dat")));
+        QStringList sets = listSets(dir.path());
+        sets.sort();
+        QCOMPARE(sets, (QStringList{QStringLiteral("测试.dat"), QStringLiteral("火车.dat")}));
+
+        const auto entry = findStoreEntry(dir.path(), QStringLiteral("测试.dat"));
+        QVERIFY(entry);
+        QCOMPARE(entry->fileName, kGbName + ".dat");
+        QCOMPARE(entry->setFileName("-1.jpg"), kGbName + "-1.jpg");
+        QFile base;
+        QCOMPARE(openStoreFile(dir.path(), entry->setFileName("-1.jpg"), base),
+                 StoreFileError::None);
+        QCOMPARE(base.readAll(), QByteArray("base"));
+        QFile missing;
+        QCOMPARE(openStoreFile(dir.path(), entry->setFileName("-2.jpg"), missing),
+                 StoreFileError::Missing);
+    }
+
+    void fileNameDecoding_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text"); // null: not decodable
+        QTest::newRow("ASCII") << QByteArray("abc.dat") << QStringLiteral("abc.dat");
+        QTest::newRow("UTF-8 stays UTF-8")
+            << QByteArray("\xe6\xb5\x8b.dat") << QStringLiteral("测.dat");
+        QTest::newRow("code page 936") << kGbName << QStringLiteral("测试");
+        QTest::newRow("GB18030 four bytes")
+            << QByteArray("\x81\x30\x81\x30") << QStringLiteral("\u0080");
+        QTest::newRow("cut double byte") << QByteArray("ab\xb2") << QString();
+        QTest::newRow("neither") << QByteArray("\xff\xfe") << QString();
+    }
+    void fileNameDecoding() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const std::optional<QString> decoded = decodeFileName(bytes);
+        QCOMPARE(decoded.has_value(), !text.isNull());
+        if (decoded)
+            QCOMPARE(*decoded, text);
+    }
+
+    // When a Windows name decodes to the text of a UTF-8 name beside it, the list shows the
+    // UTF-8 one, which the entry then opens.
+    void sameTextTwiceListsOnce() {
+        QTemporaryDir dir;
+        const kvtest::ByteNamedFilesRemover remover(dir.path());
+        touchBytes(dir.path(), kGbName + ".dat", "windows");
+        touchBytes(dir.path(), QStringLiteral("测试.dat").toUtf8(), "utf-8");
+        QCOMPARE(listSets(dir.path()), QStringList{QStringLiteral("测试.dat")});
+        const auto entry = findStoreEntry(dir.path(), QStringLiteral("测试.dat"));
+        QVERIFY(entry);
+        QCOMPARE(entry->fileName, QStringLiteral("测试.dat").toUtf8());
+    }
+
+    // Entries that can never play are left out: no set name, a set name too long for its
+    // picture files, a name that decodes neither way.
+    void unplayableNamesLeftOut() {
+        QTemporaryDir dir;
+        const kvtest::ByteNamedFilesRemover remover(dir.path());
+        touchBytes(dir.path(), ".dat");
+        touchBytes(dir.path(), QByteArray(250, 'a') + ".dat"); // "-1.jpg" would make 256 bytes
+        touchBytes(dir.path(), QByteArray(249, 'b') + ".dat");
+        touchBytes(dir.path(), "\xff\xfe.dat");
+        touchBytes(dir.path(), ".hidden.dat");
+        QStringList sets = listSets(dir.path());
+        sets.sort();
+        QCOMPARE(sets, (QStringList{".hidden.dat", QString(249, 'b') + ".dat"}));
+    }
+
+    // A link is a set only when it leads to a regular file inside the store.
+    void linksOutOfTheStore() {
+        QTemporaryDir outer;
+        const QString store = outer.filePath("bmp");
+        QVERIFY(QDir().mkpath(store + "/sub"));
+        touchBytes(outer.path(), "secret.txt", "[bmp]\r\nnum=10\r\n");
+        touchBytes(store, "real.dat", "[bmp]\r\n");
+        touchBytes(store + "/sub", "deeper.dat", "[bmp]\r\n");
+        QVERIFY(QFile::link(outer.filePath("secret.txt"), store + "/out.dat"));
+        QVERIFY(QFile::link("../secret.txt", store + "/relative-out.dat"));
+        QVERIFY(QFile::link("real.dat", store + "/alias.dat"));
+        QVERIFY(QFile::link("sub/deeper.dat", store + "/inner.dat"));
+        QVERIFY(QFile::link("nowhere.dat", store + "/dangling.dat"));
+        QVERIFY(QFile::link("sub", store + "/folder.dat"));
+        QStringList sets = listSets(store);
+        sets.sort();
+        QCOMPARE(sets, (QStringList{"alias.dat", "inner.dat", "real.dat"}));
+
+        QFile file;
+        QCOMPARE(openStoreFile(store, "out.dat", file), StoreFileError::OutsideStore);
+        QCOMPARE(openStoreFile(store, "relative-out.dat", file), StoreFileError::OutsideStore);
+        QCOMPARE(openStoreFile(store, "dangling.dat", file), StoreFileError::Missing);
+        QCOMPARE(openStoreFile(store, "folder.dat", file), StoreFileError::NotAFile);
+        QCOMPARE(openStoreFile(store, "../secret.txt", file), StoreFileError::Missing);
+        QVERIFY(!file.isOpen());
+        QCOMPARE(openStoreFile(store, "alias.dat", file), StoreFileError::None);
+        QCOMPARE(file.readAll(), QByteArray("[bmp]\r\n"));
+    }
+
+    // A store reached through a link (an installed program's bmp) still holds its own sets.
+    void storeFolderBehindALink() {
+        QTemporaryDir outer;
+        QVERIFY(QDir().mkpath(outer.filePath("real")));
+        touchBytes(outer.filePath("real"), "a.dat", "[bmp]\r\n");
+        touchBytes(outer.filePath("real"), "b-data.txt", "[bmp]\r\n");
+        QVERIFY(QFile::link("b-data.txt", outer.filePath("real/b.dat")));
+        QVERIFY(QFile::link("real", outer.filePath("bmp")));
+        QStringList sets = listSets(outer.filePath("bmp"));
+        sets.sort();
+        QCOMPARE(sets, (QStringList{"a.dat", "b.dat"}));
     }
 
     void storeWithoutProfilesListsNothing() {

@@ -1,13 +1,18 @@
+#include "store/profile.h"
 #include "store/setwriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -49,6 +54,42 @@ QByteArray profileText(int n, int extraKeys = 0) {
         text += QByteArray::number(i) + '=' + QByteArray::number(15 * i) + ',' +
                 QByteArray::number(30 * i) + ",300,150\r\n";
     return text + "num=" + QByteArray::number(n) + "\r\n";
+}
+
+// Every file of a folder with its content; links show where they lead.
+using Snapshot = QMap<QString, QByteArray>;
+Snapshot snapshot(const QString& folder) {
+    Snapshot files;
+    for (const QString& name : filesIn(folder)) {
+        const QFileInfo info(QDir(folder).filePath(name));
+        files.insert(name, info.isSymLink() ? "-> " + info.symLinkTarget().toUtf8()
+                                            : readAll(info.filePath()));
+    }
+    return files;
+}
+
+// Runs `work` in a child process whose store steps are counted: the child dies (as if
+// killed) just before step `killAt`. With `noHardLinks` the file system refuses links.
+// Returns true when the child was stopped, false when it finished first.
+bool runKilledAt(int killAt, bool noHardLinks, const std::function<void()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int step = 0;
+        setStoreStepHook([&](StoreStep kind) {
+            if (++step == killAt)
+                ::_exit(9);
+            if (noHardLinks && kind == StoreStep::Link) {
+                errno = EPERM;
+                return false;
+            }
+            return true;
+        });
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 9;
 }
 
 } // namespace
@@ -171,6 +212,199 @@ class TestSetWriter : public QObject {
         QStringList expected{ownTemp, staleBackup, "abc-1.jpg", "abc-2.jpg", "abc.dat"};
         expected.sort();
         QCOMPARE(filesIn(store()), expected);
+    }
+
+    // A save killed at any rename, link, removal or sync leaves, once the store is listed
+    // again, the whole old set or the whole new one, and nothing else.
+    void killedSaveLeavesOldOrNewSet_data() {
+        QTest::addColumn<bool>("replacing");
+        QTest::addColumn<bool>("noHardLinks");
+        QTest::newRow("new set") << false << false;
+        QTest::newRow("replacing a set") << true << false;
+        QTest::newRow("replacing, no hard links") << true << true;
+    }
+    void killedSaveLeavesOldOrNewSet() {
+        QFETCH(bool, replacing);
+        QFETCH(bool, noHardLinks);
+        auto setUp = [&] {
+            init();
+            if (replacing)
+                QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+        };
+        auto save = [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); };
+        setUp();
+        const Snapshot before = snapshot(store());
+        save();
+        const Snapshot after = snapshot(store());
+        QCOMPARE(after.keys(), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
+        QVERIFY(before != after);
+
+        bool sawOld = false, sawNew = false;
+        int step = 1;
+        for (;; ++step) {
+            setUp();
+            const bool killed = runKilledAt(step, noHardLinks, save);
+            listSets(store()); // the next listing puts things right
+            const Snapshot now = snapshot(store());
+            if (!killed) {
+                QCOMPARE(now, after);
+                break;
+            }
+            if (now == before) {
+                QVERIFY2(!sawNew,
+                         qPrintable(QStringLiteral("old set back after step %1").arg(step)));
+                sawOld = true;
+            } else {
+                QVERIFY2(now == after, qPrintable(QStringLiteral("killed before step %1: %2")
+                                                      .arg(step)
+                                                      .arg(now.keys().join(' '))));
+                sawNew = true;
+            }
+        }
+        QVERIFY(sawOld && sawNew);
+        QVERIFY(step > 10);
+    }
+
+    // Recovery itself killed part way is finished by the next one, with the same outcome
+    // as a recovery that ran through.
+    void killedRecoveryIsFinishedLater() {
+        auto setUp = [&] {
+            init();
+            QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+        };
+        setUp();
+        const Snapshot before = snapshot(store());
+        auto save = [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); };
+        auto recover = [&] { recoverInterruptedSaves(store()); };
+        int steps = 0;
+        setStoreStepHook([&](StoreStep) { return ++steps, true; });
+        save();
+        setStoreStepHook({});
+        const Snapshot after = snapshot(store());
+
+        int recoveryKills = 0;
+        for (int killSave = 1; killSave <= steps; ++killSave) {
+            setUp();
+            QVERIFY(runKilledAt(killSave, false, save));
+            // Where no journal was left, recovery only removes temporaries.
+            const QStringList left = filesIn(store());
+            if (!std::any_of(left.begin(), left.end(),
+                             [](const QString& name) { return name.endsWith(".journal"); }))
+                continue;
+            recover();
+            const Snapshot outcome = snapshot(store());
+            QVERIFY(outcome == before || outcome == after);
+            for (int killRecovery = 1;; ++killRecovery) {
+                setUp();
+                QVERIFY(runKilledAt(killSave, false, save));
+                const bool stopped = runKilledAt(killRecovery, false, recover);
+                recover();
+                QCOMPARE(snapshot(store()), outcome);
+                if (!stopped)
+                    break;
+                ++recoveryKills;
+            }
+        }
+        QVERIFY(recoveryKills > 10);
+    }
+
+    // A step that fails in a running save (a full disk, an I/O error) puts the old set back
+    // at once, with nothing left behind.
+    void failedStepRestoresOldSet() {
+        auto setUp = [&] {
+            init();
+            QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+        };
+        setUp();
+        const Snapshot before = snapshot(store());
+        int steps = 0;
+        setStoreStepHook([&](StoreStep) { return ++steps, true; });
+        QVERIFY(writePuzzleSet(store(), "abc", base_, altered_, boxes(10)).ok());
+        setStoreStepHook({});
+        const Snapshot after = snapshot(store());
+
+        int failures = 0;
+        for (int failAt = 1; failAt <= steps; ++failAt) {
+            setUp();
+            int step = 0;
+            setStoreStepHook([&](StoreStep) { return ++step != failAt; });
+            const SetWriteResult result =
+                writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
+            setStoreStepHook({});
+            if (result.ok()) {
+                // Only the tidying after the save is done may fail unnoticed.
+                Snapshot now = snapshot(store());
+                now.removeIf([](auto it) { return it.key().endsWith(".old"); });
+                QCOMPARE(now, after);
+                continue;
+            }
+            ++failures;
+            QCOMPARE(result.error, SetWriteError::WriteFailed);
+            QCOMPARE(snapshot(store()), before);
+        }
+        QVERIFY(failures > 10);
+    }
+
+    // Recovery leaves alone a save that another window or process is running.
+    void recoveryLeavesARunningSaveAlone() {
+        QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+        bool recovered = false;
+        setStoreStepHook([&](StoreStep step) {
+            if (step == StoreStep::Link && !recovered) {
+                recovered = true;
+                recoverInterruptedSaves(store());
+            }
+            return true;
+        });
+        const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
+        setStoreStepHook({});
+        QVERIFY(recovered);
+        QVERIFY(result.ok());
+        QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
+        QCOMPARE(readAll(result.set.profilePath), profileText(10, 2));
+        QCOMPARE(readAll(result.set.basePath), readAll(base_));
+    }
+
+    // A profile that is a link, into the store or out of it, is replaced by the set's own
+    // file; what it led to is neither read nor changed.
+    void linkedProfileIsReplacedNotRead() {
+        const QString outside = dir_.filePath("private.txt");
+        const QByteArray secret = "[bmp]\r\n20=1,1,1,1\r\nnum=21\r\n[mail]\r\npassword=x\r\n";
+        QVERIFY(writeAll(outside, secret));
+        const PuzzleSet set = puzzleSet(store(), "abc");
+        QVERIFY(QFile::link(outside, set.profilePath));
+        const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
+        QVERIFY(result.ok());
+        QVERIFY(!QFileInfo(set.profilePath).isSymLink());
+        QCOMPARE(readAll(set.profilePath), profileText(10));
+        QCOMPARE(readAll(outside), secret);
+    }
+
+    // Of an existing profile only the set's own keys carry over: comments, other sections,
+    // other keys and later sections of the same name are left out.
+    void onlyTheSetsKeysCarryOver() {
+        const PuzzleSet set = puzzleSet(store(), "abc");
+        QVERIFY(writeAll(set.profilePath, "\xEF\xBB\xBF; made on Windows\r\n[other]\r\nx=1\r\n"
+                                          "[BMP]\r\nauthor=\xc4\xe3\r\n0=9,9,9,9\r\n"
+                                          "11 = 1,1,1,1\r\nNUM=12\r\n[bmp]\r\n12=5,5,5,5\r\n"));
+        QVERIFY(writePuzzleSet(store(), "abc", base_, altered_, boxes(10)).ok());
+        QByteArray expected = "[bmp]\r\n0=0,0,300,150\r\n11=1,1,1,1\r\nNUM=10\r\n";
+        for (int i = 1; i < 10; ++i)
+            expected += QByteArray::number(i) + '=' + QByteArray::number(15 * i) + ',' +
+                        QByteArray::number(30 * i) + ",300,150\r\n";
+        QCOMPARE(readAll(set.profilePath), expected);
+    }
+
+    // A profile too large to be a set is not read; the save stops with the set as it was.
+    void tooLargeProfileStopsTheSave() {
+        const PuzzleSet set = puzzleSet(store(), "abc");
+        const QByteArray huge = "[bmp]\r\nnum=10\r\n" + QByteArray(kProfileMaxBytes, '\n');
+        QVERIFY(writeAll(set.profilePath, huge));
+        const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
+        QCOMPARE(result.error, SetWriteError::SourceUnreadable);
+        QCOMPARE(result.path, set.profilePath);
+        QCOMPARE(filesIn(store()), QStringList{"abc.dat"});
+        QCOMPARE(QFileInfo(set.profilePath).size(), huge.size());
     }
 
     void missingStoreFolderIsCreated() {

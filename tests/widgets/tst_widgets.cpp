@@ -87,8 +87,14 @@ class TestWidgets : public QObject {
                 [&](Qt::MouseButton, Qt::KeyboardModifiers, float x, float y) {
                     presses.append(QPointF(x, y));
                 });
+        connect(&panel, &PicturePanel::mouseDoubleClicked, this,
+                [&](Qt::MouseButton, Qt::KeyboardModifiers, float x, float y) {
+                    presses.append(QPointF(x, y));
+                });
         QTest::mouseClick(panel.canvas(), Qt::LeftButton, {}, QPoint(10, 20));
-        QCOMPARE(presses, QList<QPointF>{QPointF(75, 150)});
+        QTest::mouseDClick(panel.canvas(), Qt::LeftButton, {}, QPoint(30, 3));
+        QCOMPARE(presses.first(), QPointF(75, 150));
+        QCOMPARE(presses.last(), QPointF(225, 22.5));
         // The border grows too, and the client area still starts inside it.
         QCOMPARE(panel.lineWidth(), 4);
         QCOMPARE(panel.canvas()->pos(), QPoint(4, 4));
