@@ -11,6 +11,7 @@ packages=(
     qt6-multimedia-dev
     qt6-translations-l10n qt6-gtk-platformtheme qt6-qpa-plugins qt6-wayland
     libbenchmark-dev
+    libopencv-core-dev libopencv-imgproc-dev
     clang libclang-rt-14-dev
     fonts-wqy-microhei
     xvfb xauth xdotool appstream desktop-file-utils imagemagick python3

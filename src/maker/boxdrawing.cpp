@@ -16,7 +16,8 @@ float clampTo(float v, float high) {
 } // namespace
 
 RegionTwips boxFromDrag(float x0, float y0, float x1, float y1) {
-    const float w = kCanvasWidthTwips, h = kCanvasHeightTwips;
+    // Only the client area inside the panel's frame can be pressed in a game.
+    const float w = kPressableWidthTwips, h = kPressableHeightTwips;
     x0 = clampTo(x0, w);
     x1 = clampTo(x1, w);
     y0 = clampTo(y0, h);
@@ -63,6 +64,34 @@ void BoxDrawing::clear() {
     boxes_.clear();
     drawing_ = false;
     state_.boxCount = 0;
+}
+
+void BoxDrawing::replace(const std::vector<RegionTwips>& boxes) {
+    clear();
+    const std::size_t count =
+        std::min<std::size_t>(boxes.size(), std::numeric_limits<std::int16_t>::max());
+    for (std::size_t i = 0; i < count; ++i)
+        boxes_[int(i)] = boxes[i];
+    state_.boxCount = std::int16_t(count);
+}
+
+std::optional<int> BoxDrawing::removeAt(float x, float y) {
+    if (drawing_)
+        return std::nullopt;
+    std::optional<int> hit;
+    for (const auto& [index, box] : boxes_)
+        if (x >= box.left && x <= box.left + box.width && y >= box.top && y <= box.top + box.height)
+            hit = index; // a later box lies on top
+    if (!hit)
+        return std::nullopt;
+    // The finished boxes hold the indexes first .. boxCount-1 without gaps; close the one
+    // this removal leaves.
+    auto it = boxes_.find(*hit);
+    for (auto next = std::next(it); next != boxes_.end(); ++it, ++next)
+        it->second = next->second;
+    boxes_.erase(it);
+    --state_.boxCount;
+    return hit;
 }
 
 std::vector<RegionTwips> BoxDrawing::regions() const {

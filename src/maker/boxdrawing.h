@@ -19,7 +19,7 @@ inline constexpr float kMinimumBoxSideTwips = 45;
 
 // The box spanned by a drag from (x0, y0) to (x1, y1), in canvas twips: the same box
 // whichever corner the drag starts from (width and height never negative), cut to the
-// canvas (6735 x 6855 twips).
+// pressable area (kPressableWidthTwips x kPressableHeightTwips: the panel's client area).
 RegionTwips boxFromDrag(float x0, float y0, float x1, float y1);
 
 // The boxes of one maker window, and the drawing rules. The shared state (addMode,
@@ -54,6 +54,17 @@ class BoxDrawing {
 
     // Drops all boxes and sets boxCount to 0.
     void clear();
+
+    // Replaces all boxes with `boxes`, numbered 0 .. size-1; boxCount becomes their number.
+    // Ends a box being drawn.
+    void replace(const std::vector<RegionTwips>& boxes);
+
+    // A right-button press at canvas point (x, y): removes the finished box under it (its
+    // edges included; of boxes that overlap there, the one drawn last, which lies on top).
+    // The boxes after it move down one index, so the numbering keeps no gap, and boxCount
+    // goes down by one. Returns the removed index, or nullopt when no box is there or a box
+    // is being drawn.
+    std::optional<int> removeAt(float x, float y);
 
     // Whether a box is being drawn (pressed, not yet released).
     bool drawing() const { return drawing_; }

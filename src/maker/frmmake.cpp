@@ -1,5 +1,6 @@
 #include "maker/frmmake.h"
 
+#include "maker/differencefinder.h"
 #include "maker/makeset.h"
 #include "store/canvas.h"
 #include "widgets/fittext.h"
@@ -20,6 +21,43 @@
 namespace kv {
 
 namespace {
+
+// What the user must do about a pair of pictures that can't be searched for differences.
+QString pairProblemText(const PairDifferences& found, const QString& basePath,
+                        const QString& alteredPath) {
+    const QString base = QStringLiteral("原始图片"), altered = QStringLiteral("找茬图片");
+    const auto path = [](const QString& p) {
+        return QStringLiteral("\r\n") + QDir::toNativeSeparators(p);
+    };
+    switch (found.problem) {
+    case PairProblem::BaseNotChosen:
+        return QStringLiteral("还没有选择原始图片,请先点击\"打开原始图片\"。");
+    case PairProblem::AlteredNotChosen:
+        return QStringLiteral("还没有选择找茬图片,请先点击\"打开找茬图片\"。");
+    case PairProblem::BaseMissing:
+        return QStringLiteral("找不到%1,请点击\"打开原始图片\"重新选择:").arg(base) +
+               path(basePath);
+    case PairProblem::AlteredMissing:
+        return QStringLiteral("找不到%1,请点击\"打开找茬图片\"重新选择:").arg(altered) +
+               path(alteredPath);
+    case PairProblem::BaseUnreadable:
+        return QStringLiteral("%1无法打开,它可能不是JPG图片或者已经损坏:").arg(base) +
+               path(basePath);
+    case PairProblem::AlteredUnreadable:
+        return QStringLiteral("%1无法打开,它可能不是JPG图片或者已经损坏:").arg(altered) +
+               path(alteredPath);
+    case PairProblem::SizesDiffer:
+        return QStringLiteral("原始图片和找茬图片的大小必须一样:\r\n原始图片 %1×%2 像素\r\n"
+                              "找茬图片 %3×%4 像素")
+            .arg(found.baseSize.width())
+            .arg(found.baseSize.height())
+            .arg(found.alteredSize.width())
+            .arg(found.alteredSize.height());
+    case PairProblem::None:
+        break;
+    }
+    return {};
+}
 
 // The client area in twips.
 constexpr int kClientWidthTwips = 8790;
@@ -83,6 +121,8 @@ frmMake::frmMake(MakerState& state, const QString& storeFolder, QWidget* parent)
 
     cmdOpen2 = makeButton(this, "cmdOpen2", QStringLiteral("打开找茬图片"),
                           twipsRect(120, 2880, 1695, 375));
+    cmdAuto =
+        makeButton(this, "cmdAuto", QStringLiteral("自动找框"), twipsRect(360, 3300, 1215, 375));
     cmdAdd =
         makeButton(this, "cmdAdd", QStringLiteral("添加框框"), twipsRect(360, 3720, 1215, 375));
     cmdClear =
@@ -111,13 +151,14 @@ frmMake::frmMake(MakerState& state, const QString& storeFolder, QWidget* parent)
     shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kBoxStyle, 120, 120, 135, 135);
 
     // Tab order: Pic1, cmdMake, cmdClear, cmdOpen1, cmdOpen2, txtName, cmdAdd (the labels
-    // in between take no focus).
-    QWidget* order[] = {Pic1, cmdMake, cmdClear, cmdOpen1, cmdOpen2, txtName, cmdAdd};
+    // in between take no focus); cmdAuto comes after cmdOpen2, in its place on the window.
+    QWidget* order[] = {Pic1, cmdMake, cmdClear, cmdOpen1, cmdOpen2, cmdAuto, txtName, cmdAdd};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
     connect(cmdOpen1, &QPushButton::clicked, this, &frmMake::cmdOpen1_Click);
     connect(cmdOpen2, &QPushButton::clicked, this, &frmMake::cmdOpen2_Click);
+    connect(cmdAuto, &QPushButton::clicked, this, &frmMake::cmdAuto_Click);
     connect(cmdAdd, &QPushButton::clicked, this, &frmMake::cmdAdd_Click);
     connect(cmdClear, &QPushButton::clicked, this, &frmMake::cmdClear_Click);
     connect(cmdMake, &QPushButton::clicked, this, &frmMake::cmdMake_Click);
@@ -209,6 +250,33 @@ void frmMake::cmdOpen2_Click() {
     state_.addMode = false;
 }
 
+void frmMake::cmdAuto_Click() {
+    PairDifferences found;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        found = findDifferencesInFiles(state_.basePath, state_.alteredPath);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (found.problem != PairProblem::None) {
+        showMessage(this, pairProblemText(found, state_.basePath, state_.alteredPath),
+                    QStringLiteral("提示"));
+        return;
+    }
+    clearBoxes();
+    drawing_.replace(found.boxes);
+    for (const auto& [index, box] : drawing_.boxes()) {
+        shp1->create(index); // box 0 exists from the start
+        showBox(index, box);
+    }
+    const int count = int(drawing_.boxes().size());
+    if (count < kMinimumBoxes)
+        showMessage(this,
+                    QStringLiteral("自动找到了%1处不同的地方。一幅图最少要有10处不同,才可以制作:"
+                                   "请点击\"添加框框\",在右图上画出其余的框框。")
+                        .arg(count),
+                    QStringLiteral("提示"));
+}
+
 void frmMake::cmdAdd_Click() {
     state_.addMode = true;
 }
@@ -229,7 +297,29 @@ void frmMake::clearBoxes() {
     drawing_.clear();
 }
 
+void frmMake::showBox(int index, const RegionTwips& box) {
+    if (Shape* shape = shp1->at(index)) {
+        shape->moveTo(box.left, box.top, box.width, box.height);
+        shape->show();
+        shape->bringToFront();
+    }
+}
+
 void frmMake::onPress(Qt::MouseButton button, float x, float y) {
+    if (button == Qt::RightButton) {
+        // A right press on a box removes it; the later boxes move down one index.
+        const std::optional<int> removed = drawing_.removeAt(x, y);
+        if (!removed)
+            return;
+        for (const auto& [index, box] : drawing_.boxes())
+            if (index >= *removed)
+                showBox(index, box);
+        // The last shape is left over; box 0 can't be removed and is hidden instead.
+        if (!shp1->remove(state_.boxCount))
+            if (Shape* last = shp1->at(state_.boxCount))
+                last->hide();
+        return;
+    }
     const std::optional<int> index = drawing_.press(button, x, y);
     if (!index)
         return;
@@ -261,10 +351,7 @@ void frmMake::onRelease(Qt::MouseButton button, float x, float y) {
             shape->hide();
         return;
     }
-    const RegionTwips& box = *released->box;
-    shape->moveTo(box.left, box.top, box.width, box.height);
-    shape->show();
-    shape->bringToFront();
+    showBox(released->index, *released->box);
 }
 
 void frmMake::cmdMake_Click() {

@@ -33,6 +33,9 @@ class frmMake : public QDialog {
     // Button handlers; the buttons call them when clicked.
     void cmdOpen1_Click();
     void cmdOpen2_Click();
+    // Finds the differences of the chosen pictures and puts a box over each, in place of
+    // this window's boxes.
+    void cmdAuto_Click();
     void cmdAdd_Click();
     void cmdClear_Click();
     void cmdMake_Click();
@@ -42,6 +45,7 @@ class frmMake : public QDialog {
     QPushButton* cmdOpen1 = nullptr;
     QLabel* img1 = nullptr; // thumbnail of the base picture
     QPushButton* cmdOpen2 = nullptr;
+    QPushButton* cmdAuto = nullptr;
     QPushButton* cmdAdd = nullptr;
     QPushButton* cmdClear = nullptr;
     QLabel* Label2 = nullptr;
@@ -62,6 +66,8 @@ class frmMake : public QDialog {
     void onRelease(Qt::MouseButton button, float x, float y);
     // Removes every box but box 0, hides box 0, sets boxCount to 0.
     void clearBoxes();
+    // Shows box `index` of shp1 at `box`, on top.
+    void showBox(int index, const RegionTwips& box);
     // Asks for a JPEG picture and loads it. Returns false, changing nothing, when the
     // user cancels or the picture can't be loaded (the user is told).
     bool openPicture(QString& path, QImage& picture);

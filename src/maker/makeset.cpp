@@ -21,7 +21,9 @@ MakeOutcome refuse(const QString& text, const QString& title = kHintTitle) {
     return MakeOutcome{false, text, title};
 }
 
-QString nameMessage(SetNameProblem problem) {
+} // namespace
+
+QString setNameMessage(SetNameProblem problem) {
     switch (problem) {
     case SetNameProblem::DotName:
         return QStringLiteral("找茬图名称不能是\".\"或\"..\",请换一个名称。");
@@ -38,6 +40,8 @@ QString nameMessage(SetNameProblem problem) {
     }
     return {};
 }
+
+namespace {
 
 struct PictureCheck {
     QSize size;      // the picture's own pixel size
@@ -97,13 +101,13 @@ QString pictureFaultText(PictureFault fault, const QString& why) {
     return QStringLiteral("它") + why;
 }
 
-MakeOutcome makeSet(const MakeRequest& request) {
+std::optional<MakeOutcome> checkMakeRequest(const MakeRequest& request) {
     if (request.regions.size() < kMinimumBoxes)
         return refuse(QStringLiteral("请至少要选出10处不同的地方,才可以制作!"), QString());
     if (request.name.isEmpty())
         return refuse(QStringLiteral("请在上面的文本框内为你的找茬图设置一个好听的名字吧!"));
     if (const SetNameProblem problem = checkSetName(request.name); problem != SetNameProblem::None)
-        return refuse(nameMessage(problem));
+        return refuse(setNameMessage(problem));
 
     const PictureCheck base =
         checkPicture(request.basePath, QStringLiteral("原始图片"), QStringLiteral("打开原始图片"));
@@ -118,7 +122,12 @@ MakeOutcome makeSet(const MakeRequest& request) {
         return refuse(QStringLiteral("原始图片和找茬图片的大小必须一样:") + kLineBreak +
                       QStringLiteral("原始图片 ") + sizeText(base.size) + kLineBreak +
                       QStringLiteral("找茬图片 ") + sizeText(altered.size));
+    return std::nullopt;
+}
 
+MakeOutcome makeSet(const MakeRequest& request) {
+    if (auto refused = checkMakeRequest(request))
+        return *refused;
     const SetWriteResult result = writePuzzleSet(
         request.storeFolder, request.name, request.basePath, request.alteredPath, request.regions);
     if (!result.ok())

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace kv {
@@ -42,5 +43,12 @@ QString pictureFaultText(PictureFault fault, const QString& why);
 // with a message that says what is wrong; a success comes back with the message that
 // lists the three files.
 MakeOutcome makeSet(const MakeRequest& request);
+
+// The checks of makeSet alone: the refusal makeSet would give for `request`, or nullopt when
+// it would go on to write the set. Nothing is written.
+std::optional<MakeOutcome> checkMakeRequest(const MakeRequest& request);
+
+// Why a set name can't be used, as a sentence for the user; empty for a usable name.
+QString setNameMessage(SetNameProblem problem);
 
 } // namespace kv

@@ -25,6 +25,14 @@ inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kCanvasWidthTwips = 6735;
 inline constexpr int kCanvasHeightTwips = 6855;
 
+// The part of the canvas a press can reach: the client area inside the panel's 2-pixel
+// frame, 445 x 453 logical pixels from the canvas origin. The picture still covers the whole
+// canvas; its last columns and rows lie under the frame.
+inline constexpr int kPanelFramePx = 2;
+inline constexpr int kPressableWidthTwips = kCanvasWidthTwips - 2 * kPanelFramePx * kTwipsPerPixel;
+inline constexpr int kPressableHeightTwips =
+    kCanvasHeightTwips - 2 * kPanelFramePx * kTwipsPerPixel;
+
 // Logical pixels at `scale` -> twips (the exact inverse of twipsToPx).
 constexpr double pxToTwips(double px, double scale = 1.0) {
     return px * kTwipsPerPixel / scale;
@@ -81,6 +89,11 @@ inline double layoutScale(QSizeF area, QSizeF design) {
         return 1.0;
     const double factor = std::min(area.width() / design.width(), area.height() / design.height());
     return factor > 1.0 ? factor : 1.0;
+}
+
+// The pressable part of the canvas in logical pixels: 445 x 453.
+inline QSize pressableSizePx() {
+    return twipsSize(kPressableWidthTwips, kPressableHeightTwips);
 }
 
 } // namespace kv

@@ -49,10 +49,11 @@ bool regionCanBePressed(const Region& region) {
         const int first = std::max(0, int(std::floor(start / double(kTwipsPerPixel))) + 1);
         return first < canvasPixels && first * kTwipsPerPixel < start + length;
     };
-    const QSize canvas = canvasSizePx();
+    // Presses reach only the client area inside the panel's frame.
+    const QSize pressable = pressableSizePx();
     return region.width > 0 && region.height > 0 &&
-           axis(region.left, region.width, canvas.width()) &&
-           axis(region.top, region.height, canvas.height());
+           axis(region.left, region.width, pressable.width()) &&
+           axis(region.top, region.height, pressable.height());
 }
 
 bool RegionFields::complete() const {

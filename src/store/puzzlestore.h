@@ -52,9 +52,10 @@ struct Region {
     friend bool operator==(const Region&, const Region&) = default;
 };
 
-// Whether a press at a whole logical pixel of the canvas (449 x 457 pixels, so at twips
-// 0, 15, 30 ...) can land strictly inside the region. A region outside the canvas, or so
-// thin that it lies between two pixels, can never be found by a player.
+// Whether a press at a whole logical pixel of the pressable area (445 x 453 pixels inside
+// the panel's frame, so at twips 0, 15, 30 ... 6660) can land strictly inside the region.
+// A region outside that area (under the frame included), or so thin that it lies between
+// two pixels, can never be found by a player.
 bool regionCanBePressed(const Region& region);
 
 // Reads region text "left,top,width,height". Each of the first four comma-separated

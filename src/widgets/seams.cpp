@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <memory>
 #include <utility>
 
 namespace kv {
@@ -21,18 +22,10 @@ OpenFileHandler& openFileHandler() {
 
 MessageAnswer realMessage(QWidget* parent, const QString& text, const QString& title,
                           MessageButtons buttons) {
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(title);
-    box.setText(text);
-    if (buttons == MessageButtons::YesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
-        return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    const std::unique_ptr<QMessageBox> box = createMessageBox(parent, text, title, buttons);
+    const int answer = box->exec();
+    if (buttons == MessageButtons::YesNo)
+        return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;
 }
 
@@ -49,6 +42,28 @@ QString realOpenFile(QWidget* parent, const QString& filterLabel, const QString&
 }
 
 } // namespace
+
+QString messageWindowTitle(const QString& title) {
+    // Qt puts the application name into a window title that is empty; a single blank keeps
+    // the title bar empty.
+    return title.isEmpty() ? QStringLiteral(" ") : title;
+}
+
+std::unique_ptr<QMessageBox> createMessageBox(QWidget* parent, const QString& text,
+                                              const QString& title, MessageButtons buttons) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(QMessageBox::NoIcon);
+    box->setWindowTitle(messageWindowTitle(title));
+    box->setText(text);
+    if (buttons == MessageButtons::YesNo) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    return box;
+}
 
 MessageAnswer showMessage(QWidget* parent, const QString& text, const QString& title,
                           MessageButtons buttons) {

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace kv {
@@ -17,6 +19,14 @@ enum class MessageAnswer { Ok, Yes, No };
 // choosing answers Ok (for Ok boxes) or No (for Yes/No boxes).
 MessageAnswer showMessage(QWidget* parent, const QString& text, const QString& title,
                           MessageButtons buttons = MessageButtons::Ok);
+
+// The real message box showMessage runs (not yet shown): no icon, `title` as given (an
+// empty title stays empty, see messageWindowTitle), OK or Yes/No with Yes the default.
+std::unique_ptr<QMessageBox> createMessageBox(QWidget* parent, const QString& text,
+                                              const QString& title, MessageButtons buttons);
+// The window title a message box gets for `title`: the title itself, or a single blank for
+// an empty one, because the window system would show the application name instead.
+QString messageWindowTitle(const QString& title);
 
 using MessageHandler = std::function<MessageAnswer(QWidget* parent, const QString& text,
                                                    const QString& title, MessageButtons buttons)>;

@@ -34,7 +34,12 @@ class TestBoxDrawing : public QObject {
         QTest::newRow("left and down") << 2715.f << 2130.f << 1815.f << 2865.f << box;
         QTest::newRow("right and up") << 1815.f << 2865.f << 2715.f << 2130.f << box;
         QTest::newRow("past the right and bottom edges")
-            << 6000.f << 6000.f << 9000.f << 7500.f << RegionTwips{6000, 6000, 735, 855};
+            << 6000.f << 6000.f << 9000.f << 7500.f << RegionTwips{6000, 6000, 675, 795};
+        // The last visible column and row lie under the panel's frame: no press lands there.
+        QTest::newRow("from the last visible column past the right edge")
+            << 6660.f << 300.f << 6800.f << 900.f << RegionTwips{6660, 300, 15, 600};
+        QTest::newRow("from under the frame at the bottom")
+            << 300.f << 6840.f << 600.f << 6000.f << RegionTwips{300, 6000, 300, 795};
         QTest::newRow("past the left and top edges")
             << 300.f << 450.f << -600.f << -15.f << RegionTwips{0, 0, 300, 450};
         QTest::newRow("fractional twips kept")

@@ -2,8 +2,13 @@
 #include "widgets/picturepanel.h"
 #include "widgets/shapes.h"
 
+#include "store/canvas.h"
+#include "store/profile.h"
+#include "store/puzzlestore.h"
+
 #include "../widgets/hostilepictures.h"
 #include "makertesting.h"
+#include "picturepairs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -87,6 +92,7 @@ class TestFrmMake : public QObject {
         QTest::newRow("cmdOpen1") << "cmdOpen1" << QRect(8, 48, 113, 25);
         QTest::newRow("img1") << "img1" << QRect(8, 80, 113, 105);
         QTest::newRow("cmdOpen2") << "cmdOpen2" << QRect(8, 192, 113, 25);
+        QTest::newRow("cmdAuto") << "cmdAuto" << QRect(24, 220, 81, 25);
         QTest::newRow("cmdAdd") << "cmdAdd" << QRect(24, 248, 81, 25);
         QTest::newRow("cmdClear") << "cmdClear" << QRect(24, 280, 81, 25);
         QTest::newRow("Label2") << "Label2" << QRect(24, 320, 89, 17);
@@ -120,6 +126,7 @@ class TestFrmMake : public QObject {
         QVERIFY(maker.windowFlags() & Qt::WindowCloseButtonHint);
         QCOMPARE(maker.cmdOpen1->text(), QStringLiteral("打开原始图片"));
         QCOMPARE(maker.cmdOpen2->text(), QStringLiteral("打开找茬图片"));
+        QCOMPARE(maker.cmdAuto->text(), QStringLiteral("自动找框"));
         QCOMPARE(maker.cmdAdd->text(), QStringLiteral("添加框框"));
         QCOMPARE(maker.cmdClear->text(), QStringLiteral("清除框框"));
         QCOMPARE(maker.cmdMake->text(), QStringLiteral("制作"));
@@ -154,8 +161,9 @@ class TestFrmMake : public QObject {
                 w = w->nextInFocusChain();
             return w;
         };
-        const QList<QWidget*> order{maker.Pic1,     maker.cmdMake, maker.cmdClear, maker.cmdOpen1,
-                                    maker.cmdOpen2, maker.txtName, maker.cmdAdd,   maker.Pic1};
+        const QList<QWidget*> order{maker.Pic1,     maker.cmdMake,  maker.cmdClear,
+                                    maker.cmdOpen1, maker.cmdOpen2, maker.cmdAuto,
+                                    maker.txtName,  maker.cmdAdd,   maker.Pic1};
         for (qsizetype i = 1; i < order.size(); ++i)
             QCOMPARE(next(order[i - 1]), order[i]);
     }
@@ -402,6 +410,134 @@ class TestFrmMake : public QObject {
         QCOMPARE(maker.shp1->count(), 10);
         QCOMPARE(maker.txtName->text(), QStringLiteral("abc"));
         QVERIFY(state.addMode);
+    }
+
+    // "自动找框" puts a box over every change, drawn and saved like hand-drawn ones; a right
+    // press removes one box and the saved keys close up.
+    void autoBoxesThenRemoveOne() {
+        std::vector<kvtest::Edit> edits = kvtest::allEdits();
+        edits.push_back(kvtest::Edit::Added);
+        const kvtest::PicturePair pair = kvtest::makePair(QSize(898, 914), edits, 31);
+        const QString base = dir_.filePath("auto-1.jpg"), altered = dir_.filePath("auto-2.jpg");
+        QVERIFY(kvtest::writeAll(base, pair.baseJpeg));
+        QVERIFY(kvtest::writeAll(altered, pair.alteredJpeg));
+        kvtest::OpenFileQueue files;
+        kvtest::MessageRecorder messages;
+        files.answers = {base, altered};
+        MakerState state;
+        frmMake maker(state, store_);
+        maker.cmdOpen1->click();
+        maker.cmdOpen2->click();
+        maker.cmdAdd->click();
+        drawBoxes(maker, 2); // replaced by the boxes found
+        maker.cmdAuto->click();
+        QCOMPARE(messages.messages.size(), std::size_t(0));
+        QCOMPARE(state.boxCount, 11);
+        QCOMPARE(maker.shp1->count(), 11);
+        const std::vector<RegionTwips> found = maker.drawing().regions();
+        for (int i = 0; i < 11; ++i) {
+            const Shape* shape = maker.shp1->at(i);
+            QVERIFY(!shape->isHidden());
+            QCOMPARE(twips(shape),
+                     (Rect{found[i].left, found[i].top, found[i].width, found[i].height}));
+            QCOMPARE(shape->style().color, QColor(255, 0, 0));
+        }
+
+        // A right press inside box 4 removes it; the ones after it move down an index.
+        const QPoint inside = QPoint(int(found[4].left + found[4].width / 2),
+                                     int(found[4].top + found[4].height / 2)) /
+                              kTwipsPerPixel;
+        kvtest::mouse(maker.Pic1->canvas(), QEvent::MouseButtonPress, inside, Qt::RightButton,
+                      Qt::RightButton);
+        kvtest::mouse(maker.Pic1->canvas(), QEvent::MouseButtonRelease, inside, Qt::RightButton,
+                      Qt::NoButton);
+        QCOMPARE(state.boxCount, 10);
+        QCOMPARE(maker.shp1->count(), 10);
+        std::vector<RegionTwips> expected = found;
+        expected.erase(expected.begin() + 4);
+        QCOMPARE(maker.drawing().regions(), expected);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(twips(maker.shp1->at(i)), (Rect{expected[i].left, expected[i].top,
+                                                     expected[i].width, expected[i].height}));
+        // A right press where no box is removes nothing.
+        kvtest::mouse(maker.Pic1->canvas(), QEvent::MouseButtonPress, {1, 455}, Qt::RightButton,
+                      Qt::RightButton);
+        QCOMPARE(state.boxCount, 10);
+
+        // A box drawn by hand after them comes next; saving writes 0 .. 10 without gaps.
+        drag(maker, {430, 5}, {440, 15});
+        QCOMPARE(state.boxCount, 11);
+        maker.txtName->setText("auto");
+        maker.cmdMake->click();
+        QCOMPARE(messages.messages.back().title, QStringLiteral("制作成功"));
+        const QString profile = QDir(store_).filePath("auto.dat");
+        QCOMPARE(ReadProfileValue("bmp", "num", "", profile), QStringLiteral("11"));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(ReadProfileValue("bmp", QString::number(i), "", profile),
+                     regionText(expected[i].left, expected[i].top, expected[i].width,
+                                expected[i].height));
+        QCOMPARE(ReadProfileValue("bmp", "10", "", profile), QStringLiteral("6450,75,150,150"));
+    }
+
+    // Fewer than 10 changes: the boxes show and a hint says how many were found.
+    void autoFindsTooFew() {
+        const kvtest::PicturePair pair = kvtest::makePair(
+            QSize(898, 914), {kvtest::Edit::Blob, kvtest::Edit::Mirrored, kvtest::Edit::Removed},
+            32);
+        const QString base = dir_.filePath("few-1.jpg"), altered = dir_.filePath("few-2.jpg");
+        QVERIFY(kvtest::writeAll(base, pair.baseJpeg));
+        QVERIFY(kvtest::writeAll(altered, pair.alteredJpeg));
+        kvtest::OpenFileQueue files;
+        kvtest::MessageRecorder messages;
+        files.answers = {base, altered};
+        MakerState state;
+        frmMake maker(state, store_);
+        maker.cmdOpen1->click();
+        maker.cmdOpen2->click();
+        maker.cmdAuto->click();
+        QCOMPARE(state.boxCount, 3);
+        QCOMPARE(maker.shp1->count(), 3);
+        QVERIFY(!maker.shp1->at(2)->isHidden());
+        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
+        QVERIFY2(messages.messages[0].text.contains(QStringLiteral("3处")) &&
+                     messages.messages[0].text.contains(QStringLiteral("10处")),
+                 qPrintable(messages.messages[0].text));
+        // Saving still needs ten: the usual message, nothing written.
+        maker.txtName->setText("few");
+        maker.cmdMake->click();
+        QCOMPARE(messages.messages.back().text,
+                 QStringLiteral("请至少要选出10处不同的地方,才可以制作!"));
+        QCOMPARE(messages.messages.back().title, QString());
+        QCOMPARE(filesIn(store_), QStringList());
+    }
+
+    // Without both pictures the hint names the one missing; the boxes stay.
+    void autoNeedsBothPictures_data() {
+        QTest::addColumn<bool>("chooseBase");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("no base") << false << QStringLiteral("打开原始图片");
+        QTest::newRow("no altered") << true << QStringLiteral("打开找茬图片");
+    }
+    void autoNeedsBothPictures() {
+        QFETCH(bool, chooseBase);
+        QFETCH(QString, names);
+        kvtest::OpenFileQueue files;
+        kvtest::MessageRecorder messages;
+        MakerState state;
+        frmMake maker(state, store_);
+        if (chooseBase) {
+            files.answers = {base_};
+            maker.cmdOpen1->click();
+        }
+        maker.cmdAdd->click();
+        drawBoxes(maker, 2);
+        maker.cmdAuto->click();
+        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
+        QVERIFY2(messages.messages[0].text.contains(names), qPrintable(messages.messages[0].text));
+        QCOMPARE(state.boxCount, 2);
+        QCOMPARE(maker.shp1->count(), 2);
     }
 
     void refusalsWriteNothing_data() {

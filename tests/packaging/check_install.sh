@@ -22,6 +22,15 @@ app="$prefix/lib/kelvadore"
 if ldd "$app/kelvadore" | grep -q 'not found'; then
     fail "the installed program misses libraries"
 fi
+# The command-line maker beside it, on PATH too.
+[ -x "$app/kelvadore-make" ] || fail "no kelvadore-make in $app"
+[ "$(readlink -f "$prefix/bin/kelvadore-make")" = "$(readlink -f "$app/kelvadore-make")" ] ||
+    fail "bin/kelvadore-make does not lead to the command-line maker"
+if ldd "$app/kelvadore-make" | grep -q 'not found'; then
+    fail "the installed kelvadore-make misses libraries"
+fi
+"$prefix/bin/kelvadore-make" --help | grep -q 'kelvadore-make' ||
+    fail "kelvadore-make --help prints no usage"
 
 # The store: every profile with both pictures, at least eight sets, nothing else.
 sets=0

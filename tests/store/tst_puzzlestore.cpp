@@ -235,7 +235,12 @@ class TestPuzzleStore : public QObject {
         QTest::newRow("just past a pixel") << Region{0, 0, 16, 16} << true;
         QTest::newRow("outside the canvas") << Region{9000, 9000, 300, 300} << false;
         QTest::newRow("past the right edge") << Region{6720, 0, 300, 300} << false;
-        QTest::newRow("reaching in from the right") << Region{6700, 0, 300, 300} << true;
+        QTest::newRow("reaching in from the right") << Region{6640, 0, 300, 300} << true;
+        // The panel's 2-pixel frame covers canvas pixels 445 to 448 and 453 to 456.
+        QTest::newRow("last visible column to the edge") << Region{6660, 300, 75, 600} << false;
+        QTest::newRow("under the right frame") << Region{6700, 0, 300, 300} << false;
+        QTest::newRow("under the bottom frame") << Region{300, 6795, 300, 60} << false;
+        QTest::newRow("last two visible rows") << Region{300, 6765, 300, 30} << true;
         QTest::newRow("reaching in from the top left") << Region{-100, -100, 200, 200} << true;
         QTest::newRow("all above the canvas") << Region{0, -500, 300, 400} << false;
         QTest::newRow("zero width") << Region{100, 100, 0, 300} << false;
@@ -253,6 +258,7 @@ class TestPuzzleStore : public QObject {
 
     void canvasInPixels() {
         QCOMPARE(canvasSizePx(), QSize(449, 457));
+        QCOMPARE(pressableSizePx(), QSize(445, 453));
         QCOMPARE(twipsRect(120, 720, 6735, 6855), QRect(8, 48, 449, 457));
         QCOMPARE(pointToTwips(QPointF(10, 2.5)), QPointF(150, 37.5));
     }

@@ -1,3 +1,4 @@
+#include "store/canvas.h"
 #include "widgets/chinese.h"
 #include "widgets/fittext.h"
 #include "widgets/picturepanel.h"
@@ -5,7 +6,10 @@
 #include "widgets/shapes.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using namespace kv;
 
@@ -59,6 +63,40 @@ class TestWidgets : public QObject {
         QCOMPARE(shown.pixelColor(QPoint(50, 50) * ratio), QColor(Qt::blue));
         QCOMPARE(shown.pixelColor(QPoint(150, 150) * ratio), QColor(Qt::yellow));
         QCOMPARE(shown.pixelColor(QPoint(440, 450) * ratio), QColor(Qt::blue));
+    }
+
+    // Presses reach only the client area inside the frame: the pressable area of the canvas.
+    void panelClientAreaIsThePressableArea() {
+        PicturePanel panel;
+        QCOMPARE(panel.size(), canvasSizePx());
+        QCOMPARE(panel.canvas()->size(), pressableSizePx());
+        QCOMPARE(panel.canvas()->pos(), QPoint(kPanelFramePx, kPanelFramePx));
+    }
+
+    void messageBoxTitles_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("empty") << QString() << int(MessageButtons::Ok);
+        QTest::newRow("hint") << QStringLiteral("提示") << int(MessageButtons::Ok);
+        QTest::newRow("yes/no") << QStringLiteral("成功") << int(MessageButtons::YesNo);
+    }
+    void messageBoxTitles() {
+        QFETCH(QString, title);
+        QFETCH(int, buttons);
+        QCoreApplication::setApplicationName(QStringLiteral("Kelvadore"));
+        const auto box = createMessageBox(nullptr, QStringLiteral("请至少要选出10处不同的地方"),
+                                          title, MessageButtons(buttons));
+        box->winId(); // creates the platform window, which takes the title
+        const QString shown = box->windowHandle()->title();
+        if (title.isEmpty()) {
+            // Left empty, Qt would show the application name in its place.
+            QVERIFY(!shown.isEmpty());
+            QVERIFY2(shown.trimmed().isEmpty(), qPrintable(shown));
+        } else {
+            QCOMPARE(shown, title);
+        }
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QCOMPARE(box->buttons().size(), MessageButtons(buttons) == MessageButtons::YesNo ? 2 : 1);
     }
 
     // At scale 2 a twip is 2/15 of a logical pixel for painting and presses alike, and what
