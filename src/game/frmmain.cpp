@@ -2,8 +2,10 @@
 
 #include "game/adstrip.h"
 #include "game/gamesetup.h"
+#include "game/levelsetting.h"
 #include "game/preferences.h"
 #include "maker/frmmake.h"
+#include "scenes/generator.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 #include "widgets/appicon.h"
@@ -18,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -76,7 +79,8 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       layout_(std::make_unique<ScaledLayout>(QSize(kClientWidthTwips, kClientHeightTwips))),
-      storeFolder_(storeFolder), random_(std::make_unique<RandomSource>()) {
+      storeFolder_(storeFolder), random_(std::make_unique<RandomSource>()),
+      sceneSeeds_([] { return QRandomGenerator::global()->generate(); }) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelvadore"));
     setWindowIcon(appIcon());
@@ -120,6 +124,18 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     tmrHint->setObjectName(QStringLiteral("tmrHint"));
     tmrHint->setInterval(kHintBlinkStepMs);
 
+    cmbLevel = new QComboBox(this);
+    cmbLevel->setObjectName(QStringLiteral("cmbLevel"));
+    cmbLevel->setEditable(false);
+    for (scenes::Level level : scenes::kLevels)
+        cmbLevel->addItem(scenes::levelName(level), QVariant::fromValue(int(level)));
+    cmbLevel->setCurrentIndex(cmbLevel->findData(int(storedLevel())));
+    layout_->add(cmbLevel, {9750, 360, 1095, 300});
+
+    cmdNew = new QPushButton(QStringLiteral("新图"), this);
+    cmdNew->setObjectName(QStringLiteral("cmdNew"));
+    layout_->add(cmdNew, {10965, 360, 1215, 375});
+
     Pic1 = new PicturePanel(this);
     Pic1->setObjectName(QStringLiteral("Pic1"));
     layout_->add(Pic1, {120, 720, kCanvasWidthTwips, kCanvasHeightTwips});
@@ -148,10 +164,16 @@ frmMain::frmMain(const QString& storeFolder, QWidget* parent)
     setTabOrder(Pic2, cmbFile);
     setTabOrder(cmbFile, cmdHint);
     setTabOrder(cmdHint, chkSound);
-    setTabOrder(chkSound, cmdSetup);
+    setTabOrder(chkSound, cmbLevel);
+    setTabOrder(cmbLevel, cmdNew);
+    setTabOrder(cmdNew, cmdSetup);
 
     connect(cmdSetup, &QPushButton::clicked, this, &frmMain::cmdSetup_Click);
     connect(cmdHint, &QPushButton::clicked, this, &frmMain::cmdHint_Click);
+    connect(cmdNew, &QPushButton::clicked, this, &frmMain::cmdNew_Click);
+    // Only a choice by the player is stored, not the level read at start.
+    connect(cmbLevel, &QComboBox::activated, this,
+            [this](int index) { storeLevel(scenes::Level(cmbLevel->itemData(index).toInt())); });
     // Only a change by the player is stored, not the state read at start.
     connect(chkSound, &QCheckBox::clicked, this, [](bool on) { setSoundOn(on); });
 
@@ -234,7 +256,38 @@ void frmMain::cmbFile_Click() {
         showMessage(this, setup.message, kNoticeTitle);
         return;
     }
-    const PreparedSet& set = *setup.set;
+    startGame(*setup.set, entry, pixels);
+}
+
+void frmMain::setSceneSeeds(std::function<quint32()> seeds) {
+    sceneSeeds_ = std::move(seeds);
+}
+
+void frmMain::cmdNew_Click() {
+    const auto level = scenes::Level(cmbLevel->currentData().toInt());
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
+    QString error;
+    const auto scene = scenes::drawPuzzle(level, sceneSeeds_(), &error);
+    SetupResult setup;
+    if (scene)
+        setup = prepareSet(PictureSet{QStringLiteral("新图"), scene->basePicture,
+                                      scene->alteredPicture, scene->regions()},
+                           pixels);
+    else
+        setup.message = QStringLiteral("无法生成新图:%1").arg(error);
+    if (!setup.set) {
+        showMessage(this, setup.message, kNoticeTitle);
+        return;
+    }
+    startGame(*setup.set, QString(), pixels);
+    // Kept to draw the pictures again when the panels change size.
+    shown_->baseInMemory = scene->basePicture;
+    shown_->alteredInMemory = scene->alteredPicture;
+    // A new scene is no entry of the list.
+    cmbFile->setCurrentIndex(-1);
+}
+
+void frmMain::startGame(const PreparedSet& set, const QString& entry, QSize pixels) {
     dealGame(state_, set, *random_);
 
     paintGame(set.base.image, set.altered.image);
@@ -247,6 +300,8 @@ void frmMain::cmbFile_Click() {
     }
     shown_ = ShownPictures{set.baseFile,
                            set.alteredFile,
+                           {},
+                           {},
                            storeFileModified(storeFolder_, set.baseFile),
                            storeFileModified(storeFolder_, set.alteredFile),
                            set.base.naturalSize,
@@ -285,6 +340,9 @@ void frmMain::CheckBmp(int button, float x, float y) {
 }
 
 QString frmMain::recordWin() {
+    // A scene drawn in memory keeps no records: it is never played again.
+    if (playingEntry_.isEmpty())
+        return QStringLiteral("用时 %1 秒").arg(secondsUsed(play_.countdownText()));
     const QString setName = setNameFromEntry(playingEntry_);
     const WinTime win = judgeWin(secondsUsed(play_.countdownText()), bestTime(setName));
     // A record that can't be stored is shown for this win only; the label keeps what is
@@ -296,6 +354,10 @@ QString frmMain::recordWin() {
 }
 
 void frmMain::showBestTime() {
+    if (playingEntry_.isEmpty()) {
+        labBest->clear();
+        return;
+    }
     labBest->setText(bestTimeText(bestTime(setNameFromEntry(playingEntry_))));
 }
 
@@ -420,6 +482,13 @@ void frmMain::redecodePictures() {
     // Whatever happens, this size is not tried again: a picture that can't be decoded now
     // stays shown stretched, and the game goes on.
     shown_->pixels = pixels;
+    if (shown_->baseFile.isEmpty()) {
+        const auto base = pictureForPanel(shown_->baseInMemory, pixels);
+        const auto altered = pictureForPanel(shown_->alteredInMemory, pixels);
+        if (base && altered)
+            paintGame(base->image, altered->image);
+        return;
+    }
     // Pictures replaced on disk since the game started would no longer match its regions.
     if (storeFileModified(storeFolder_, shown_->baseFile) != shown_->baseModified ||
         storeFileModified(storeFolder_, shown_->alteredFile) != shown_->alteredModified)

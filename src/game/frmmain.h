@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the puzzle list, the two picture panels with their markers, the
-// countdown label, the hint button, the sound switch, the best time, the maker button and
-// the advertisement strip.
+// countdown label, the hint button, the sound switch, the best time, the level list and the
+// button that draws a new puzzle, the maker button and the advertisement strip.
 //
 // The window can be enlarged (maximised, F11 for full screen): its whole layout then grows
 // by one factor, the smaller of the width and height ratios to the size at start, and stays
@@ -18,6 +18,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,7 @@ class AdStrip;
 class PicturePanel;
 class ScaledLayout;
 class ShapeSet;
+struct PreparedSet;
 
 class frmMain : public QWidget {
     Q_OBJECT
@@ -68,6 +70,13 @@ class frmMain : public QWidget {
     // One step (250 ms) of the hint's blink.
     void tmrHint_Timer();
 
+    // Click of cmdNew: draws a new scene at the level cmbLevel shows and starts a game of
+    // it at once. The scene stays in memory, never in the store; the list then shows no
+    // entry. When no scene can be drawn a message says so and the game in play goes on.
+    void cmdNew_Click();
+    // Replaces where cmdNew's seeds come from (tests use fixed seeds).
+    void setSceneSeeds(std::function<quint32()> seeds);
+
     // Replaces where sound requests go (tests record them). The window keeps it.
     void setSoundPlayer(std::unique_ptr<SoundPlayer> player);
 
@@ -98,6 +107,8 @@ class frmMain : public QWidget {
     QTimer* tmrTime = nullptr;
     QPushButton* cmdSetup = nullptr;
     QComboBox* cmbFile = nullptr;
+    QComboBox* cmbLevel = nullptr; // "简单", "普通", "困难"; the choice is kept between runs
+    QPushButton* cmdNew = nullptr; // "新图"
     PicturePanel* Pic1 = nullptr;
     PicturePanel* Pic2 = nullptr;
     QLabel* labTime = nullptr;
@@ -122,9 +133,11 @@ class frmMain : public QWidget {
     void updateHintButton();
     void showBestTime();
 
-    // The files of the pictures on the panels, to decode them again at another size.
+    // The pictures on the panels, to decode them again at another size: their files, or
+    // for a scene drawn in memory the pictures themselves (no file names).
     struct ShownPictures {
         QByteArray baseFile, alteredFile; // names in the store, as bytes
+        QImage baseInMemory, alteredInMemory;
         QDateTime baseModified, alteredModified;
         QSize baseNatural, alteredNatural;
         QSize pixels; // device pixels they were decoded at (or last tried)
@@ -132,6 +145,9 @@ class frmMain : public QWidget {
     // Paints the base picture on both panels and pastes the five regions of the game from
     // the altered picture onto the right panel. Both pictures cover the whole canvas.
     void paintGame(const QImage& base, const QImage& altered);
+    // Deals and paints a game of `set`, prepared at `pixels`, and starts the countdown.
+    // `entry` is its list entry, empty for a scene drawn in memory.
+    void startGame(const PreparedSet& set, const QString& entry, QSize pixels);
     void scheduleRedecode();
     void redecodePictures();
 
@@ -142,7 +158,8 @@ class frmMain : public QWidget {
     GameState state_;
     GamePlay play_;
     std::unique_ptr<RandomSource> random_;
-    QString playingEntry_; // the list entry of the game on the panels
+    QString playingEntry_; // the list entry of the game on the panels; empty for a new scene
+    std::function<quint32()> sceneSeeds_;
     std::unique_ptr<SoundPlayer> sound_;
     MakerState makerState_;
 };

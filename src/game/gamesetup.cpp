@@ -8,9 +8,26 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace kv {
 
 namespace {
+
+QString cannotStart(const QString& name, const QString& why) {
+    return QStringLiteral("找茬图“%1”无法开始:%2").arg(name, why);
+}
+
+// The count check shared by sets of files and sets in memory: empty when there are enough
+// regions for a game, else what is wrong.
+QString tooFewRegions(const QString& where, int count) {
+    if (count >= kDifferencesPerGame)
+        return {};
+    return QStringLiteral("%1只有 %2 处不同,至少需要 %3 处。")
+        .arg(where)
+        .arg(count)
+        .arg(kDifferencesPerGame);
+}
 
 // Why a file of the store could not be opened, after its name.
 QString openProblem(StoreFileError error) {
@@ -60,7 +77,7 @@ SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize p
     PreparedSet set;
     set.files = puzzleSet(storeFolder, name);
     auto fail = [&](const QString& why) {
-        return SetupResult{std::nullopt, QStringLiteral("找茬图“%1”无法开始:%2").arg(name, why)};
+        return SetupResult{std::nullopt, cannotStart(name, why)};
     };
 
     // The files are opened by their names' bytes on disk, which for sets made on Chinese
@@ -82,11 +99,9 @@ SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize p
     if (!count)
         return fail(
             QStringLiteral("文件 %1 中的不同之处数目“%2”不是有效的数字。").arg(entry, countText));
-    if (*count < kDifferencesPerGame)
-        return fail(QStringLiteral("文件 %1 只有 %2 处不同,至少需要 %3 处。")
-                        .arg(entry)
-                        .arg(*count)
-                        .arg(kDifferencesPerGame));
+    if (const QString why = tooFewRegions(QStringLiteral("文件 %1 ").arg(entry), *count);
+        !why.isEmpty())
+        return fail(why);
     set.regionCount = *count;
     set.regions.reserve(*count);
     for (int i = 0; i < *count; ++i) {
@@ -116,6 +131,33 @@ SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize p
                         .arg(QFileInfo(set.files.alteredPath).fileName(), pictures.secondError));
     set.base = std::move(*pictures.first);
     set.altered = std::move(*pictures.second);
+    return SetupResult{std::move(set), {}};
+}
+
+SetupResult prepareSet(const PictureSet& pictures, QSize panelPixels) {
+    auto fail = [&](const QString& why) {
+        return SetupResult{std::nullopt, cannotStart(pictures.name, why)};
+    };
+    if (pictures.regions.size() > size_t(std::numeric_limits<std::int16_t>::max()))
+        return fail(QStringLiteral("不同之处太多。"));
+    if (const QString why = tooFewRegions({}, int(pictures.regions.size())); !why.isEmpty())
+        return fail(why);
+    PreparedSet set;
+    set.regionCount = std::int16_t(pictures.regions.size());
+    for (size_t i = 0; i < pictures.regions.size(); ++i) {
+        const Region& r = pictures.regions[i];
+        if (r.width <= 0 || r.height <= 0 || !regionCanBePressed(r))
+            return fail(QStringLiteral("第 %1 处不同在画面之外或太小,玩家无法点中。").arg(i));
+    }
+    set.regions = pictures.regions;
+    auto base = pictureForPanel(pictures.base, panelPixels);
+    if (!base)
+        return fail(QStringLiteral("没有原始图片。"));
+    auto altered = pictureForPanel(pictures.altered, panelPixels);
+    if (!altered)
+        return fail(QStringLiteral("没有找茬图片。"));
+    set.base = std::move(*base);
+    set.altered = std::move(*altered);
     return SetupResult{std::move(set), {}};
 }
 

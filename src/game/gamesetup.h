@@ -19,7 +19,7 @@ namespace kv {
 
 // Everything a game of one set needs, checked.
 struct PreparedSet {
-    PuzzleSet files;
+    PuzzleSet files; // empty for a set held in memory
     // The pictures' names in the store as bytes (they differ from the paths in `files` for
     // names made on Chinese Windows).
     QByteArray baseFile, alteredFile;
@@ -41,6 +41,19 @@ struct SetupResult {
 // not positive, or can't be pressed (outside the canvas or thinner than a pixel). A profile without
 // "num" counts as 10 regions.
 SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize panelPixels);
+
+// A set held in memory, for example a scene drawn for play: never written anywhere.
+struct PictureSet {
+    QString name; // for messages
+    QImage base;
+    QImage altered;
+    std::vector<Region> regions;
+};
+
+// Checks a set held in memory as the one above checks a set of files (at least five
+// regions, each of positive size and one a player can press, both pictures present) and
+// stretches its pictures to `panelPixels`.
+SetupResult prepareSet(const PictureSet& pictures, QSize panelPixels);
 
 // Decodes a set's two pictures, files `baseFile` and `alteredFile` (names as bytes) of
 // `storeFolder`, at `pixels`, side by side. A file that is missing, not a regular file or a

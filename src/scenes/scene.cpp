@@ -1257,6 +1257,32 @@ void drawBackground(QPainter& p, Theme theme, QSize size) {
     }
 }
 
+QRectF elementBounds(const Element& e) {
+    return QRectF(e.pos - QPointF(e.size, e.size), QSizeF(2 * e.size, 2 * e.size));
+}
+
+QImage renderBackground(const Scene& scene) {
+    QImage image(scene.size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawBackground(painter, scene.theme, scene.size);
+    painter.end();
+    return image;
+}
+
+QImage renderWindow(const Scene& scene, const QRect& window, const QImage& background) {
+    QImage image = background.copy(window);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-window.topLeft());
+    for (const Element& e : scene.elements)
+        if (e.visible && elementBounds(e).intersects(window))
+            drawElement(painter, e);
+    painter.end();
+    return image;
+}
+
 QImage render(const Scene& scene) {
     QImage image(scene.size, QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 
 #include <vector>
@@ -120,5 +121,19 @@ void drawBackground(QPainter& painter, Theme theme, QSize size);
 
 // The whole scene: background, then the elements in list order (later ones on top).
 QImage render(const Scene& scene);
+
+// A box, in picture pixels, that holds everything `element` may paint (generously: an
+// element's drawing stays well inside it).
+QRectF elementBounds(const Element& element);
+
+// The background of the scene alone, as render(scene) draws it beneath the elements.
+QImage renderBackground(const Scene& scene);
+
+// The part of the scene inside `window` (picture pixels) as a picture of the window's
+// size, drawn over `background` (renderBackground(scene)) with only the elements that can
+// reach the window, so a small window is cheap. Shapes cut by the window's edge may come
+// out a shade apart from render(scene); two windows of the same place agree wherever
+// their scenes agree.
+QImage renderWindow(const Scene& scene, const QRect& window, const QImage& background);
 
 } // namespace kv::scenes

@@ -133,6 +133,15 @@ std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QS
     return decodeForPanel(&file, pixels, error, fault);
 }
 
+std::optional<PanelPicture> pictureForPanel(const QImage& picture, QSize pixels) {
+    if (picture.isNull())
+        return std::nullopt;
+    QImage image = picture.size() == pixels
+                       ? picture
+                       : picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return PanelPicture{std::move(image), picture.size()};
+}
+
 PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& secondPath,
                                     QSize pixels) {
     PanelPicturePair pair;

@@ -52,6 +52,10 @@ std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels,
 std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels,
                                            QString* error = nullptr, PictureFault* fault = nullptr);
 
+// A picture held in memory, stretched to `pixels` as decodeForPanel does. Returns nullopt
+// for an empty picture.
+std::optional<PanelPicture> pictureForPanel(const QImage& picture, QSize pixels);
+
 // Both pictures of a set, decoded for a panel; each as decodeForPanel reports it.
 struct PanelPicturePair {
     std::optional<PanelPicture> first, second;

@@ -197,6 +197,66 @@ class TestGameSetup : public QObject {
         QVERIFY(c.blue() > 240 && c.red() < 15 && c.green() < 15);
     }
 
+    // A set held in memory goes through the same checks as a set of files.
+    void setInMemoryPrepares() {
+        const QImage base = plainPicture(kPictureSize, Qt::darkGreen);
+        std::vector<Region> regions;
+        for (const QRect& r : rowOfRegions(10))
+            regions.push_back(Region{std::int16_t(r.x()), std::int16_t(r.y()),
+                                     std::int16_t(r.width()), std::int16_t(r.height())});
+        const PictureSet pictures{QStringLiteral("新图"), base,
+                                  alteredPicture(base, rowOfRegions(10), Qt::red), regions};
+        const SetupResult r = prepareSet(pictures, kPanel);
+        QVERIFY2(r.set, qPrintable(r.message));
+        QCOMPARE(r.set->regionCount, 10);
+        QCOMPARE(r.set->regions, regions);
+        QCOMPARE(r.set->base.image.size(), kPanel);
+        QCOMPARE(r.set->base.naturalSize, kPictureSize);
+        QCOMPARE(r.set->altered.image.size(), kPanel);
+        // The altered picture's mark survives the stretch to the panel.
+        const QColor mark =
+            r.set->altered.image.pixelColor(regions[0].left * kPanel.width() / 6735 + 5,
+                                            regions[0].top * kPanel.height() / 6855 + 5);
+        QVERIFY(mark.red() > 200 && mark.green() < 60);
+        QVERIFY(r.set->files.basePath.isEmpty());
+    }
+
+    void unplayableSetsInMemory_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("words"); // part of the message
+        QTest::newRow("four regions") << "four"
+                                      << "至少需要 5 处";
+        QTest::newRow("region outside the canvas") << "outside"
+                                                   << "第 3 处";
+        QTest::newRow("region of zero width") << "thin"
+                                              << "第 0 处";
+        QTest::newRow("no base picture") << "no base"
+                                         << "原始图片";
+        QTest::newRow("no altered picture") << "no altered"
+                                            << "找茬图片";
+    }
+    void unplayableSetsInMemory() {
+        QFETCH(QString, damage);
+        QFETCH(QString, words);
+        const QImage base = plainPicture(kPictureSize, Qt::darkGreen);
+        PictureSet pictures{QStringLiteral("新图"), base, base, {}};
+        for (const QRect& r : rowOfRegions(damage == "four" ? 4 : 10))
+            pictures.regions.push_back(Region{std::int16_t(r.x()), std::int16_t(r.y()),
+                                              std::int16_t(r.width()), std::int16_t(r.height())});
+        if (damage == "outside")
+            pictures.regions[3].left = 7000;
+        else if (damage == "thin")
+            pictures.regions[0].width = 0;
+        else if (damage == "no base")
+            pictures.base = QImage();
+        else if (damage == "no altered")
+            pictures.altered = QImage();
+        const SetupResult r = prepareSet(pictures, kPanel);
+        QVERIFY(!r.set);
+        QVERIFY2(r.message.contains(QStringLiteral("新图")), qPrintable(r.message));
+        QVERIFY2(r.message.contains(words), qPrintable(r.message));
+    }
+
     void dealsFiveRegionsOfTheSet() {
         writeGoodSet("deal", 12);
         const SetupResult r = prepareSet(store_.path(), "deal.dat", kPanel);

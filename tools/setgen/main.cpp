@@ -1,8 +1,13 @@
-// kelvadore-setgen: draws the puzzle sets that ship with the game into a store folder.
+// kelvadore-setgen: draws puzzle sets into a store folder.
 //
 //   kelvadore-setgen --out <folder> [--seed N] [--preview <folder>]
+//       the sets that ship with the game: one per theme, named after the theme
+//   kelvadore-setgen --out <folder> [--seed N] [--level 简单|普通|困难] [--count N]
+//       N sets (8 when only --level is given) from the seeds N, N+1, ..., the themes in
+//       turn, each named after its theme and seed ("花园-778"; at the easy and hard levels
+//       with the level too, "花园-困难-778"), so that no set overwrites another
 //
-// The same seed always writes the same files.
+// The same options always write the same files.
 
 #include "scenes/generator.h"
 
@@ -33,19 +38,72 @@ int main(int argc, char* argv[]) {
         QStringLiteral("preview"),
         QStringLiteral("Also write PNG previews with the boxes drawn in, for checking by eye."),
         QStringLiteral("folder"));
-    parser.addOptions({outOption, seedOption, previewOption});
+    const QCommandLineOption levelOption(
+        QStringLiteral("level"),
+        QStringLiteral("Level of the sets: 简单, 普通 or 困难 (default 普通)."),
+        QStringLiteral("level"));
+    const QCommandLineOption countOption(
+        QStringLiteral("count"),
+        QStringLiteral(
+            "Number of sets, from consecutive seeds, each named after its theme and seed."),
+        QStringLiteral("N"));
+    parser.addOptions({outOption, seedOption, previewOption, levelOption, countOption});
     parser.process(app);
 
+    const QString usage = QStringLiteral(
+        "usage: kelvadore-setgen --out <folder> [--seed N] [--level 简单|普通|困难] [--count N] "
+        "[--preview <folder>]\n");
     bool seedOk = false;
     const quint32 seed = parser.value(seedOption).toUInt(&seedOk);
     if (!parser.isSet(outOption) || !seedOk) {
-        err << "usage: kelvadore-setgen --out <folder> [--seed N] [--preview <folder>]\n";
+        err << usage;
         return 2;
     }
+    kv::scenes::Level level = kv::scenes::Level::Normal;
+    if (parser.isSet(levelOption)) {
+        const auto named = kv::scenes::levelFromName(parser.value(levelOption));
+        if (!named) {
+            err << "kelvadore-setgen: unknown level \"" << parser.value(levelOption)
+                << "\" (简单, 普通 or 困难)\n"
+                << usage;
+            return 2;
+        }
+        level = *named;
+    }
+    const QList<kv::scenes::ThemeInfo>& themes = kv::scenes::themes();
+    // Without --level and --count: the bundled sets, every theme from the one seed.
+    const bool numbered = parser.isSet(levelOption) || parser.isSet(countOption);
+    int count = int(themes.size());
+    if (parser.isSet(countOption)) {
+        bool countOk = false;
+        count = parser.value(countOption).toInt(&countOk);
+        if (!countOk || count < 1 || quint64(seed) + quint64(count) - 1 > 0xffffffffull) {
+            err << "kelvadore-setgen: --count needs a whole number from 1 on (and seeds that "
+                   "stay below 4294967296)\n"
+                << usage;
+            return 2;
+        }
+    }
     const QString folder = parser.value(outOption);
-    for (const kv::scenes::ThemeInfo& theme : kv::scenes::themes()) {
+    int failed = 0;
+    for (int k = 0; k < count; ++k) {
+        const quint32 setSeed = numbered ? seed + quint32(k) : seed;
+        kv::scenes::ThemeInfo theme = themes.at(k % themes.size());
+        if (numbered) {
+            QString name = theme.setName;
+            if (level != kv::scenes::Level::Normal)
+                name += u'-' + kv::scenes::levelName(level);
+            theme.setName = name + u'-' + QString::number(setSeed);
+            theme.caption += QStringLiteral(" %1").arg(setSeed);
+        }
         QString error;
-        const auto set = kv::scenes::generateSet(theme, seed, &error);
+        const auto set = kv::scenes::generateSet(theme, setSeed, &error, level);
+        if (!set && numbered) {
+            // One seed that gives no fair set does not stop the others.
+            err << "kelvadore-setgen: " << error << " (no set " << theme.setName << ")\n";
+            ++failed;
+            continue;
+        }
         if (!set || !kv::scenes::writeSet(*set, folder, &error)) {
             err << "kelvadore-setgen: " << error << "\n";
             return 1;
@@ -73,5 +131,5 @@ int main(int argc, char* argv[]) {
             sheet.save(QDir(parser.value(previewOption)).filePath(theme.caption + ".png"));
         }
     }
-    return 0;
+    return failed ? 1 : 0;
 }
