@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need, when any is missing.
-# Runs as root, or through sudo when it is available.
+# Runs as root, or through sudo when it is available; otherwise says what to install and
+# fails.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
     qt6-translations-l10n qt6-gtk-platformtheme qt6-qpa-plugins qt6-wayland
     libbenchmark-dev
     libopencv-core-dev libopencv-imgproc-dev
+    clang libclang-rt-14-dev
     fonts-wqy-microhei
     xvfb xauth xdotool x11-utils appstream desktop-file-utils imagemagick python3
     dpkg-dev
@@ -29,6 +31,16 @@ fi
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        {
+            echo "These Debian packages are missing: ${missing[*]}"
+            echo "Installing them needs root, and sudo is not available."
+            echo "Either run this command again as root (for example through su -c),"
+            echo "or have an administrator install them with:"
+            echo "    apt-get install ${missing[*]}"
+        } >&2
+        exit 1
+    fi
     as_root=(sudo)
 fi
 echo "Installing: ${missing[*]}"

@@ -209,11 +209,15 @@ bool frmMake::openPicture(QString& path, QImage& picture) {
         return false;
     // Decoded at the drawing area's size: quick, sharp, and fine for photos of any size.
     const qreal ratio = Pic1->devicePixelRatioF();
-    auto loaded = decodeForPanel(chosen, QSize(qRound(canvasSizePx().width() * ratio),
-                                               qRound(canvasSizePx().height() * ratio)));
+    QString why;
+    PictureFault fault = PictureFault::Unreadable;
+    auto loaded = decodeForPanel(
+        chosen,
+        QSize(qRound(canvasSizePx().width() * ratio), qRound(canvasSizePx().height() * ratio)),
+        &why, &fault);
     if (!loaded) {
         showMessage(this,
-                    QStringLiteral("这个图片无法打开,它可能不是JPG图片或者已经损坏:\r\n") +
+                    QStringLiteral("这个图片无法打开,%1:\r\n").arg(pictureFaultText(fault, why)) +
                         QDir::toNativeSeparators(chosen),
                     QStringLiteral("提示"));
         return false;

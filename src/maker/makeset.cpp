@@ -59,11 +59,13 @@ PictureCheck checkPicture(const QString& path, const QString& what, const QStrin
                     native(path)};
     // Decoding at the canvas size proves the picture loads, also for photos too large to
     // decode whole, and costs a fraction of a full decode.
-    const auto picture = decodeForPanel(path, canvasSizePx());
+    QString why;
+    PictureFault fault = PictureFault::Unreadable;
+    const auto picture = decodeForPanel(path, canvasSizePx(), &why, &fault);
     if (!picture)
         return {{},
-                QStringLiteral("%1无法打开,它可能不是JPG图片或者已经损坏:").arg(what) + kLineBreak +
-                    native(path)};
+                QStringLiteral("%1无法打开,%2:").arg(what, pictureFaultText(fault, why)) +
+                    kLineBreak + native(path)};
     return {picture->naturalSize, {}};
 }
 
@@ -92,6 +94,12 @@ QString writeMessage(const SetWriteResult& result) {
 }
 
 } // namespace
+
+QString pictureFaultText(PictureFault fault, const QString& why) {
+    if (fault == PictureFault::Unreadable || fault == PictureFault::Missing)
+        return QStringLiteral("它可能不是JPG图片或者已经损坏");
+    return QStringLiteral("它") + why;
+}
 
 std::optional<MakeOutcome> checkMakeRequest(const MakeRequest& request) {
     if (request.regions.size() < kMinimumBoxes)

@@ -3,6 +3,7 @@
 // tells the user how it went. No widgets: the maker window shows the message.
 
 #include "store/setwriter.h"
+#include "widgets/picturefile.h"
 
 #include <QImage>
 #include <QString>
@@ -31,6 +32,10 @@ struct MakeOutcome {
     QString text;       // the message to show
     QString title;
 };
+
+// How the maker words a picture it can't use, after "这个图片无法打开,": `why` is the reason
+// decodeForPanel gave for `fault`.
+QString pictureFaultText(PictureFault fault, const QString& why);
 
 // Checks the request and saves the set: at least kMinimumBoxes boxes, a usable name, two
 // readable pictures of the same pixel size; then the set is written all together (see

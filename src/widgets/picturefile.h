@@ -1,6 +1,8 @@
 #pragma once
 // Decoding pictures at the size they are shown.
 
+#include <QByteArrayView>
+#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -17,15 +19,38 @@ struct PanelPicture {
     QSize naturalSize; // the picture's own size in pixels
 };
 
+// Why a picture was not decoded.
+enum class PictureFault {
+    Missing,    // no such file, or not a regular file
+    Unreadable, // not a picture, or damaged
+    Truncated,  // the file ends before the picture's data does
+    TooLarge,   // more pixels than a picture of its kind may have (see pictureheader.h)
+};
+
+// Pictures other than JPEG are decoded whole before they are scaled: four bytes a pixel.
+inline constexpr qint64 kOtherPicturePixelLimit = 40'000'000;
+
+// The largest picture file read, in bytes; a JPEG within the pixel limits is far smaller.
+inline constexpr qint64 kPictureFileByteLimit = 100 * 1024 * 1024;
+
 // Decodes the JPEG (or other picture) at `path` straight to `pixels` (the panel's size in
-// device pixels), letting the decoder scale down while decoding. Returns nullopt when the
-// file is missing or can't be decoded; `error`, when given, then tells why.
+// device pixels), letting the decoder scale down while decoding. The header is checked
+// first: a picture with more pixels than its kind may have, or whose file ends before its
+// data does, is refused without decoding, so that every picture takes bounded memory and
+// time. Returns nullopt when the picture is refused or can't be decoded; `error`, when
+// given, then tells why in a phrase that follows the picture's name ("太大(...)"), and
+// `fault` which kind of failure it was.
 std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels,
-                                           QString* error = nullptr);
-// The same for a picture read from `device`, open for reading (for a store file opened by
-// its name's bytes).
+                                           QString* error = nullptr, PictureFault* fault = nullptr);
+
+// As above, for the picture that `device` (open for reading) holds from its current position
+// on (for a store file opened by its name's bytes). The device stays open.
 std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels,
-                                           QString* error = nullptr);
+                                           QString* error = nullptr, PictureFault* fault = nullptr);
+
+// As above, for a picture already in memory.
+std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels,
+                                           QString* error = nullptr, PictureFault* fault = nullptr);
 
 // A picture held in memory, stretched to `pixels` as decodeForPanel does. Returns nullopt
 // for an empty picture.

@@ -1,4 +1,5 @@
 #include "../bytenames.h"
+#include "../widgets/hostilepictures.h"
 #include "game/gamesetup.h"
 #include "setfixture.h"
 #include "store/profile.h"
@@ -79,6 +80,10 @@ class TestGameSetup : public QObject {
                                                     << "原始图片";
         QTest::newRow("altered picture empty") << "empty altered"
                                                << "找茬图片";
+        QTest::newRow("base picture claims 40000 x 40000") << "bomb base"
+                                                           << "-1.jpg 太大(40000×40000 像素";
+        QTest::newRow("altered picture cut short") << "cut altered"
+                                                   << "-2.jpg 不完整";
         QTest::newRow("num not a number") << "num=abc"
                                           << "不是有效的数字";
         QTest::newRow("num below five") << "num=4"
@@ -121,7 +126,13 @@ class TestGameSetup : public QObject {
             writeBytes(files.basePath, "this is not a picture");
         else if (damage == "empty altered")
             writeBytes(files.alteredPath, {});
-        else if (damage == "no profile")
+        else if (damage == "bomb base")
+            writeBytes(files.basePath, progressiveBomb());
+        else if (damage == "cut altered") {
+            QFile f(files.alteredPath);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() - 100));
+        } else if (damage == "no profile")
             QFile::remove(files.profilePath);
         else if (damage == "huge profile")
             writeBytes(files.profilePath,

@@ -6,6 +6,7 @@
 #include "store/profile.h"
 #include "store/puzzlestore.h"
 
+#include "../widgets/hostilepictures.h"
 #include "makertesting.h"
 #include "picturepairs.h"
 
@@ -337,6 +338,47 @@ class TestFrmMake : public QObject {
         QCOMPARE(state.alteredPath, altered_);
         QCOMPARE(state.boxCount, 2);
         QVERIFY(state.addMode);
+    }
+
+    // Hostile pictures are refused with the reason, before they are decoded; what was open
+    // stays.
+    void hostilePictureChangesNothing_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("claims 40000 x 40000")
+            << kvtest::progressiveBomb() << QStringLiteral("它太大(40000×40000 像素");
+        QByteArray cut = kvtest::jpegBytes(QSize(64, 48));
+        cut.chop(40);
+        QTest::newRow("cut short") << cut << QStringLiteral("它不完整");
+    }
+    void hostilePictureChangesNothing() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, words);
+        const QString hostile = dir_.filePath("hostile.jpg");
+        QVERIFY(kvtest::writeAll(hostile, bytes));
+        kvtest::OpenFileQueue files;
+        kvtest::MessageRecorder messages;
+        files.answers = {base_, hostile, altered_, hostile};
+        MakerState state;
+        frmMake maker(state, store_);
+        maker.cmdOpen1->click();
+        const QImage thumbnail = maker.img1->pixmap().toImage();
+        maker.cmdOpen1->click();
+        maker.cmdOpen2->click();
+        maker.cmdAdd->click();
+        drawBoxes(maker, 2);
+        maker.cmdOpen2->click();
+        QCOMPARE(messages.messages.size(), std::size_t(2));
+        for (const auto& message : messages.messages) {
+            QCOMPARE(message.title, QStringLiteral("提示"));
+            QVERIFY2(message.text.startsWith(QStringLiteral("这个图片无法打开,") + words),
+                     qPrintable(message.text));
+            QVERIFY(message.text.endsWith(QDir::toNativeSeparators(hostile)));
+        }
+        QCOMPARE(state.basePath, base_);
+        QCOMPARE(maker.img1->pixmap().toImage(), thumbnail);
+        QCOMPARE(state.alteredPath, altered_);
+        QCOMPARE(state.boxCount, 2);
     }
 
     void makeTenBoxesNamedAbc() {

@@ -1,5 +1,6 @@
 #include "maker/makeset.h"
 
+#include "../widgets/hostilepictures.h"
 #include "makertesting.h"
 
 #include <QDir>
@@ -48,6 +49,10 @@ class TestMakeSet : public QObject {
         QByteArray cut = readAll(base_);
         cut.truncate(200);
         QVERIFY(kvtest::writeAll(dir_.filePath("cut.jpg"), cut));
+        QByteArray endless = readAll(base_);
+        endless.chop(100);
+        QVERIFY(kvtest::writeAll(dir_.filePath("endless.jpg"), endless));
+        QVERIFY(kvtest::writeAll(dir_.filePath("bomb.jpg"), kvtest::progressiveBomb()));
     }
     void init() { QDir(store()).removeRecursively(); }
 
@@ -129,6 +134,12 @@ class TestMakeSet : public QObject {
         QTest::newRow("altered cut short")
             << 10 << ok << base_ << dir_.filePath("cut.jpg") << "提示"
             << "找茬图片无法打开";
+        QTest::newRow("altered without its last 100 bytes")
+            << 10 << ok << base_ << dir_.filePath("endless.jpg") << "提示"
+            << "找茬图片无法打开,它不完整";
+        QTest::newRow("base claims 40000 x 40000")
+            << 10 << ok << dir_.filePath("bomb.jpg") << altered_ << "提示"
+            << "原始图片无法打开,它太大(40000×40000 像素;渐进式 JPG 图片最多 4000 万像素)";
         QTest::newRow("sizes differ") << 10 << ok << base_ << dir_.filePath("small.jpg") << "提示"
                                       << "原始图片和找茬图片的大小必须一样:\r\n原始图片 640×480 "
                                          "像素\r\n找茬图片 320×240 像素";
