@@ -87,7 +87,7 @@ class TestPreferences : public QObject {
     // A file that can't be used: no records, nothing stored, the file as it was.
     void unusableFile_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("binary junk") << QByteArray("\x01\x02\xff\xfe junk\n[best\nabc", 22);
+        QTest::newRow("binary junk") << QByteArray("\x01\x02\xff\xfe junk\n[best\nabc");
         QTest::newRow("line without a value") << QByteArray("[best]\nabc=12\nhalf a line\n");
     }
     void unusableFile() {
