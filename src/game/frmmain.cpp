@@ -9,6 +9,7 @@
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 #include "widgets/appicon.h"
+#include "widgets/firstpaint.h"
 #include "widgets/picturepanel.h"
 #include "widgets/scaledlayout.h"
 #include "widgets/seams.h"
@@ -86,7 +87,9 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
       sceneSeeds_([] { return QRandomGenerator::global()->generate(); }) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelvadore"));
-    setWindowIcon(appIcon());
+    // Drawing the icon in all its sizes and handing them to the window system takes longer
+    // than building the rest of the window: it comes once the window is on screen.
+    runAfterFirstPaint(this, this, [this] { setWindowIcon(appIcon()); });
     resize(twipsSize(kClientWidthTwips, kClientHeightTwips));
 
     picWeb = new QWidget(this);
@@ -197,9 +200,9 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     connect(tmrHint, &QTimer::timeout, this, &frmMain::tmrHint_Timer);
 
     // The sounds load once the window is on screen, so that start-up never waits for them.
-    auto effects = std::make_unique<EffectSoundPlayer>();
-    effects->prepareAfterFirstPaint(this);
-    sound_ = std::move(effects);
+    auto sounds = std::make_unique<PluginSoundPlayer>();
+    sounds->loadAfterFirstPaint(this);
+    sound_ = std::move(sounds);
 
     redecodeTimer_ = new QTimer(this);
     redecodeTimer_->setSingleShot(true);

@@ -1,13 +1,14 @@
 #pragma once
-// The game's sounds: what the game asks for, and the player that plays the synthesised
-// sound files with Qt Multimedia.
+// The game's sounds: what the game asks for, and the player that passes those requests to
+// the sound plugin. The plugin (src/audio) plays the synthesised sound files with Qt
+// Multimedia; the program itself links no audio library, so starting it never waits for
+// the audio system, and a program installed without the plugin is silent.
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QtPlugin>
 
-#include <array>
-
-class QSoundEffect;
 class QWidget;
 
 namespace kv {
@@ -24,38 +25,46 @@ class SoundPlayer {
     virtual void play(Sound sound) = 0;
 };
 
-// Plays the bundled sounds (":/sounds/*.wav") with QSoundEffect on the default audio
-// output. Nothing is loaded until prepare(), so creating it costs nothing. Without an
-// audio output, or when a sound fails to load or play, that sound stays silent from then
-// on: no message, no waiting, no output on every play.
-class EffectSoundPlayer : public QObject, public SoundPlayer {
+// What the sound plugin offers.
+class SoundPlayerFactory {
+  public:
+    virtual ~SoundPlayerFactory() = default;
+    // A player of the bundled sounds that starts loading them at once, owned by `parent`.
+    // Never null; without an audio output it stays silent.
+    virtual SoundPlayer* createSoundPlayer(QObject* parent) = 0;
+};
+
+// The file name of the sound plugin, looked for with programPluginPath.
+inline constexpr char kSoundPluginName[] = "kelvadore-sounds.so";
+
+// The main window's player: loads the sound plugin once the window has painted for the
+// first time and passes every request on to the plugin's player. Before that, and for good
+// when the plugin is missing or cannot be loaded, requests are silence.
+class PluginSoundPlayer : public QObject, public SoundPlayer {
     Q_OBJECT
   public:
-    explicit EffectSoundPlayer(QObject* parent = nullptr);
-    ~EffectSoundPlayer() override;
+    explicit PluginSoundPlayer(QObject* parent = nullptr);
+    ~PluginSoundPlayer() override;
 
-    // Calls prepare() once `window` has painted for the first time (queued after that
-    // paint), so that the window's start never waits for the audio system.
-    void prepareAfterFirstPaint(QWidget* window);
-    // Looks for an audio output and starts loading the sounds. Only the first call acts.
-    void prepare();
-    // Plays `sound` when it is loaded; a sound still loading or silent is skipped. Before
-    // prepare() nothing plays and nothing is loaded.
+    // Calls load() once `window` has painted for the first time (queued after that paint).
+    void loadAfterFirstPaint(QWidget* window);
+    // Loads the plugin and creates its player. Only the first call acts.
+    void load();
     void play(Sound sound) override;
 
-    bool prepared() const { return prepared_; }
-    // Whether an audio output was found.
-    bool hasOutput() const { return hasOutput_; }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether load() has run, and whether it got a player.
+    bool loaded() const { return loaded_; }
+    bool hasPlayer() const { return player_ != nullptr; }
+    // Why the plugin could not be loaded, or empty.
+    QString pluginError() const { return pluginError_; }
 
   private:
-    std::array<QSoundEffect*, kSoundCount> effects_{};
-    std::array<bool, kSoundCount> failed_{};
-    QPointer<QWidget> watchedWindow_;
-    bool prepared_ = false;
-    bool hasOutput_ = false;
+    SoundPlayer* player_ = nullptr; // a child QObject of this, made by the plugin
+    QString pluginError_;
+    bool loaded_ = false;
 };
 
 } // namespace kv
+
+#define KV_SOUNDPLAYERFACTORY_IID "io.github.kelvadore.SoundPlayerFactory/1"
+Q_DECLARE_INTERFACE(kv::SoundPlayerFactory, KV_SOUNDPLAYERFACTORY_IID)

@@ -4,9 +4,10 @@
 //
 // Both pictures are compared at one working scale, twice the canvas (898 x 914 pixels): a
 // camera photo is decoded straight to that size and costs about as much as a decode at
-// that size; every threshold and distance holds in the same canvas units for any picture. JPEG recompression noise is
-// measured over the whole pair and the thresholds follow from it.
+// that size; every threshold and distance holds in the same canvas units for any picture. JPEG
+// recompression noise is measured over the whole pair and the thresholds follow from it.
 
+#include "maker/pairdifferences.h"
 #include "store/setwriter.h"
 
 #include <QImage>
@@ -33,25 +34,6 @@ QSize workingSize();
 // under the panel's frame give no box. The boxes come in reading order (top to bottom,
 // then left to right). Pictures of different sizes, or empty ones, give no boxes.
 std::vector<RegionTwips> findDifferences(const QImage& base, const QImage& altered);
-
-// What went wrong with a pair of picture files.
-enum class PairProblem {
-    None,
-    BaseNotChosen,     // the base path is empty
-    AlteredNotChosen,  // the altered path is empty
-    BaseMissing,       // no file at the base path
-    AlteredMissing,    // no file at the altered path
-    BaseUnreadable,    // not a picture, or damaged
-    AlteredUnreadable, // not a picture, or damaged
-    SizesDiffer,       // the two pictures have different pixel sizes
-};
-
-struct PairDifferences {
-    PairProblem problem = PairProblem::None;
-    QSize baseSize; // the pictures' own pixel sizes, when they could be read
-    QSize alteredSize;
-    std::vector<RegionTwips> boxes; // as findDifferences; empty on a problem
-};
 
 // Reads the header of both picture files, checks them, decodes both at workingSize (the
 // decoder shrinks while decoding) and finds their differences.

@@ -1,7 +1,7 @@
 #include "maker/frmmake.h"
 
-#include "maker/differencefinder.h"
 #include "maker/makeset.h"
+#include "maker/pairdifferences.h"
 #include "store/canvas.h"
 #include "widgets/fittext.h"
 #include "widgets/picturefile.h"
@@ -251,12 +251,23 @@ void frmMake::cmdOpen2_Click() {
 }
 
 void frmMake::cmdAuto_Click() {
-    PairDifferences found;
+    std::optional<PairDifferences> search;
+    QString pluginError;
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        found = findDifferencesInFiles(state_.basePath, state_.alteredPath);
+        search = findDifferencesWithPlugin(state_.basePath, state_.alteredPath, pluginError);
         QGuiApplication::restoreOverrideCursor();
     }
+    if (!search) {
+        // An installation without the finder: the boxes are drawn by hand.
+        showMessage(
+            this,
+            QStringLiteral("这次安装缺少自动找框的组件,请点击\"添加框框\"用手画出框框。\r\n") +
+                pluginError,
+            QStringLiteral("提示"));
+        return;
+    }
+    const PairDifferences& found = *search;
     if (found.problem != PairProblem::None) {
         showMessage(this, pairProblemText(found, state_.basePath, state_.alteredPath),
                     QStringLiteral("提示"));

@@ -59,12 +59,23 @@ class TestFrmMain : public QObject {
         QCOMPARE(control->isVisible(), visible);
     }
 
+    // The icon is drawn once the window is on screen, so that start-up never waits for it.
+    void iconComesAfterTheFirstPaint() {
+        QTemporaryDir store;
+        frmMain window(store.path());
+        QVERIFY(window.windowIcon().isNull());
+        window.showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.repaint();
+        QTRY_VERIFY(!window.windowIcon().isNull());
+        QVERIFY(window.windowIcon().availableSizes().contains(QSize(48, 48)));
+    }
+
     void windowAndCaptions() {
         QTemporaryDir store;
         frmMain window(store.path());
         QCOMPARE(window.size(), QSize(921, 511));
         QCOMPARE(window.windowTitle(), QStringLiteral("Kelvadore"));
-        QVERIFY(!window.windowIcon().isNull());
         QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(window.cmdSetup->text(), QStringLiteral("制作"));

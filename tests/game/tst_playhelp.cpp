@@ -1,12 +1,14 @@
 // Help and feedback in the main window: the hint and its blink, the sounds and their
 // switch, the best time of each set, and double-clicks on the panels.
 
+#include "audio/effectsoundplayer.h"
 #include "game/frmmain.h"
 #include "game/preferences.h"
 #include "game/sounds.h"
 #include "setfixture.h"
 #include "store/canvas.h"
 #include "widgets/picturepanel.h"
+#include "widgets/plugins.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
 
@@ -425,18 +427,36 @@ class TestPlayHelp : public QObject {
         QCoreApplication::processEvents();
     }
 
-    // The window loads its sounds only after it has painted.
+    // The window loads the sound plugin only after it has painted.
     void soundsLoadAfterTheFirstPaint() {
+        setProgramPluginFolder(QStringLiteral(KV_PLUGIN_DIR));
         QWidget window;
-        EffectSoundPlayer player;
-        player.prepareAfterFirstPaint(&window);
+        PluginSoundPlayer player;
+        player.loadAfterFirstPaint(&window);
         QCoreApplication::processEvents();
-        QVERIFY(!player.prepared());
+        QVERIFY(!player.loaded());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.repaint();
         QCoreApplication::processEvents();
-        QVERIFY(player.prepared());
+        QVERIFY(player.loaded());
+        QVERIFY2(player.hasPlayer(), qPrintable(player.pluginError()));
+        player.play(Sound::Hit);
+    }
+
+    // Without the sound plugin the game is silent, and says nothing about it.
+    void silentWithoutSoundPlugin() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        QTemporaryDir noPlugins;
+        setProgramPluginFolder(noPlugins.path());
+        PluginSoundPlayer player;
+        player.load();
+        setProgramPluginFolder(QStringLiteral(KV_PLUGIN_DIR));
+        QVERIFY(player.loaded());
+        QVERIFY(!player.hasPlayer());
+        QVERIFY(!player.pluginError().isEmpty());
+        for (Sound s : {Sound::Hit, Sound::Miss, Sound::Win, Sound::TimeUp})
+            player.play(s);
     }
 
     // Qt Multimedia decodes each bundled sound (the decoding needs no audio output).

@@ -1,5 +1,6 @@
 #include "maker/frmmake.h"
 #include "widgets/picturepanel.h"
+#include "widgets/plugins.h"
 #include "widgets/shapes.h"
 
 #include "store/canvas.h"
@@ -75,6 +76,7 @@ class TestFrmMake : public QObject {
 
   private slots:
     void initTestCase() {
+        setProgramPluginFolder(QStringLiteral(KV_PLUGIN_DIR));
         QVERIFY(dir_.isValid());
         base_ = dir_.filePath(QStringLiteral("base.jpg"));
         altered_ = dir_.filePath(QStringLiteral("altered.jpg"));
@@ -536,6 +538,29 @@ class TestFrmMake : public QObject {
         QCOMPARE(messages.messages.size(), std::size_t(1));
         QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
         QVERIFY2(messages.messages[0].text.contains(names), qPrintable(messages.messages[0].text));
+        QCOMPARE(state.boxCount, 2);
+        QCOMPARE(maker.shp1->count(), 2);
+    }
+
+    // An installation without the finder plugin: the hint says so, the boxes stay.
+    void autoWithoutFinderPlugin() {
+        QTemporaryDir noPlugins;
+        setProgramPluginFolder(noPlugins.path());
+        kvtest::OpenFileQueue files;
+        kvtest::MessageRecorder messages;
+        MakerState state;
+        frmMake maker(state, store_);
+        files.answers = {base_, altered_};
+        maker.cmdOpen1->click();
+        maker.cmdOpen2->click();
+        maker.cmdAdd->click();
+        drawBoxes(maker, 2);
+        maker.cmdAuto->click();
+        setProgramPluginFolder(QStringLiteral(KV_PLUGIN_DIR));
+        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
+        QVERIFY2(messages.messages[0].text.contains(QStringLiteral("缺少自动找框的组件")),
+                 qPrintable(messages.messages[0].text));
         QCOMPARE(state.boxCount, 2);
         QCOMPARE(maker.shp1->count(), 2);
     }

@@ -30,6 +30,8 @@ outside="$(grep -v -e '^/usr' -e '^/$' -e '^$' <<<"$files" || true)"
 expect=(
     /usr/games/kelvadore
     /usr/lib/kelvadore/kelvadore
+    /usr/lib/kelvadore/kelvadore-sounds.so
+    /usr/lib/kelvadore/kelvadore-finder.so
     /usr/share/applications/$id.desktop
     /usr/share/metainfo/$id.metainfo.xml
     /usr/share/icons/hicolor/48x48/apps/$id.png
@@ -55,7 +57,7 @@ grep -qx 'Package: kelvadore' <<<"$control" || fail "wrong package name"
 grep -qx "Version: $version" <<<"$control" || fail "wrong version"
 grep -qx 'Architecture: amd64' <<<"$control" || fail "wrong architecture"
 depends="$(sed -n 's/^Depends: //p' <<<"$control")"
-for lib in libqt6widgets6 libc6; do
+for lib in libqt6widgets6 libc6 libqt6multimedia6 libopencv-imgproc; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 if [ -f "$build/bin/kelvadore-adstrip.so" ]; then

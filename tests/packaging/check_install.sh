@@ -29,6 +29,13 @@ if [ -f "$build/bin/kelvadore-adstrip.so" ]; then
         fail "the installed plugin misses libraries"
     fi
 fi
+# The sound and finder plugins beside it.
+for plugin in kelvadore-sounds.so kelvadore-finder.so; do
+    [ -f "$app/$plugin" ] || fail "no $plugin in $app"
+    if ldd "$app/$plugin" | grep -q 'not found'; then
+        fail "the installed $plugin misses libraries"
+    fi
+done
 # The command-line maker beside it, on PATH too.
 [ -x "$app/kelvadore-make" ] || fail "no kelvadore-make in $app"
 [ "$(readlink -f "$prefix/bin/kelvadore-make")" = "$(readlink -f "$app/kelvadore-make")" ] ||

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The program must start without the browser engine: neither it nor any library it loads
-# at start may be a Qt WebEngine library (the engine comes with the strip's plugin, loaded
-# once the window is on screen). The plugin itself does link the engine.
+# The program must start without the libraries of its plugins: neither it nor any library
+# it loads at start may be Qt WebEngine (the advertisement strip's browser), Qt Multimedia
+# (the sounds) or OpenCV (the maker's difference finder). Each plugin does link its own,
+# and misses none.
 #
-#   check_links.sh <program> [<plugin>]
+#   check_links.sh <program> [<plugin>=<library it must link> ...]
 set -euo pipefail
 program="$1"
-plugin="${2:-}"
+shift
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -15,16 +16,21 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 needed="$(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')"
 [ -n "$needed" ] || fail "readelf lists no libraries for $program"
 loaded="$(ldd "$program")"
-if grep -qi 'webengine' <<<"$needed$loaded"; then
-    fail "$program links Qt WebEngine: $(grep -i webengine <<<"$needed$loaded" | tr '\n' ' ')"
-fi
 grep -q 'libQt6Widgets' <<<"$loaded" || fail "ldd output of $program looks wrong"
+for heavy in webengine multimedia opencv pulse; do
+    if grep -qi "$heavy" <<<"$needed$loaded"; then
+        fail "$program links $heavy: $(grep -i "$heavy" <<<"$needed$loaded" | tr '\n' ' ')"
+    fi
+done
 
-if [ -n "$plugin" ]; then
+for arg in "$@"; do
+    plugin="${arg%%=*}"
+    library="${arg#*=}"
     [ -f "$plugin" ] || fail "no plugin at $plugin"
-    grep -q libQt6WebEngineWidgets <<<"$(ldd "$plugin")" || fail "$plugin does not link the engine"
-    if grep -q "not found" <<<"$(ldd "$plugin")"; then
+    plugin_loads="$(ldd "$plugin")"
+    grep -q "$library" <<<"$plugin_loads" || fail "$plugin does not link $library"
+    if grep -q "not found" <<<"$plugin_loads"; then
         fail "$plugin misses libraries"
     fi
-fi
-echo "the program links no browser engine"
+done
+echo "the program links none of its plugins' libraries"
