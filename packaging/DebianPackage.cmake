@@ -17,6 +17,22 @@ if(GZIP_PROGRAM)
         VERBATIM)
     add_custom_target(kelvadore_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${KELVADORE_DOC_DIR})
+
+    # The manual pages of both commands (section 6, games), compressed the same way.
+    set(man_pages)
+    foreach(page kelvadore kelvadore-make)
+        set(VERSION ${PROJECT_VERSION})
+        configure_file(${CMAKE_CURRENT_LIST_DIR}/${page}.6 ${CMAKE_BINARY_DIR}/packaging/${page}.6
+                       @ONLY)
+        add_custom_command(
+            OUTPUT ${CMAKE_BINARY_DIR}/packaging/${page}.6.gz
+            COMMAND ${GZIP_PROGRAM} -9nkf ${CMAKE_BINARY_DIR}/packaging/${page}.6
+            DEPENDS ${CMAKE_BINARY_DIR}/packaging/${page}.6
+            VERBATIM)
+        list(APPEND man_pages ${CMAKE_BINARY_DIR}/packaging/${page}.6.gz)
+    endforeach()
+    add_custom_target(kelvadore_man_pages ALL DEPENDS ${man_pages})
+    install(FILES ${man_pages} DESTINATION share/man/man6)
 endif()
 
 set(CPACK_GENERATOR DEB)

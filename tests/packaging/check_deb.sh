@@ -38,6 +38,8 @@ expect=(
     /usr/share/icons/hicolor/256x256/apps/$id.png
     /usr/share/doc/kelvadore/copyright
     /usr/share/doc/kelvadore/changelog.gz
+    /usr/share/man/man6/kelvadore.6.gz
+    /usr/share/man/man6/kelvadore-make.6.gz
 )
 [ -f "$build/bin/kelvadore-adstrip.so" ] && expect+=(/usr/lib/kelvadore/kelvadore-adstrip.so)
 [ -x "$build/bin/kelvadore-make" ] && expect+=(/usr/games/kelvadore-make /usr/lib/kelvadore/kelvadore-make)
