@@ -24,6 +24,8 @@ for heavy in webengine multimedia opencv pulse; do
 done
 
 for arg in "$@"; do
+    # A plugin this build does not make comes as an empty argument.
+    [ -n "$arg" ] || continue
     plugin="${arg%%=*}"
     library="${arg#*=}"
     [ -f "$plugin" ] || fail "no plugin at $plugin"
