@@ -1,5 +1,6 @@
 #include "store/setwriter.h"
 
+#include "store/fd.h"
 #include "store/profile.h"
 
 #include <QCoreApplication>
@@ -47,22 +48,6 @@ bool stepAllowed(StoreStep step) {
     errno = EIO;
     return stepHook()(step);
 }
-
-// A file descriptor closed when it goes out of scope.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // The store folder, open; every name is a plain file name in it, as bytes.
 class StoreDir {

@@ -1,5 +1,7 @@
 #include "store/storefiles.h"
 
+#include "store/fd.h"
+
 #include <QFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -24,28 +26,6 @@ constexpr qsizetype kMaxFileNameBytes = 255;
 // The longest ending a set adds to its name ("-1.jpg").
 constexpr qsizetype kLongestEndingBytes = 6;
 constexpr char kProfileEnding[] = ".dat";
-
-// A file descriptor closed when it goes out of scope.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
 
 bool isPlainName(QByteArrayView name) {
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') &&
