@@ -20,6 +20,7 @@
 #include <QWebEngineView>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -66,6 +67,11 @@ class WebAdBrowser : public QWebEngineView, public AdBrowser {
             connect(page_, &QWebEnginePage::loadStarted, this, events.loadStarted);
         if (events.loadFinished)
             connect(page_, &QWebEnginePage::loadFinished, this, events.loadFinished);
+        // Chromium may go back to the normal size for a new document: the scale is set again.
+        connect(page_, &QWebEnginePage::loadFinished, this, [this] {
+            if (!qFuzzyCompare(zoomFactor(), pageScale_))
+                setZoomFactor(pageScale_);
+        });
     }
 
     QWidget* widget() override { return this; }
@@ -89,8 +95,15 @@ class WebAdBrowser : public QWebEngineView, public AdBrowser {
                              });
     }
 
+    void setPageScale(double factor) override {
+        // The engine's own limits.
+        pageScale_ = std::clamp(factor, 0.25, 5.0);
+        setZoomFactor(pageScale_);
+    }
+
   private:
     AdPage* page_ = nullptr;
+    double pageScale_ = 1.0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -46,6 +46,10 @@ class AdBrowser {
     // with the text, or nullopt when the document has no body or its text could not be
     // read. It is not called when the browser is deleted first.
     virtual void readBodyText(std::function<void(const std::optional<QString>&)> done) = 0;
+
+    // Draws the page at `factor` times its normal size (1 = normal), for this and every
+    // later document: the strip grows with the window.
+    virtual void setPageScale(double factor) = 0;
 };
 
 // What the plugin offers.
@@ -61,5 +65,5 @@ class AdBrowserFactory {
 
 } // namespace kv
 
-#define KV_ADBROWSERFACTORY_IID "io.github.kelvadore.AdBrowserFactory/1"
+#define KV_ADBROWSERFACTORY_IID "io.github.kelvadore.AdBrowserFactory/2"
 Q_DECLARE_INTERFACE(kv::AdBrowserFactory, KV_ADBROWSERFACTORY_IID)

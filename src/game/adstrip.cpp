@@ -145,9 +145,21 @@ void AdStrip::start() {
     browser_ = factory->createBrowser(strip_, std::move(events));
     QWidget* view = browser_->widget();
     view->setObjectName(QStringLiteral("web"));
-    view->setGeometry(twipsRect(-30, -30, 18195, 495));
     web_ = view;
+    applyScale();
     browser_->load(address_);
+}
+
+void AdStrip::setScale(double scale) {
+    scale_ = scale;
+    applyScale();
+}
+
+void AdStrip::applyScale() {
+    if (!web_ || !browser_)
+        return;
+    web_->setGeometry(twipsRect(-30, -30, 18195, 495, scale_));
+    browser_->setPageScale(scale_);
 }
 
 void AdStrip::placeInTabOrder() {

@@ -68,6 +68,12 @@ class AdStrip : public QObject {
     // engine.
     void startWhenShown(QWidget* window);
 
+    // Sizes the browser for a main window laid out at `scale` (1 at the design size): its
+    // rectangle and the page drawn in it grow with the window. Before start() the scale is
+    // kept and applied when the browser is created.
+    void setScale(double scale);
+    double scale() const { return scale_; }
+
     // Loads the browser plugin, creates the browser and asks it for the page. Only the first
     // call acts. When the plugin is missing or cannot be loaded, no browser is created and
     // the strip stays hidden; pluginError() says why.
@@ -94,6 +100,7 @@ class AdStrip : public QObject {
 
   private:
     void placeInTabOrder();
+    void applyScale();
     void judge(quint64 load, bool loadSucceeded, const std::optional<QString>& bodyText);
 
     QPointer<QWidget> strip_;
@@ -104,6 +111,7 @@ class AdStrip : public QObject {
     QUrl address_{QString::fromLatin1(kAdPageAddress)};
     QString pluginError_;
     AdStripRule rule_;
+    double scale_ = 1.0;
     bool started_ = false;
     bool tabPlaced_ = false;
     quint64 loadsStarted_ = 0; // counts top-level loads, to drop answers about older ones

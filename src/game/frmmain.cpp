@@ -215,6 +215,7 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     // Then the advertisement page, asked for once the window is on screen, so that
     // start-up never waits for the browser engine.
     adStrip = new AdStrip(picWeb, cmdSetup, this);
+    adStrip->setScale(layout_->scale());
     adStrip->startWhenShown(this);
 }
 
@@ -464,6 +465,8 @@ void frmMain::resizeEvent(QResizeEvent* event) {
             panel->setScale(layout_->scale());
         shp1->setScale(layout_->scale());
         shp2->setScale(layout_->scale());
+        if (adStrip)
+            adStrip->setScale(layout_->scale());
     }
     scheduleRedecode();
 }

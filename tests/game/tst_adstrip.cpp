@@ -459,6 +459,50 @@ class TestAdStrip : public QObject {
         QCOMPARE(window.winId(), native);
     }
 
+    // The browser and the page drawn in it grow with the window, like the rest of it.
+    void stripGrowsWithTheWindow() {
+        REQUIRE_ENGINE();
+        PageServer server;
+        server.add("/ads/Morvanta_ads.htm", {{200, page(kAdText)}});
+        QTemporaryDir store;
+        frmMain window(store.path());
+        window.adStrip->setAddressForTesting(server.url("/ads/Morvanta_ads.htm"));
+        QSignalSpy judged(window.adStrip, &AdStrip::documentJudged);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(judged.count(), 1, kTimeoutMs);
+        QWidget* web = window.adStrip->web();
+        QVERIFY(web);
+        QCOMPARE(web->geometry(), QRect(-2, -2, 1213, 33));
+        QCOMPARE(web->property("zoomFactor").toDouble(), 1.0);
+
+        window.resize(921 * 2, 511 * 2);
+        QCOMPARE(window.layoutScale(), 2.0);
+        QCOMPARE(window.picWeb->geometry(), QRect(0, 0, 2427, 40));
+        QCOMPARE(web->geometry(), QRect(-4, -4, 2426, 66));
+        QCOMPARE(web->property("zoomFactor").toDouble(), 2.0);
+
+        window.resize(921, 511);
+        QCOMPARE(web->geometry(), QRect(-2, -2, 1213, 33));
+        QCOMPARE(web->property("zoomFactor").toDouble(), 1.0);
+    }
+
+    // A scale given before the browser exists is the one it starts with.
+    void scaleBeforeStart() {
+        REQUIRE_ENGINE();
+        QWidget window;
+        window.resize(921, 511);
+        auto* picWeb = new QWidget(&window);
+        picWeb->hide();
+        window.show();
+        AdStrip strip(picWeb);
+        strip.setAddressForTesting(QUrl(QStringLiteral("about:blank")));
+        strip.setScale(1.5);
+        strip.start();
+        QVERIFY2(strip.web(), qPrintable(strip.pluginError()));
+        QCOMPARE(strip.web()->geometry(), QRect(-3, -3, 1820, 50));
+        QCOMPARE(strip.web()->property("zoomFactor").toDouble(), 1.5);
+    }
+
     void mainWindowPlayableWhilePageHangs() {
         // The page never answers: the strip stays hidden and the window works meanwhile.
         REQUIRE_ENGINE();
