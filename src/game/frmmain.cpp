@@ -12,6 +12,7 @@
 #include "widgets/firstpaint.h"
 #include "widgets/picturepanel.h"
 #include "widgets/scaledlayout.h"
+#include "widgets/scaledstyle.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
 
@@ -467,8 +468,22 @@ void frmMain::resizeEvent(QResizeEvent* event) {
         shp2->setScale(layout_->scale());
         if (adStrip)
             adStrip->setScale(layout_->scale());
+        scaleSoundIndicator(layout_->scale());
     }
     scheduleRedecode();
+}
+
+void frmMain::scaleSoundIndicator(double scale) {
+    // Made only once the window grows: the start pays nothing for it.
+    if (!indicatorStyle_) {
+        if (scale == 1.0)
+            return;
+        indicatorStyle_ = new ScaledIndicatorStyle(this);
+        chkSound->setStyle(indicatorStyle_);
+    }
+    indicatorStyle_->setScale(scale);
+    chkSound->updateGeometry();
+    chkSound->update();
 }
 
 void frmMain::scheduleRedecode() {

@@ -33,6 +33,7 @@ namespace kv {
 
 class AdStrip;
 class PicturePanel;
+class ScaledIndicatorStyle;
 class ScaledLayout;
 class ShapeSet;
 struct PreparedSet;
@@ -156,9 +157,12 @@ class frmMain : public QWidget {
     void startGame(const PreparedSet& set, const SetEntry& entry, QSize pixels);
     void scheduleRedecode();
     void redecodePictures();
+    // The sound switch's box grows with the layout, as its text does.
+    void scaleSoundIndicator(double scale);
 
     std::unique_ptr<ScaledLayout> layout_;
     QTimer* redecodeTimer_ = nullptr;
+    ScaledIndicatorStyle* indicatorStyle_ = nullptr; // owned by this window, made when it grows
     std::optional<ShownPictures> shown_;
     StoreFolders stores_;
     GameState state_;

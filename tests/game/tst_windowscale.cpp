@@ -9,11 +9,14 @@
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -173,6 +176,21 @@ class TestWindowScale : public QObject {
         QCOMPARE(window->labTime->font().pointSizeF(), 24.0);
         QCOMPARE(window->cmdSetup->font(), button);
         QVERIFY(!window->cmdSetup->testAttribute(Qt::WA_SetFont));
+    }
+
+    // The sound switch's box grows with its text, and is as before at the start size.
+    void soundIndicatorGrows() {
+        auto window = openWindow();
+        const auto indicator = [&] {
+            return window->chkSound->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr,
+                                                          window->chkSound);
+        };
+        const int design = indicator();
+        QCOMPARE(design, QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth));
+        window->resize(sizeAt(2));
+        QCOMPARE(indicator(), design * 2);
+        window->resize(sizeAt(1));
+        QCOMPARE(indicator(), design);
     }
 
     // At each scale a press on a region's centre finds it, a press on the pixel of its left
