@@ -3,10 +3,10 @@
 #include "game/adbrowser.h"
 
 #include "store/canvas.h"
+#include "widgets/firstpaint.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QPluginLoader>
 #include <QWidget>
 
@@ -93,23 +93,9 @@ AdStrip::~AdStrip() = default;
 void AdStrip::startWhenShown(QWidget* window) {
     if (started_ || !window)
         return;
-    if (window->isVisible()) {
-        QMetaObject::invokeMethod(this, &AdStrip::start, Qt::QueuedConnection);
-        return;
-    }
-    watchedWindow_ = window;
-    window->installEventFilter(this);
-}
-
-bool AdStrip::eventFilter(QObject* watched, QEvent* event) {
-    // The first paint of the window: it is on screen. Queued, so that what was painted
-    // reaches the screen before the engine starts (which takes a moment the first time).
-    if (watched == watchedWindow_ && event->type() == QEvent::Paint) {
-        watchedWindow_->removeEventFilter(this);
-        watchedWindow_ = nullptr;
-        QMetaObject::invokeMethod(this, &AdStrip::start, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
+    // Queued after the first paint, so that what was painted reaches the screen before the
+    // engine starts (which takes a moment the first time).
+    runAfterFirstPaint(window, this, [this] { start(); });
 }
 
 void AdStrip::start() {

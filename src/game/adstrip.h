@@ -95,9 +95,6 @@ class AdStrip : public QObject {
     // document showed the strip, false when it left the strip as it was.
     void documentJudged(bool showsStrip);
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void placeInTabOrder();
     void applyScale();
@@ -107,7 +104,6 @@ class AdStrip : public QObject {
     QPointer<QWidget> tabPredecessor_;
     QPointer<QWidget> web_;
     AdBrowser* browser_ = nullptr; // owned by web_, valid while web_ is
-    QPointer<QWidget> watchedWindow_;
     QUrl address_{QString::fromLatin1(kAdPageAddress)};
     QString pluginError_;
     AdStripRule rule_;
