@@ -88,9 +88,6 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
       sceneSeeds_([] { return QRandomGenerator::global()->generate(); }) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelvadore"));
-    // Drawing the icon in all its sizes and handing them to the window system takes longer
-    // than building the rest of the window: it comes once the window is on screen.
-    runAfterFirstPaint(this, this, [this] { setWindowIcon(appIcon()); });
     resize(twipsSize(kClientWidthTwips, kClientHeightTwips));
 
     picWeb = new QWidget(this);
@@ -218,6 +215,11 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     adStrip = new AdStrip(picWeb, cmdSetup, this);
     adStrip->setScale(layout_->scale());
     adStrip->startWhenShown(this);
+
+    // Drawing the icon in all its sizes and handing them to the window system takes longer
+    // than building the rest of the window: it comes once the window is on screen, first of
+    // the work waiting for that (the last watcher set up sees the paint first).
+    runAfterFirstPaint(this, this, [this] { setWindowIcon(appIcon()); });
 }
 
 frmMain::~frmMain() = default;
