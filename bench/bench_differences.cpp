@@ -6,6 +6,7 @@
 // Finding should stay within 1.5 times the floor: the pixel work costs less than half the
 // decoding.
 
+#include "benchpictures.h"
 #include "maker/differencefinder.h"
 #include "widgets/picturefile.h"
 
@@ -27,30 +28,13 @@ QString gAltered;
 // A camera-like picture: gradients, shapes and fine noise, so the JPEG holds detail; the
 // altered copy has twelve changes of several kinds, saved again at quality 85.
 QImage cameraPicture() {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient sky(0, 0, 0, 3000);
-    sky.setColorAt(0, QColor(90, 150, 220));
-    sky.setColorAt(1, QColor(230, 200, 150));
-    p.fillRect(image.rect(), sky);
+    QImage image(kvbench::kCameraWidth, kvbench::kCameraHeight, QImage::Format_RGB32);
     QRandomGenerator random(7);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 400; ++i) {
-        p.setBrush(QColor::fromHsv(random.bounded(360), 120 + random.bounded(120), 200));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPoint(random.bounded(4000), random.bounded(3000)), 20 + random.bounded(120),
-                      20 + random.bounded(120));
-    }
+    kvbench::paintBusyScene(p, random);
     p.end();
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(random.bounded(24)) - 12;
-            const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255),
-                           qBound(0, qBlue(c) + n, 255));
-        }
-    }
+    kvbench::addGrain(image, random);
     return image;
 }
 

@@ -9,6 +9,7 @@
 // 0.65 times the sequential floor. A resize to twice the size should cost no more than
 // starting a game at that size (BM_GameSetup/2).
 
+#include "benchpictures.h"
 #include "game/frmmain.h"
 #include "game/gamesetup.h"
 #include "store/canvas.h"
@@ -36,32 +37,15 @@ const QString kName = QStringLiteral("bench");
 
 // A camera-like picture: gradients and shapes with fine noise, so the JPEG holds detail.
 QImage cameraPicture(bool altered) {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient sky(0, 0, 0, 3000);
-    sky.setColorAt(0, QColor(90, 150, 220));
-    sky.setColorAt(1, QColor(230, 200, 150));
-    p.fillRect(image.rect(), sky);
+    QImage image(kvbench::kCameraWidth, kvbench::kCameraHeight, QImage::Format_RGB32);
     QRandomGenerator random(7);
-    for (int i = 0; i < 400; ++i) {
-        p.setBrush(QColor::fromHsv(random.bounded(360), 120 + random.bounded(120), 200));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPoint(random.bounded(4000), random.bounded(3000)), 20 + random.bounded(120),
-                      20 + random.bounded(120));
-    }
+    QPainter p(&image);
+    kvbench::paintBusyScene(p, random);
     if (altered)
         for (int i = 0; i < 10; ++i)
             p.fillRect(200 + i * 360, 1400, 200, 200, Qt::red);
     p.end();
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(random.bounded(24)) - 12;
-            const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255),
-                           qBound(0, qBlue(c) + n, 255));
-        }
-    }
+    kvbench::addGrain(image, random);
     return image;
 }
 

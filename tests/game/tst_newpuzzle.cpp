@@ -9,6 +9,7 @@
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
+#include "windowfixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -53,8 +54,7 @@ class TestNewPuzzle : public QObject {
 
     std::unique_ptr<frmMain> openWindow(quint32 seed = 4242) {
         auto window = std::make_unique<frmMain>(store_.path());
-        window->setRandomSource(
-            std::make_unique<RandomSource>([t = std::uint64_t(5)]() mutable { return t++; }));
+        window->setRandomSource(kvtest::countingRandom(5));
         window->setSceneSeeds([seed] { return seed; });
         window->show();
         return window;

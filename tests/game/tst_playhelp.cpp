@@ -11,6 +11,7 @@
 #include "widgets/plugins.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,18 +82,10 @@ class TestPlayHelp : public QObject {
 
     std::unique_ptr<frmMain> openWindow() {
         auto window = std::make_unique<frmMain>(store_.path());
-        window->setRandomSource(
-            std::make_unique<RandomSource>([t = std::uint64_t(3)]() mutable { return t++; }));
+        window->setRandomSource(kvtest::countingRandom(3));
         window->setSoundPlayer(std::make_unique<SoundRecorder>(&played_));
         window->show();
         return window;
-    }
-
-    static void choose(frmMain& window, const QString& entry) {
-        const int index = window.cmbFile->findText(entry);
-        QVERIFY(index >= 0);
-        window.cmbFile->setCurrentIndex(index);
-        emit window.cmbFile->activated(index);
     }
 
     static void ticks(frmMain& window, int count) {

@@ -1,11 +1,12 @@
 // Games played through the main window, with sets the tests make themselves.
 
 #include "game/frmmain.h"
+#include "setfixture.h"
+#include "store/canvas.h"
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
-#include "setfixture.h"
-#include "store/canvas.h"
+#include "windowfixture.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -61,18 +62,9 @@ class TestPlayWindow : public QObject {
 
     std::unique_ptr<frmMain> openWindow() {
         auto window = std::make_unique<frmMain>(store_.path());
-        window->setRandomSource(
-            std::make_unique<RandomSource>([t = std::uint64_t(11)]() mutable { return t++; }));
+        window->setRandomSource(kvtest::countingRandom(11));
         window->show();
         return window;
-    }
-
-    // Chooses `entry` in the list as a user does.
-    static void choose(frmMain& window, const QString& entry) {
-        const int index = window.cmbFile->findText(entry);
-        QVERIFY(index >= 0);
-        window.cmbFile->setCurrentIndex(index);
-        emit window.cmbFile->activated(index);
     }
 
   private slots:

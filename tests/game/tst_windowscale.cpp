@@ -8,6 +8,7 @@
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,18 +55,10 @@ class TestWindowScale : public QObject {
 
     std::unique_ptr<frmMain> openWindow(QSize size = sizeAt(1)) {
         auto window = std::make_unique<frmMain>(store_.path());
-        window->setRandomSource(
-            std::make_unique<RandomSource>([t = std::uint64_t(5)]() mutable { return t++; }));
+        window->setRandomSource(kvtest::countingRandom(5));
         window->show();
         window->resize(size);
         return window;
-    }
-
-    static void choose(frmMain& window, const QString& entry) {
-        const int index = window.cmbFile->findText(entry);
-        QVERIFY(index >= 0);
-        window.cmbFile->setCurrentIndex(index);
-        emit window.cmbFile->activated(index);
     }
 
     // The marker index of canvas region `r` in the current game.

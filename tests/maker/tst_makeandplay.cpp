@@ -8,6 +8,7 @@
 #include "widgets/picturepanel.h"
 #include "widgets/shapes.h"
 
+#include "../game/windowfixture.h"
 #include "makertesting.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <functional>
 
 using namespace kv;
+using kvtest::choose;
 using kvtest::mouse;
 
 namespace {
@@ -56,13 +58,6 @@ bool withMaker(frmMain& window, const std::function<void(frmMake&)>& work) {
     });
     window.cmdSetup->click();
     return found;
-}
-
-void choose(frmMain& window, const QString& entry) {
-    const int index = window.cmbFile->findText(entry);
-    QVERIFY(index >= 0);
-    window.cmbFile->setCurrentIndex(index);
-    emit window.cmbFile->activated(index);
 }
 
 } // namespace
@@ -99,8 +94,7 @@ class TestMakeAndPlay : public QObject {
         kvtest::OpenFileQueue files;
         files.answers = {base_, altered_};
         frmMain window(store()); // the store folder doesn't exist yet
-        window.setRandomSource(
-            std::make_unique<RandomSource>([t = std::uint64_t(7)]() mutable { return t++; }));
+        window.setRandomSource(kvtest::countingRandom(7));
         window.show();
         QCOMPARE(window.cmbFile->count(), 0);
 
