@@ -4,6 +4,7 @@
 
 #include "game/adstrip.h"
 #include "game/frmmain.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -565,5 +566,5 @@ class TestAdStrip : public QObject {
     }
 };
 
-QTEST_MAIN(TestAdStrip)
+KV_TEST_MAIN(TestAdStrip)
 #include "tst_adstrip.moc"

@@ -1,4 +1,5 @@
 #include "game/frmmain.h"
+#include "testmain.h"
 #include "widgets/picturepanel.h"
 #include "widgets/shapes.h"
 
@@ -182,5 +183,5 @@ class TestFrmMain : public QObject {
     }
 };
 
-QTEST_MAIN(TestFrmMain)
+KV_TEST_MAIN(TestFrmMain)
 #include "tst_frmmain.moc"

@@ -3,6 +3,7 @@
 #include "game/gamesetup.h"
 #include "setfixture.h"
 #include "store/profile.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -287,5 +288,5 @@ class TestGameSetup : public QObject {
     }
 };
 
-QTEST_MAIN(TestGameSetup)
+KV_TEST_MAIN(TestGameSetup)
 #include "tst_gamesetup.moc"

@@ -6,6 +6,7 @@
 #include "scenes/generator.h"
 #include "setfixture.h"
 #include "store/canvas.h"
+#include "testmain.h"
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
@@ -257,5 +258,5 @@ class TestNewPuzzle : public QObject {
     }
 };
 
-QTEST_MAIN(TestNewPuzzle)
+KV_TEST_MAIN(TestNewPuzzle)
 #include "tst_newpuzzle.moc"

@@ -7,6 +7,7 @@
 #include "game/sounds.h"
 #include "setfixture.h"
 #include "store/canvas.h"
+#include "testmain.h"
 #include "widgets/picturepanel.h"
 #include "widgets/plugins.h"
 #include "widgets/seams.h"
@@ -475,5 +476,5 @@ class TestPlayHelp : public QObject {
     }
 };
 
-QTEST_MAIN(TestPlayHelp)
+KV_TEST_MAIN(TestPlayHelp)
 #include "tst_playhelp.moc"

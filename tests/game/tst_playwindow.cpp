@@ -3,6 +3,7 @@
 #include "game/frmmain.h"
 #include "setfixture.h"
 #include "store/canvas.h"
+#include "testmain.h"
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
@@ -269,5 +270,5 @@ class TestPlayWindow : public QObject {
     }
 };
 
-QTEST_MAIN(TestPlayWindow)
+KV_TEST_MAIN(TestPlayWindow)
 #include "tst_playwindow.moc"

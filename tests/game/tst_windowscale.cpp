@@ -5,6 +5,7 @@
 #include "game/frmmain.h"
 #include "setfixture.h"
 #include "store/canvas.h"
+#include "testmain.h"
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
@@ -387,5 +388,5 @@ class TestWindowScale : public QObject {
     }
 };
 
-QTEST_MAIN(TestWindowScale)
+KV_TEST_MAIN(TestWindowScale)
 #include "tst_windowscale.moc"

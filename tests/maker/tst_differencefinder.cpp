@@ -10,6 +10,7 @@
 
 #include "makertesting.h"
 #include "picturepairs.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -389,5 +390,5 @@ class TestDifferenceFinder : public QObject {
     }
 };
 
-QTEST_MAIN(TestDifferenceFinder)
+KV_TEST_MAIN(TestDifferenceFinder)
 #include "tst_differencefinder.moc"

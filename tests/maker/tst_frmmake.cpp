@@ -10,6 +10,7 @@
 #include "../widgets/hostilepictures.h"
 #include "makertesting.h"
 #include "picturepairs.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -670,5 +671,5 @@ class TestFrmMake : public QObject {
     }
 };
 
-QTEST_MAIN(TestFrmMake)
+KV_TEST_MAIN(TestFrmMake)
 #include "tst_frmmake.moc"

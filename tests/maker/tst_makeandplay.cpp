@@ -10,6 +10,7 @@
 
 #include "../game/windowfixture.h"
 #include "makertesting.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -251,5 +252,5 @@ class TestMakeAndPlay : public QObject {
     }
 };
 
-QTEST_MAIN(TestMakeAndPlay)
+KV_TEST_MAIN(TestMakeAndPlay)
 #include "tst_makeandplay.moc"

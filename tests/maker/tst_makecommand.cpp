@@ -8,6 +8,7 @@
 
 #include "makertesting.h"
 #include "picturepairs.h"
+#include "testmain.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -155,5 +156,5 @@ class TestMakeCommand : public QObject {
     QTemporaryDir dir_;
 };
 
-QTEST_MAIN(TestMakeCommand)
+KV_TEST_MAIN(TestMakeCommand)
 #include "tst_makecommand.moc"

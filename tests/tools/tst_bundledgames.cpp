@@ -2,11 +2,12 @@
 // would start it, without any message, and the right panel shows the five differences.
 
 #include "game/frmmain.h"
-#include "widgets/picturepanel.h"
-#include "widgets/seams.h"
 #include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
+#include "testmain.h"
+#include "widgets/picturepanel.h"
+#include "widgets/seams.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -82,5 +83,5 @@ class TestBundledGames : public QObject {
     }
 };
 
-QTEST_MAIN(TestBundledGames)
+KV_TEST_MAIN(TestBundledGames)
 #include "tst_bundledgames.moc"

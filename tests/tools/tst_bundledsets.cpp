@@ -5,6 +5,7 @@
 #include "store/numtext.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QImage>
@@ -177,5 +178,5 @@ class TestBundledSets : public QObject {
     }
 };
 
-QTEST_MAIN(TestBundledSets)
+KV_TEST_MAIN(TestBundledSets)
 #include "tst_bundledsets.moc"

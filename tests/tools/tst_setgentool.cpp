@@ -5,6 +5,7 @@
 #include "store/numtext.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QProcess>
@@ -76,5 +77,5 @@ class TestSetGenTool : public QObject {
     }
 };
 
-QTEST_MAIN(TestSetGenTool)
+KV_TEST_MAIN(TestSetGenTool)
 #include "tst_setgentool.moc"

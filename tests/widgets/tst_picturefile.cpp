@@ -1,4 +1,5 @@
 #include "hostilepictures.h"
+#include "testmain.h"
 #include "widgets/picturefile.h"
 #include "widgets/pictureheader.h"
 
@@ -206,5 +207,5 @@ class TestPictureFile : public QObject {
     }
 };
 
-QTEST_MAIN(TestPictureFile)
+KV_TEST_MAIN(TestPictureFile)
 #include "tst_picturefile.moc"

@@ -1,4 +1,5 @@
 #include "store/canvas.h"
+#include "testmain.h"
 #include "widgets/chinese.h"
 #include "widgets/fittext.h"
 #include "widgets/picturepanel.h"
@@ -198,5 +199,5 @@ class TestWidgets : public QObject {
     }
 };
 
-QTEST_MAIN(TestWidgets)
+KV_TEST_MAIN(TestWidgets)
 #include "tst_widgets.moc"
