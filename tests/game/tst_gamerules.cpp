@@ -1,4 +1,5 @@
 #include "game/gamerules.h"
+#include "testmain.h"
 
 #include <QSet>
 #include <QTest>
@@ -377,5 +378,5 @@ class TestGameRules : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(TestGameRules)
+KV_TEST_APPLESS_MAIN(TestGameRules)
 #include "tst_gamerules.moc"

@@ -2,6 +2,7 @@
 // damaged or unwritable file gives no records without failing or being written over.
 
 #include "game/preferences.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,5 +149,5 @@ class TestPreferences : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestPreferences)
+KV_TEST_GUILESS_MAIN(TestPreferences)
 #include "tst_preferences.moc"

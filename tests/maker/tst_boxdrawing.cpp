@@ -1,4 +1,5 @@
 #include "maker/boxdrawing.h"
+#include "testmain.h"
 
 #include <QTest>
 
@@ -179,5 +180,5 @@ class TestBoxDrawing : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(TestBoxDrawing)
+KV_TEST_APPLESS_MAIN(TestBoxDrawing)
 #include "tst_boxdrawing.moc"

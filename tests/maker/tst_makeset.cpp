@@ -2,6 +2,7 @@
 
 #include "../widgets/hostilepictures.h"
 #include "makertesting.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -219,5 +220,5 @@ class TestMakeSet : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestMakeSet)
+KV_TEST_GUILESS_MAIN(TestMakeSet)
 #include "tst_makeset.moc"

@@ -6,6 +6,7 @@
 #include "scenes/generator.h"
 
 #include "store/canvas.h"
+#include "testmain.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -188,5 +189,5 @@ class TestFairness : public QObject {
     }
 };
 
-QTEST_MAIN(TestFairness)
+KV_TEST_MAIN(TestFairness)
 #include "tst_fairness.moc"

@@ -1,4 +1,5 @@
 #include "store/numtext.h"
+#include "testmain.h"
 
 #include <QTest>
 
@@ -88,5 +89,5 @@ class TestNumText : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(TestNumText)
+KV_TEST_APPLESS_MAIN(TestNumText)
 #include "tst_numtext.moc"

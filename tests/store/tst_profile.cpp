@@ -1,4 +1,5 @@
 #include "store/profile.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -345,5 +346,5 @@ class TestProfile : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(TestProfile)
+KV_TEST_APPLESS_MAIN(TestProfile)
 #include "tst_profile.moc"

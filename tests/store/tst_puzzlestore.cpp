@@ -2,6 +2,7 @@
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 #include "store/storefiles.h"
+#include "testmain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -381,5 +382,5 @@ class TestPuzzleStore : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestPuzzleStore)
+KV_TEST_GUILESS_MAIN(TestPuzzleStore)
 #include "tst_puzzlestore.moc"

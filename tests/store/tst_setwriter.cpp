@@ -1,5 +1,6 @@
 #include "store/profile.h"
 #include "store/setwriter.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -526,5 +527,5 @@ class TestSetWriter : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestSetWriter)
+KV_TEST_GUILESS_MAIN(TestSetWriter)
 #include "tst_setwriter.moc"

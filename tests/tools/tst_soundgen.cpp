@@ -2,6 +2,7 @@
 // start and end in silence and never clip, and the same bytes on every run.
 
 #include "synth.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,5 +114,5 @@ class TestSoundGen : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestSoundGen)
+KV_TEST_GUILESS_MAIN(TestSoundGen)
 #include "tst_soundgen.moc"
