@@ -4,10 +4,8 @@
 
 #include "store/canvas.h"
 #include "widgets/firstpaint.h"
+#include "widgets/plugins.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QPluginLoader>
 #include <QWidget>
 
 #include <utility>
@@ -38,17 +36,9 @@ void dropEngineSetUpWarning(QtMsgType type, const QMessageLogContext& context,
 // The factory of the plugin at `path`, or null with the reason in `error`. The library
 // stays loaded for the rest of the process: the browser engine cannot be unloaded.
 AdBrowserFactory* loadFactory(const QString& path, QString& error) {
-    QPluginLoader loader(path);
     previousHandler = qInstallMessageHandler(dropEngineSetUpWarning);
-    QObject* root = loader.instance();
+    AdBrowserFactory* factory = loadPlugin<AdBrowserFactory>(path, error);
     qInstallMessageHandler(previousHandler);
-    if (!root) {
-        error = loader.errorString();
-        return nullptr;
-    }
-    auto* factory = qobject_cast<AdBrowserFactory*>(root);
-    if (!factory)
-        error = QStringLiteral("%1 is not an advertisement strip plugin").arg(path);
     return factory;
 }
 
@@ -57,8 +47,7 @@ AdBrowserFactory* loadFactory(const QString& path, QString& error) {
 QString adStripPluginPath() {
     if (!pluginPathOverride().isEmpty())
         return pluginPathOverride();
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QString::fromLatin1(kAdStripPluginName));
+    return programPluginPath(QString::fromLatin1(kAdStripPluginName));
 }
 
 void setAdStripPluginPath(const QString& path) {

@@ -23,8 +23,8 @@ class AdBrowser;
 // The file name of the browser plugin.
 inline constexpr char kAdStripPluginName[] = "kelvadore-adstrip.so";
 
-// The browser plugin the strip loads: kAdStripPluginName in the executable's own folder
-// (never the working folder or a path from the environment).
+// The browser plugin the strip loads: kAdStripPluginName where programPluginPath looks
+// (the executable's own folder, never the working folder or a path from the environment).
 QString adStripPluginPath();
 // Makes every later strip load the plugin at `path` instead; an empty path restores the
 // default. For tests, whose executables sit elsewhere.

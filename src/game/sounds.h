@@ -5,7 +5,6 @@
 // the audio system, and a program installed without the plugin is silent.
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtPlugin>
 

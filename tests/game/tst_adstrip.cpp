@@ -183,6 +183,19 @@ QByteArray lateFrame(const QByteArray& src) {
 
 const QByteArray kAdText = "Morvanta 新品上市";
 
+// The advertisement page's path, as the program asks for it.
+constexpr char kAdPath[] = "/ads/Morvanta_ads.htm";
+
+// A main window on an empty store whose strip asks `server` for the advertisement page.
+struct MainWindowFixture {
+    explicit MainWindowFixture(const PageServer& server) : window(store.path()) {
+        if (window.adStrip)
+            window.adStrip->setAddressForTesting(server.url(kAdPath));
+    }
+    QTemporaryDir store;
+    frmMain window;
+};
+
 } // namespace
 
 class TestAdStrip : public QObject {
@@ -415,11 +428,10 @@ class TestAdStrip : public QObject {
     void mainWindowStartsStripOnceShown() {
         REQUIRE_ENGINE();
         PageServer server;
-        server.add("/ads/Morvanta_ads.htm", {{200, page(kAdText)}});
-        QTemporaryDir store;
-        frmMain window(store.path());
+        server.add(kAdPath, {{200, page(kAdText)}});
+        MainWindowFixture f(server);
+        frmMain& window = f.window;
         QVERIFY(window.adStrip);
-        window.adStrip->setAddressForTesting(server.url("/ads/Morvanta_ads.htm"));
         QSignalSpy judged(window.adStrip, &AdStrip::documentJudged);
 
         // Nothing of the browser exists before the window shows, nor right after show():
@@ -443,7 +455,7 @@ class TestAdStrip : public QObject {
         QVERIFY(web);
         QCOMPARE(web, window.adStrip->web());
         QCOMPARE(web->parentWidget(), window.picWeb);
-        QCOMPARE(server.requestsFor("/ads/Morvanta_ads.htm"), 1);
+        QCOMPARE(server.requestsFor(kAdPath), 1);
 
         // Tab order: ... cmdSetup, labTime, picWeb, web. The label and the strip take no
         // focus, so the browser comes next after the button.
@@ -464,10 +476,9 @@ class TestAdStrip : public QObject {
     void stripGrowsWithTheWindow() {
         REQUIRE_ENGINE();
         PageServer server;
-        server.add("/ads/Morvanta_ads.htm", {{200, page(kAdText)}});
-        QTemporaryDir store;
-        frmMain window(store.path());
-        window.adStrip->setAddressForTesting(server.url("/ads/Morvanta_ads.htm"));
+        server.add(kAdPath, {{200, page(kAdText)}});
+        MainWindowFixture f(server);
+        frmMain& window = f.window;
         QSignalSpy judged(window.adStrip, &AdStrip::documentJudged);
         window.show();
         QTRY_COMPARE_WITH_TIMEOUT(judged.count(), 1, kTimeoutMs);
@@ -508,13 +519,12 @@ class TestAdStrip : public QObject {
         // The page never answers: the strip stays hidden and the window works meanwhile.
         REQUIRE_ENGINE();
         PageServer server;
-        server.add("/ads/Morvanta_ads.htm", {{200, page(kAdText), "text/html", 24 * 3600 * 1000}});
-        QTemporaryDir store;
-        frmMain window(store.path());
-        window.adStrip->setAddressForTesting(server.url("/ads/Morvanta_ads.htm"));
+        server.add(kAdPath, {{200, page(kAdText), "text/html", 24 * 3600 * 1000}});
+        MainWindowFixture f(server);
+        frmMain& window = f.window;
         window.show();
-        QTRY_COMPARE_WITH_TIMEOUT(server.requestsFor("/ads/Morvanta_ads.htm"), 1, kTimeoutMs);
-        QFile(store.filePath(QStringLiteral("abc.dat"))).open(QIODevice::WriteOnly);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestsFor(kAdPath), 1, kTimeoutMs);
+        QFile(f.store.filePath(QStringLiteral("abc.dat"))).open(QIODevice::WriteOnly);
         window.LoadDat();
         QCOMPARE(window.cmbFile->count(), 1);
         QVERIFY(!window.picWeb->isVisible());
