@@ -22,15 +22,11 @@ app="$prefix/lib/kelvadore"
 if ldd "$app/kelvadore" | grep -q 'not found'; then
     fail "the installed program misses libraries"
 fi
-# The strip's browser plugin, beside the program where it looks for it, when it was built.
-if [ -f "$build/bin/kelvadore-adstrip.so" ]; then
-    [ -f "$app/kelvadore-adstrip.so" ] || fail "no browser plugin in $app"
-    if ldd "$app/kelvadore-adstrip.so" | grep -q 'not found'; then
-        fail "the installed plugin misses libraries"
-    fi
-fi
-# The sound and finder plugins beside it.
-for plugin in kelvadore-sounds.so kelvadore-finder.so; do
+# The plugins beside the program, where it looks for them: the sounds, the finder and,
+# when it was built, the strip's browser.
+plugins=(kelvadore-sounds.so kelvadore-finder.so)
+[ -f "$build/bin/kelvadore-adstrip.so" ] && plugins+=(kelvadore-adstrip.so)
+for plugin in "${plugins[@]}"; do
     [ -f "$app/$plugin" ] || fail "no $plugin in $app"
     if ldd "$app/$plugin" | grep -q 'not found'; then
         fail "the installed $plugin misses libraries"
