@@ -7,8 +7,8 @@
 // decoding.
 
 #include "benchpictures.h"
-#include "maker/differencefinder.h"
-#include "widgets/picturefile.h"
+#include "plugins/finder/finder.h"
+#include "pictures/picturefile.h"
 
 #include <QGuiApplication>
 #include <QImage>

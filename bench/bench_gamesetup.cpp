@@ -10,12 +10,12 @@
 // starting a game at that size (BM_GameSetup/2).
 
 #include "benchpictures.h"
-#include "game/frmmain.h"
+#include "game/ui/frmmain.h"
 #include "game/gamesetup.h"
 #include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
-#include "widgets/picturefile.h"
+#include "pictures/picturefile.h"
 #include "widgets/picturepanel.h"
 
 #include <QApplication>

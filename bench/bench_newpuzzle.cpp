@@ -5,7 +5,7 @@
 //
 // BM_NewPuzzle should stay within 150 ms, so that the button feels instant.
 
-#include "game/frmmain.h"
+#include "game/ui/frmmain.h"
 #include "scenes/generator.h"
 #include "widgets/seams.h"
 

@@ -6,8 +6,8 @@
 // Every picture, accepted or refused, should decode within 2 s and well under 1 GB.
 // "peak_MB" is how far the resident memory grows while one picture decodes.
 
-#include "widgets/picturefile.h"
-#include "widgets/pictureheader.h"
+#include "pictures/picturefile.h"
+#include "pictures/pictureheader.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

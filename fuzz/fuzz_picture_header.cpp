@@ -2,8 +2,8 @@
 // it lets through must be within the limits it promises; a small share of the inputs it
 // accepts is also decoded, which must stay within them too.
 
-#include "widgets/picturefile.h"
-#include "widgets/pictureheader.h"
+#include "pictures/picturefile.h"
+#include "pictures/pictureheader.h"
 
 #include <QGuiApplication>
 

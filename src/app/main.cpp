@@ -1,6 +1,6 @@
 // Starts the program: Chinese texts for Qt's own dialogs, the main window, the event loop.
 
-#include "game/frmmain.h"
+#include "game/ui/frmmain.h"
 #include "store/puzzlestore.h"
 #include "widgets/chinese.h"
 

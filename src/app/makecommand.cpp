@@ -7,7 +7,7 @@
 // all-or-nothing save. Exit status 0 on success; on any failure one line on standard error,
 // exit status 1 and nothing written.
 
-#include "maker/differencefinder.h"
+#include "plugins/finder/finder.h"
 #include "maker/makeset.h"
 #include "store/puzzlestore.h"
 

@@ -4,7 +4,7 @@
 
 #include "game/gamerules.h"
 #include "store/puzzlestore.h"
-#include "widgets/picturefile.h"
+#include "pictures/picturefile.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "maker/makeset.h"
 
 #include "store/canvas.h"
-#include "widgets/picturefile.h"
+#include "pictures/picturefile.h"
 
 #include <QDir>
 #include <QFileInfo>

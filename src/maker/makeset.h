@@ -3,7 +3,7 @@
 // tells the user how it went. No widgets: the maker window shows the message.
 
 #include "store/setwriter.h"
-#include "widgets/picturefile.h"
+#include "pictures/picturefile.h"
 
 #include <QImage>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "../bytenames.h"
-#include "../widgets/hostilepictures.h"
+#include "bytenames.h"
+#include "hostilepictures.h"
 #include "game/gamesetup.h"
 #include "setfixture.h"
 #include "store/profile.h"

@@ -1,7 +1,7 @@
 #include "maker/makeset.h"
 
-#include "../widgets/hostilepictures.h"
-#include "makertesting.h"
+#include "hostilepictures.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QDir>

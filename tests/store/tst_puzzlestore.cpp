@@ -1,4 +1,4 @@
-#include "../bytenames.h"
+#include "bytenames.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 #include "store/storefiles.h"

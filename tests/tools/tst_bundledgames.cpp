@@ -1,7 +1,7 @@
 // Every puzzle set that ships with the game starts a game in the main window as a player
 // would start it, without any message, and the right panel shows the five differences.
 
-#include "game/frmmain.h"
+#include "game/ui/frmmain.h"
 #include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"

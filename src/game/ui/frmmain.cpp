@@ -1,0 +1,554 @@
+#include "game/ui/frmmain.h"
+
+#include "game/ui/adstrip.h"
+#include "game/gamesetup.h"
+#include "game/levelsetting.h"
+#include "game/preferences.h"
+#include "maker/ui/frmmake.h"
+#include "scenes/generator.h"
+#include "store/canvas.h"
+#include "store/puzzlestore.h"
+#include "widgets/appicon.h"
+#include "widgets/firstpaint.h"
+#include "widgets/picturepanel.h"
+#include "widgets/scaledlayout.h"
+#include "widgets/scaledstyle.h"
+#include "widgets/seams.h"
+#include "widgets/shapes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+
+namespace kv {
+
+namespace {
+
+// The markers: red circles, outline 3 pixels, hidden, at 0, 0 with 255 x 255 twips.
+const Shape::Style kMarkerStyle{Shape::Kind::Circle, QColor(255, 0, 0), 3};
+constexpr float kMarkerSide = 255;
+
+// The client area in twips.
+constexpr int kClientWidthTwips = 13815;
+constexpr int kClientHeightTwips = 7665;
+
+// How long the window waits after the last size change before it decodes the pictures
+// again at the new size; until then the panels show the old pixels stretched.
+constexpr int kRedecodeDelayMs = 150;
+
+QFont countdownFont() {
+    QFont font;
+    // SimSun where it is installed, otherwise an installed CJK face.
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Droid Sans Fallback")});
+    font.setPointSize(24);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+int buttonCode(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return kLeftButton;
+    case Qt::RightButton:
+        return kRightButton;
+    case Qt::MiddleButton:
+        return kMiddleButton;
+    default:
+        return 0;
+    }
+}
+
+const QString kWinText =
+    QStringLiteral("恭喜,你成功了!从上面的文件里再选一个试试吧,你还可以自己做一个找茬的图来玩玩噢");
+const QString kWinTitle = QStringLiteral("成功");
+const QString kTimeUpText = QStringLiteral("时间到!想不相看看答案呢?");
+const QString kNoticeTitle = QStringLiteral("提示");
+
+} // namespace
+
+frmMain::frmMain(const QString& storeFolder, QWidget* parent)
+    : frmMain(StoreFolders{{storeFolder}, storeFolder}, parent) {}
+
+frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      layout_(std::make_unique<ScaledLayout>(QSize(kClientWidthTwips, kClientHeightTwips))),
+      stores_(stores), random_(std::make_unique<RandomSource>()),
+      sceneSeeds_([] { return QRandomGenerator::global()->generate(); }) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Kelvadore"));
+    resize(twipsSize(kClientWidthTwips, kClientHeightTwips));
+
+    picWeb = new QWidget(this);
+    picWeb->setObjectName(QStringLiteral("picWeb"));
+    layout_->add(picWeb, {0, 0, 18200, 300});
+    picWeb->hide();
+
+    tmrTime = new QTimer(this);
+    tmrTime->setObjectName(QStringLiteral("tmrTime"));
+    tmrTime->setInterval(1000);
+
+    cmdSetup = new QPushButton(QStringLiteral("制作"), this);
+    cmdSetup->setObjectName(QStringLiteral("cmdSetup"));
+    layout_->add(cmdSetup, {12480, 360, 1215, 375});
+
+    cmbFile = new QComboBox(this);
+    cmbFile->setObjectName(QStringLiteral("cmbFile"));
+    cmbFile->setEditable(false);
+    cmbFile->setPlaceholderText(QStringLiteral("选择找茬图"));
+    layout_->add(cmbFile, {120, 360, 2295, 300});
+
+    cmdHint = new QPushButton(QStringLiteral("提示一处"), this);
+    cmdHint->setObjectName(QStringLiteral("cmdHint"));
+    layout_->add(cmdHint, {2535, 360, 1215, 375});
+    cmdHint->setEnabled(false);
+
+    chkSound = new QCheckBox(QStringLiteral("声音"), this);
+    chkSound->setObjectName(QStringLiteral("chkSound"));
+    layout_->add(chkSound, {3870, 360, 1095, 375});
+    chkSound->setChecked(soundOn());
+
+    labBest = new QLabel(this);
+    labBest->setObjectName(QStringLiteral("labBest"));
+    layout_->add(labBest, {7335, 390, 2295, 300});
+    labBest->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    tmrHint = new QTimer(this);
+    tmrHint->setObjectName(QStringLiteral("tmrHint"));
+    tmrHint->setInterval(kHintBlinkStepMs);
+
+    cmbLevel = new QComboBox(this);
+    cmbLevel->setObjectName(QStringLiteral("cmbLevel"));
+    cmbLevel->setEditable(false);
+    for (scenes::Level level : scenes::kLevels)
+        cmbLevel->addItem(scenes::levelName(level), QVariant::fromValue(int(level)));
+    cmbLevel->setCurrentIndex(cmbLevel->findData(int(storedLevel())));
+    layout_->add(cmbLevel, {9750, 360, 1095, 300});
+
+    cmdNew = new QPushButton(QStringLiteral("新图"), this);
+    cmdNew->setObjectName(QStringLiteral("cmdNew"));
+    layout_->add(cmdNew, {10965, 360, 1215, 375});
+
+    Pic1 = new PicturePanel(this);
+    Pic1->setObjectName(QStringLiteral("Pic1"));
+    layout_->add(Pic1, {120, 720, kCanvasWidthTwips, kCanvasHeightTwips});
+    shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
+
+    Pic2 = new PicturePanel(this);
+    Pic2->setObjectName(QStringLiteral("Pic2"));
+    layout_->add(Pic2, {6960, 720, kCanvasWidthTwips, kCanvasHeightTwips});
+    shp2 = std::make_unique<ShapeSet>(Pic2->canvas(), kMarkerStyle, 0, 0, kMarkerSide, kMarkerSide);
+
+    labTime = new QLabel(this);
+    labTime->setObjectName(QStringLiteral("labTime"));
+    labTime->setFont(countdownFont());
+    layout_->add(labTime, {6600, 240, 615, 495});
+    labTime->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The label overlaps the panels' top edge; it stays above them.
+    labTime->raise();
+
+    img = new QLabel(this);
+    img->setObjectName(QStringLiteral("img"));
+    layout_->add(img, {13680, 120, 615, 375});
+    img->setScaledContents(false);
+    img->hide();
+
+    setTabOrder(Pic1, Pic2);
+    setTabOrder(Pic2, cmbFile);
+    setTabOrder(cmbFile, cmdHint);
+    setTabOrder(cmdHint, chkSound);
+    setTabOrder(chkSound, cmbLevel);
+    setTabOrder(cmbLevel, cmdNew);
+    setTabOrder(cmdNew, cmdSetup);
+
+    connect(cmdSetup, &QPushButton::clicked, this, &frmMain::cmdSetup_Click);
+    connect(cmdHint, &QPushButton::clicked, this, &frmMain::cmdHint_Click);
+    connect(cmdNew, &QPushButton::clicked, this, &frmMain::cmdNew_Click);
+    // Only a choice by the player is stored, not the level read at start.
+    connect(cmbLevel, &QComboBox::activated, this,
+            [this](int index) { storeLevel(scenes::Level(cmbLevel->itemData(index).toInt())); });
+    // Only a change by the player is stored, not the state read at start.
+    connect(chkSound, &QCheckBox::clicked, this, [](bool on) { setSoundOn(on); });
+
+    // Load: markers 1 to 4 on both panels, then the puzzle list.
+    for (int i = 1; i <= 4; ++i) {
+        shp1->create(i);
+        shp2->create(i);
+    }
+    LoadDat();
+
+    connect(cmbFile, &QComboBox::activated, this, [this] { cmbFile_Click(); });
+    for (PicturePanel* panel : {Pic1, Pic2})
+        connect(panel, &PicturePanel::mousePressed, this,
+                [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
+                    CheckBmp(buttonCode(button), x, y);
+                });
+    connect(tmrTime, &QTimer::timeout, this, &frmMain::tmrTime_Timer);
+    connect(tmrHint, &QTimer::timeout, this, &frmMain::tmrHint_Timer);
+
+    // The sounds load once the window is on screen, so that start-up never waits for them.
+    auto sounds = std::make_unique<PluginSoundPlayer>();
+    sounds->loadAfterFirstPaint(this);
+    sound_ = std::move(sounds);
+
+    redecodeTimer_ = new QTimer(this);
+    redecodeTimer_->setSingleShot(true);
+    redecodeTimer_->setInterval(kRedecodeDelayMs);
+    connect(redecodeTimer_, &QTimer::timeout, this, &frmMain::redecodePictures);
+
+    auto* fullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(fullScreen, &QShortcut::activated, this, &frmMain::toggleFullScreen);
+
+    // Then the advertisement page, asked for once the window is on screen, so that
+    // start-up never waits for the browser engine.
+    adStrip = new AdStrip(picWeb, cmdSetup, this);
+    adStrip->setScale(layout_->scale());
+    adStrip->startWhenShown(this);
+
+    // Drawing the icon in all its sizes and handing them to the window system takes longer
+    // than building the rest of the window: it comes once the window is on screen, first of
+    // the work waiting for that (the last watcher set up sees the paint first).
+    runAfterFirstPaint(this, this, [this] { setWindowIcon(appIcon()); });
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::LoadDat() {
+    cmbFile->clear();
+    for (const SetEntry& set : listSets(stores_.listed))
+        cmbFile->addItem(set.entry, set.folder);
+    cmbFile->setCurrentIndex(-1);
+}
+
+void frmMain::cmdSetup_Click() {
+    frmMake maker(makerState_, stores_.saving, this);
+    maker.exec();
+    LoadDat();
+}
+
+void frmMain::setRandomSource(std::unique_ptr<RandomSource> random) {
+    random_ = std::move(random);
+}
+
+void frmMain::setSoundPlayer(std::unique_ptr<SoundPlayer> player) {
+    sound_ = std::move(player);
+}
+
+void frmMain::playSound(Sound sound) {
+    if (sound_ && chkSound->isChecked())
+        sound_->play(sound);
+}
+
+void frmMain::SetA() {
+    kv::SetA(state_, *random_);
+}
+
+void frmMain::cmbFile_Click() {
+    const QString entry = cmbFile->currentText();
+    const QString folder = cmbFile->currentData().toString();
+    if (entry.isEmpty())
+        return;
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
+    // Everything is read and checked before anything on screen changes.
+    SetupResult setup = prepareSet(folder, entry, pixels);
+    if (!setup.set) {
+        // The list goes back to the game that goes on.
+        int playing = -1;
+        for (int i = 0; i < cmbFile->count() && playing < 0; ++i)
+            if (cmbFile->itemText(i) == playing_.entry &&
+                cmbFile->itemData(i).toString() == playing_.folder)
+                playing = i;
+        cmbFile->setCurrentIndex(playing);
+        showMessage(this, setup.message, kNoticeTitle);
+        return;
+    }
+    startGame(*setup.set, SetEntry{folder, entry}, pixels);
+}
+
+void frmMain::setSceneSeeds(std::function<quint32()> seeds) {
+    sceneSeeds_ = std::move(seeds);
+}
+
+void frmMain::cmdNew_Click() {
+    const auto level = scenes::Level(cmbLevel->currentData().toInt());
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
+    QString error;
+    const auto scene = scenes::drawPuzzle(level, sceneSeeds_(), &error);
+    SetupResult setup;
+    if (scene)
+        setup = prepareSet(PictureSet{QStringLiteral("新图"), scene->basePicture,
+                                      scene->alteredPicture, scene->regions()},
+                           pixels);
+    else
+        setup.message = QStringLiteral("无法生成新图:%1").arg(error);
+    if (!setup.set) {
+        showMessage(this, setup.message, kNoticeTitle);
+        return;
+    }
+    startGame(*setup.set, SetEntry{}, pixels);
+    // Kept to draw the pictures again when the panels change size.
+    shown_->baseInMemory = scene->basePicture;
+    shown_->alteredInMemory = scene->alteredPicture;
+    // A new scene is no entry of the list.
+    cmbFile->setCurrentIndex(-1);
+}
+
+void frmMain::startGame(const PreparedSet& set, const SetEntry& entry, QSize pixels) {
+    dealGame(state_, set, *random_);
+
+    paintGame(set.base.image, set.altered.image);
+    for (int i = 0; i < kDifferencesPerGame; ++i) {
+        shp1->at(i)->hide();
+        shp2->at(i)->hide();
+        for (ShapeSet* markers : {shp1.get(), shp2.get()})
+            markers->at(i)->moveTo(state_.regionLeft[i], state_.regionTop[i], state_.regionWidth[i],
+                                   state_.regionHeight[i]);
+    }
+    shown_ = ShownPictures{set.baseFile,
+                           set.alteredFile,
+                           {},
+                           {},
+                           storeFileModified(entry.folder, set.baseFile),
+                           storeFileModified(entry.folder, set.alteredFile),
+                           set.base.naturalSize,
+                           set.altered.naturalSize,
+                           pixels};
+    // A resize that was waiting is served by the pictures just decoded, unless the size
+    // changed meanwhile.
+    scheduleRedecode();
+    playing_ = entry;
+    tmrHint->stop();
+    play_.start(state_);
+    labTime->setText(play_.countdownText());
+    tmrTime->start();
+    updateHintButton();
+    showBestTime();
+}
+
+void frmMain::CheckBmp(int button, float x, float y) {
+    const GamePlay::PressResult result = play_.press(button, x, y);
+    if (result.kind == GamePlay::Press::Ignored)
+        return;
+    if (result.kind == GamePlay::Press::Hit)
+        showMarkers(result.region, true);
+    labTime->setText(play_.countdownText());
+    if (play_.blinkingRegion() < 0)
+        tmrHint->stop();
+    if (!result.won) {
+        playSound(result.kind == GamePlay::Press::Hit ? Sound::Hit : Sound::Miss);
+        return;
+    }
+    tmrTime->stop();
+    updateHintButton();
+    playSound(Sound::Win);
+    const QString timeText = recordWin();
+    showMessage(this, kWinText + QStringLiteral("\n\n") + timeText, kWinTitle);
+}
+
+QString frmMain::recordWin() {
+    // A scene drawn in memory keeps no records: it is never played again.
+    if (playing_.entry.isEmpty())
+        return QStringLiteral("用时 %1 秒").arg(secondsUsed(play_.countdownText()));
+    const QString setName = setNameFromEntry(playing_.entry);
+    const WinTime win = judgeWin(secondsUsed(play_.countdownText()), bestTime(setName));
+    // A record that can't be stored is shown for this win only; the label keeps what is
+    // stored.
+    if (win.newRecord)
+        storeBestTime(setName, win.seconds);
+    showBestTime();
+    return winTimeText(win);
+}
+
+void frmMain::showBestTime() {
+    if (playing_.entry.isEmpty()) {
+        labBest->clear();
+        return;
+    }
+    labBest->setText(bestTimeText(bestTime(setNameFromEntry(playing_.entry))));
+}
+
+void frmMain::showMarkers(int i, bool shown) {
+    shp1->at(i)->setVisible(shown);
+    shp2->at(i)->setVisible(shown);
+}
+
+void frmMain::updateHintButton() {
+    cmdHint->setEnabled(play_.inPlay());
+}
+
+void frmMain::cmdHint_Click() {
+    const GamePlay::HintResult hint = play_.hint(*random_);
+    if (hint.kind == GamePlay::Hint::Ignored)
+        return;
+    labTime->setText(play_.countdownText());
+    if (hint.kind == GamePlay::Hint::TimeUp) {
+        endTimeUp();
+        return;
+    }
+    showMarkers(hint.region, true);
+    tmrHint->start();
+}
+
+void frmMain::tmrHint_Timer() {
+    const int region = play_.blinkingRegion();
+    if (region < 0) {
+        tmrHint->stop();
+        return;
+    }
+    showMarkers(region, play_.blinkStep());
+    if (play_.blinkingRegion() < 0)
+        tmrHint->stop();
+}
+
+void frmMain::tmrTime_Timer() {
+    const GamePlay::Tick tick = play_.tick();
+    if (tick == GamePlay::Tick::Ignored) {
+        tmrTime->stop();
+        return;
+    }
+    labTime->setText(play_.countdownText());
+    if (tick == GamePlay::Tick::Running)
+        return;
+    endTimeUp();
+}
+
+void frmMain::endTimeUp() {
+    // The timers stop before the question, so no tick arrives while it is open. A marker
+    // caught mid-blink is hidden again: its difference was not found.
+    tmrTime->stop();
+    if (tmrHint->isActive()) {
+        tmrHint->stop();
+        for (int i = 0; i < kDifferencesPerGame; ++i)
+            if (!play_.found(i))
+                showMarkers(i, false);
+    }
+    updateHintButton();
+    playSound(Sound::TimeUp);
+    if (showMessage(this, kTimeUpText, kNoticeTitle, MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    for (int i = 0; i < kDifferencesPerGame; ++i) {
+        for (ShapeSet* markers : {shp1.get(), shp2.get()}) {
+            markers->at(i)->show();
+            markers->at(i)->bringToFront();
+        }
+    }
+}
+
+void frmMain::paintGame(const QImage& base, const QImage& altered) {
+    Pic1->paintPicture(base);
+    Pic2->paintPicture(base);
+    for (int i = 0; i < kDifferencesPerGame; ++i) {
+        const QRectF region(state_.regionLeft[i], state_.regionTop[i], state_.regionWidth[i],
+                            state_.regionHeight[i]);
+        Pic2->paintPicture(altered, pictureRectForRegion(altered, state_, i), region);
+    }
+}
+
+double frmMain::layoutScale() const {
+    return layout_->scale();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!Pic1 || !Pic2 || !shp1 || !shp2)
+        return; // still being built
+    if (layout_->apply(size())) {
+        for (PicturePanel* panel : {Pic1, Pic2})
+            panel->setScale(layout_->scale());
+        shp1->setScale(layout_->scale());
+        shp2->setScale(layout_->scale());
+        if (adStrip)
+            adStrip->setScale(layout_->scale());
+        scaleSoundIndicator(layout_->scale());
+    }
+    scheduleRedecode();
+}
+
+void frmMain::scaleSoundIndicator(double scale) {
+    // Made only once the window grows: the start pays nothing for it.
+    if (!indicatorStyle_) {
+        if (scale == 1.0)
+            return;
+        indicatorStyle_ = new ScaledIndicatorStyle(this);
+        chkSound->setStyle(indicatorStyle_);
+    }
+    indicatorStyle_->setScale(scale);
+    chkSound->updateGeometry();
+    chkSound->update();
+}
+
+void frmMain::scheduleRedecode() {
+    if (shown_ && shown_->pixels != Pic1->pictureSizeInDevicePixels())
+        redecodeTimer_->start(); // restarts while the size keeps changing
+    else
+        redecodeTimer_->stop();
+}
+
+bool frmMain::redecodePending() const {
+    return redecodeTimer_->isActive();
+}
+
+void frmMain::flushRedecode() {
+    if (!redecodeTimer_->isActive())
+        return;
+    redecodeTimer_->stop();
+    redecodePictures();
+}
+
+void frmMain::redecodePictures() {
+    if (!shown_)
+        return;
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
+    if (pixels == shown_->pixels)
+        return;
+    // Whatever happens, this size is not tried again: a picture that can't be decoded now
+    // stays shown stretched, and the game goes on.
+    shown_->pixels = pixels;
+    if (shown_->baseFile.isEmpty()) {
+        const auto base = pictureForPanel(shown_->baseInMemory, pixels);
+        const auto altered = pictureForPanel(shown_->alteredInMemory, pixels);
+        if (base && altered)
+            paintGame(base->image, altered->image);
+        return;
+    }
+    // Pictures replaced on disk since the game started would no longer match its regions.
+    // The pictures are in the store of the game in play.
+    const QString& folder = playing_.folder;
+    if (storeFileModified(folder, shown_->baseFile) != shown_->baseModified ||
+        storeFileModified(folder, shown_->alteredFile) != shown_->alteredModified)
+        return;
+    PanelPicturePair pictures =
+        decodeSetPictures(folder, shown_->baseFile, shown_->alteredFile, pixels);
+    if (!pictures.first || !pictures.second || pictures.first->naturalSize != shown_->baseNatural ||
+        pictures.second->naturalSize != shown_->alteredNatural)
+        return;
+    paintGame(pictures.first->image, pictures.second->image);
+}
+
+void frmMain::toggleFullScreen() {
+    // Leaving full screen goes back to the state before it, maximised or not.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
+void frmMain::showCentred() {
+    if (const QScreen* screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+}
+
+} // namespace kv

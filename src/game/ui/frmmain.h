@@ -1,0 +1,177 @@
+#pragma once
+// The main window: the puzzle list, the two picture panels with their markers, the
+// countdown label, the hint button, the sound switch, the best time, the level list and the
+// button that draws a new puzzle, the maker button and the advertisement strip.
+//
+// The window can be enlarged (maximised, F11 for full screen): its whole layout then grows
+// by one factor, the smaller of the width and height ratios to the size at start, and stays
+// centred. Shortly after the size stops changing the pictures are decoded again at the
+// panels' new size, so they stay sharp; regions and presses stay in canvas twips.
+
+#include "game/gamerules.h"
+#include "game/ui/sounds.h"
+#include "maker/makerstate.h"
+#include "store/puzzlestore.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace kv {
+
+class AdStrip;
+class PicturePanel;
+class ScaledIndicatorStyle;
+class ScaledLayout;
+class ShapeSet;
+struct PreparedSet;
+
+class frmMain : public QWidget {
+    Q_OBJECT
+  public:
+    // `stores` are where the puzzle sets are (the program passes storeFolders()); the
+    // maker saves into stores.saving. The window lays itself out and fills the list
+    // (Load); it is not shown.
+    explicit frmMain(const StoreFolders& stores, QWidget* parent = nullptr);
+    // One store, `storeFolder`, that the list shows and the maker saves into.
+    explicit frmMain(const QString& storeFolder, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    const StoreFolders& storeFolders() const { return stores_; }
+    // Where the maker saves.
+    const QString& storeFolder() const { return stores_.saving; }
+
+    // Empties the puzzle list and refills it from the stores, store by store, each in the
+    // file system's order. Each item's data (Qt::UserRole) is the folder of its entry.
+    void LoadDat();
+
+    // Shows the window centred on its screen.
+    void showCentred();
+
+    // Draws five region indexes for the current set into the game state.
+    void SetA();
+    // A press with `button` (1 left, 2 right, 4 middle) at canvas point (x, y) of either
+    // panel: finds a difference, or costs 5 seconds; the fifth find wins.
+    void CheckBmp(int button, float x, float y);
+    // Starts a game of the entry the list shows. A set that can't be played shows a
+    // message and leaves the game in play as it was.
+    void cmbFile_Click();
+    // One second of the countdown; at 0 the game ends and offers the answers.
+    void tmrTime_Timer();
+    // Click of cmdHint: costs 10 seconds and makes one difference not found yet blink on
+    // both panels (at 0 or less the game ends as when time runs out). Does nothing outside
+    // a game or while a hint blinks.
+    void cmdHint_Click();
+    // One step (250 ms) of the hint's blink.
+    void tmrHint_Timer();
+
+    // Click of cmdNew: draws a new scene at the level cmbLevel shows and starts a game of
+    // it at once. The scene stays in memory, never in the store; the list then shows no
+    // entry. When no scene can be drawn a message says so and the game in play goes on.
+    void cmdNew_Click();
+    // Replaces where cmdNew's seeds come from (tests use fixed seeds).
+    void setSceneSeeds(std::function<quint32()> seeds);
+
+    // Replaces where sound requests go (tests record them). The window keeps it.
+    void setSoundPlayer(std::unique_ptr<SoundPlayer> player);
+
+    const GameState& gameState() const { return state_; }
+    // Replaces the random source of SetA (tests use a fixed clock).
+    void setRandomSource(std::unique_ptr<RandomSource> random);
+
+    // Click of cmdSetup: shows the maker modally, then refills the list. A game in play
+    // keeps counting down meanwhile.
+    void cmdSetup_Click();
+    // The maker's state, kept from one maker window to the next.
+    MakerState& makerState() { return makerState_; }
+
+    // The layout's scale factor (1 at the size at start).
+    double layoutScale() const;
+
+    // Whether pictures are waiting to be decoded again for a new size.
+    bool redecodePending() const;
+    // Decodes the pictures for the new size now instead of after the delay (does nothing
+    // when none is pending).
+    void flushRedecode();
+    // F11: full screen on or off; off returns to the state before (maximised or not).
+    void toggleFullScreen();
+
+    // Controls, named as on the form.
+    QWidget* picWeb = nullptr;
+    AdStrip* adStrip = nullptr; // the browser `web` inside picWeb, once the window was shown
+    QTimer* tmrTime = nullptr;
+    QPushButton* cmdSetup = nullptr;
+    QComboBox* cmbFile = nullptr;
+    QComboBox* cmbLevel = nullptr; // "简单", "普通", "困难"; the choice is kept between runs
+    QPushButton* cmdNew = nullptr; // "新图"
+    PicturePanel* Pic1 = nullptr;
+    PicturePanel* Pic2 = nullptr;
+    QLabel* labTime = nullptr;
+    QLabel* img = nullptr;
+    QPushButton* cmdHint = nullptr; // enabled only while a game is in play
+    QCheckBox* chkSound = nullptr;  // sounds on or off; kept between runs
+    QLabel* labBest = nullptr;      // the best time of the set being played
+    QTimer* tmrHint = nullptr;      // steps the hint's blink
+    std::unique_ptr<ShapeSet> shp1; // markers on Pic1
+    std::unique_ptr<ShapeSet> shp2; // markers on Pic2
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void playSound(Sound sound);
+    // Stops the countdown and the blink, then asks whether to show the answers.
+    void endTimeUp();
+    // Stores the win's time when it is a record; returns the message's second paragraph.
+    QString recordWin();
+    void showMarkers(int i, bool shown);
+    void updateHintButton();
+    void showBestTime();
+
+    // The pictures on the panels, to decode them again at another size: their files, or
+    // for a scene drawn in memory the pictures themselves (no file names).
+    struct ShownPictures {
+        QByteArray baseFile, alteredFile; // names in the store, as bytes
+        QImage baseInMemory, alteredInMemory;
+        QDateTime baseModified, alteredModified;
+        QSize baseNatural, alteredNatural;
+        QSize pixels; // device pixels they were decoded at (or last tried)
+    };
+    // Paints the base picture on both panels and pastes the five regions of the game from
+    // the altered picture onto the right panel. Both pictures cover the whole canvas.
+    void paintGame(const QImage& base, const QImage& altered);
+    // Deals and paints a game of `set`, prepared at `pixels`, and starts the countdown.
+    // `entry` is its list entry, empty for a scene drawn in memory.
+    void startGame(const PreparedSet& set, const SetEntry& entry, QSize pixels);
+    void scheduleRedecode();
+    void redecodePictures();
+    // The sound switch's box grows with the layout, as its text does.
+    void scaleSoundIndicator(double scale);
+
+    std::unique_ptr<ScaledLayout> layout_;
+    QTimer* redecodeTimer_ = nullptr;
+    ScaledIndicatorStyle* indicatorStyle_ = nullptr; // owned by this window, made when it grows
+    std::optional<ShownPictures> shown_;
+    StoreFolders stores_;
+    GameState state_;
+    GamePlay play_;
+    std::unique_ptr<RandomSource> random_;
+    SetEntry playing_; // the list entry of the game on the panels; empty for a new scene
+    std::function<quint32()> sceneSeeds_;
+    std::unique_ptr<SoundPlayer> sound_;
+    MakerState makerState_;
+};
+
+} // namespace kv

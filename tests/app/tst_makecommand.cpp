@@ -1,0 +1,160 @@
+// The command-line maker, run as a user runs it: boxes on standard output and the set in
+// the store on success; one line on standard error, exit status 1 and nothing written on
+// any failure.
+
+#include "store/numtext.h"
+#include "store/profile.h"
+#include "store/puzzlestore.h"
+
+#include "testfiles.h"
+#include "picturepairs.h"
+#include "testmain.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using kvtest::Edit;
+
+namespace {
+
+const QString kCommand = QStringLiteral(KV_MAKE_COMMAND);
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QStringList& arguments) {
+    QProcess process;
+    process.start(kCommand, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAllStandardOutput()),
+               QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestMakeCommand : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        // Twelve changes, each of a kind the finder must see.
+        std::vector<Edit> edits = kvtest::allEdits();
+        edits.push_back(Edit::Added);
+        edits.push_back(Edit::Recoloured);
+        const kvtest::PicturePair many = kvtest::makePair(QSize(898, 914), edits, 21);
+        QVERIFY(kvtest::writeAll(path("base.jpg"), many.baseJpeg));
+        QVERIFY(kvtest::writeAll(path("altered.jpg"), many.alteredJpeg));
+        const kvtest::PicturePair few =
+            kvtest::makePair(QSize(898, 914), {Edit::Added, Edit::Blob, Edit::Mirrored}, 22);
+        QVERIFY(kvtest::writeAll(path("few-1.jpg"), few.baseJpeg));
+        QVERIFY(kvtest::writeAll(path("few-2.jpg"), few.alteredJpeg));
+        QVERIFY(kvtest::writeAll(path("damaged.jpg"), "not a picture at all"));
+        QVERIFY(kvtest::writeJpeg(path("wide.jpg"), {900, 914}, Qt::white));
+        QVERIFY(kvtest::writeAll(path("a-file"), "a file, not a folder"));
+    }
+
+    void saves_data() {
+        QTest::addColumn<bool>("dryRun");
+        QTest::newRow("save") << false;
+        QTest::newRow("dry run") << true;
+    }
+    void saves() {
+        QFETCH(bool, dryRun);
+        QTemporaryDir store;
+        QStringList args{QStringLiteral("--store"), store.path()};
+        if (dryRun)
+            args << QStringLiteral("--dry-run");
+        args << QStringLiteral("春天") << path("base.jpg") << path("altered.jpg");
+        const Run r = run(args);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 12);
+        const QRegularExpression box(QStringLiteral("^\\d+,\\d+,\\d+,\\d+$"));
+        for (const QString& line : lines)
+            QVERIFY2(box.match(line).hasMatch(), qPrintable(line));
+        if (dryRun) {
+            QCOMPARE(kvtest::filesIn(store.path()), QStringList());
+            return;
+        }
+        // The set as the maker writes it, with the printed boxes numbered 0 .. 11.
+        const kv::PuzzleSet set = kv::puzzleSet(store.path(), QStringLiteral("春天"));
+        QCOMPARE(kvtest::filesIn(store.path()),
+                 (QStringList{QStringLiteral("春天-1.jpg"), QStringLiteral("春天-2.jpg"),
+                              QStringLiteral("春天.dat")}));
+        QCOMPARE(kvtest::readAll(set.basePath), kvtest::readAll(path("base.jpg")));
+        QCOMPARE(kvtest::readAll(set.alteredPath), kvtest::readAll(path("altered.jpg")));
+        QCOMPARE(kv::ReadProfileValue("bmp", "num", "", set.profilePath), QStringLiteral("12"));
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(kv::ReadProfileValue("bmp", QString::number(i), "", set.profilePath),
+                     lines[i]);
+    }
+
+    void help() {
+        const Run r = run({QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains(QStringLiteral("kelvadore-make [--store")));
+        QVERIFY(r.out.contains(QStringLiteral("--dry-run")));
+        QCOMPARE(r.err, QString());
+    }
+
+    // Every failure: exit status 1, one line on standard error naming the trouble, nothing
+    // on standard output and nothing in the store.
+    void refuses_data() {
+        QTest::addColumn<QStringList>("args"); // after --store
+        QTest::addColumn<QString>("says");
+        const QString base = path("base.jpg"), altered = path("altered.jpg");
+        QTest::newRow("fewer than 10 changes")
+            << QStringList{"set", path("few-1.jpg"), path("few-2.jpg")} << "只找到了 3 处不同";
+        QTest::newRow("name with a slash")
+            << QStringList{"a/b", base, altered} << "找茬图名称里不能有";
+        QTest::newRow("name ..") << QStringList{"..", base, altered} << "\"..\"";
+        QTest::newRow("empty name") << QStringList{"", base, altered} << "名称不能是空的";
+        QTest::newRow("base missing")
+            << QStringList{"set", path("gone.jpg"), altered} << "找不到原始图片";
+        QTest::newRow("altered unreadable")
+            << QStringList{"set", base, path("damaged.jpg")} << "找茬图片";
+        QTest::newRow("sizes differ")
+            << QStringList{"set", base, path("wide.jpg")} << "大小必须一样";
+        QTest::newRow("two arguments") << QStringList{"set", base} << "需要三个参数";
+        QTest::newRow("unknown option") << QStringList{"--fast", "set", base, altered} << "fast";
+    }
+    void refuses() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, says);
+        QTemporaryDir store;
+        const Run r = run(QStringList{QStringLiteral("--store"), store.path()} + args);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        QVERIFY2(r.err.startsWith(QStringLiteral("kelvadore-make: ")), qPrintable(r.err));
+        QCOMPARE(r.err.count(u'\n'), 1);
+        QVERIFY(r.err.endsWith(u'\n'));
+        QCOMPARE(r.out, QString());
+        QCOMPARE(kvtest::filesIn(store.path()), QStringList());
+    }
+
+    // A store that can't be a folder: the save fails as a whole, in one line.
+    void storeCannotBeWritten() {
+        const Run r = run({QStringLiteral("--store"), path("a-file"), QStringLiteral("set"),
+                           path("base.jpg"), path("altered.jpg")});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err.count(u'\n'), 1);
+        QVERIFY2(r.err.contains(QDir::toNativeSeparators(path("a-file"))), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+        QCOMPARE(kvtest::readAll(path("a-file")), QByteArray("a file, not a folder"));
+    }
+
+  private:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+KV_TEST_MAIN(TestMakeCommand)
+#include "tst_makecommand.moc"

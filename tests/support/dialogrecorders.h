@@ -1,0 +1,79 @@
+#pragma once
+// Stand-ins for the modal dialogs and the mouse: recorders that answer the message box and
+// the open-file dialog, and a mouse event sent straight to a widget.
+
+#include "widgets/seams.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <deque>
+#include <vector>
+
+namespace kvtest {
+
+// Sends one mouse event of `type` at `pos` (logical pixels of `target`).
+inline void mouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                  Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+struct Message {
+    QString text;
+    QString title;
+    kv::MessageButtons buttons;
+};
+
+// Records every message instead of showing it, answering Ok (Yes for Yes/No boxes).
+class MessageRecorder {
+  public:
+    MessageRecorder() {
+        previous_ = kv::setMessageHandler([this](QWidget*, const QString& text,
+                                                 const QString& title, kv::MessageButtons buttons) {
+            messages.push_back({text, title, buttons});
+            return buttons == kv::MessageButtons::YesNo ? kv::MessageAnswer::Yes
+                                                        : kv::MessageAnswer::Ok;
+        });
+    }
+    ~MessageRecorder() { kv::setMessageHandler(previous_); }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    std::vector<Message> messages;
+
+  private:
+    kv::MessageHandler previous_;
+};
+
+// Answers open-file dialogs from a queue of paths ("" = cancelled) and records the filter
+// each dialog was asked for.
+class OpenFileQueue {
+  public:
+    OpenFileQueue() {
+        previous_ =
+            kv::setOpenFileHandler([this](QWidget*, const QString& label, const QString& pattern) {
+                filters.push_back(label + u'|' + pattern);
+                if (answers.empty())
+                    return QString();
+                QString next = answers.front();
+                answers.pop_front();
+                return next;
+            });
+    }
+    ~OpenFileQueue() { kv::setOpenFileHandler(previous_); }
+    OpenFileQueue(const OpenFileQueue&) = delete;
+    OpenFileQueue& operator=(const OpenFileQueue&) = delete;
+
+    std::deque<QString> answers;
+    QStringList filters;
+
+  private:
+    kv::OpenFileHandler previous_;
+};
+
+} // namespace kvtest
