@@ -8,6 +8,7 @@
 #include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
+#include "texts/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,12 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const kv::SetupResult result = kv::prepareSet(store->path(), QStringLiteral("f.dat"), {8, 8});
-    if (!result.set) {
-        if (result.message.isEmpty())
+    if (!result) {
+        if (kv::setupMessage(result.failure()).isEmpty())
             std::abort(); // a refusal always says why
         return 0;
     }
-    const kv::PreparedSet& prepared = *result.set;
+    const kv::PreparedSet& prepared = *result;
     if (prepared.regionCount < kv::kDifferencesPerGame ||
         int(prepared.regions.size()) != prepared.regionCount)
         std::abort();

@@ -7,9 +7,10 @@
 // all-or-nothing save. Exit status 0 on success; on any failure one line on standard error,
 // exit status 1 and nothing written.
 
-#include "plugins/finder/finder.h"
 #include "maker/makeset.h"
+#include "plugins/finder/finder.h"
 #include "store/puzzlestore.h"
+#include "texts/messages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -129,11 +130,11 @@ int main(int argc, char* argv[]) {
     const kv::MakeRequest request{storeFolder, name, basePath, alteredPath, found.boxes};
     if (parser.isSet(dryRun)) {
         if (const auto refused = kv::checkMakeRequest(request))
-            return fail(refused->text);
+            return fail(kv::makeFailureMessage(*refused).text);
     } else {
-        const kv::MakeOutcome outcome = kv::makeSet(request);
-        if (!outcome.saved)
-            return fail(outcome.text);
+        const kv::MakeResult made = kv::makeSet(request);
+        if (!made)
+            return fail(kv::makeFailureMessage(made.failure()).text);
     }
     QTextStream out(stdout);
     for (const kv::RegionTwips& box : found.boxes)

@@ -5,6 +5,8 @@
 #include "store/profile.h"
 #include "store/storefiles.h"
 
+#include "base/log.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,21 +15,6 @@
 namespace kv {
 
 namespace {
-
-QString cannotStart(const QString& name, const QString& why) {
-    return QStringLiteral("找茬图“%1”无法开始:%2").arg(name, why);
-}
-
-// The count check shared by sets of files and sets in memory: empty when there are enough
-// regions for a game, else what is wrong.
-QString tooFewRegions(const QString& where, int count) {
-    if (count >= kDifferencesPerGame)
-        return {};
-    return QStringLiteral("%1只有 %2 处不同,至少需要 %3 处。")
-        .arg(where)
-        .arg(count)
-        .arg(kDifferencesPerGame);
-}
 
 // Why a file of the store could not be opened, after its name.
 QString openProblem(StoreFileError error) {
@@ -76,8 +63,9 @@ SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize p
     const QString name = setNameFromEntry(entry);
     PreparedSet set;
     set.files = puzzleSet(storeFolder, name);
-    auto fail = [&](const QString& why) {
-        return SetupResult{std::nullopt, cannotStart(name, why)};
+    auto fail = [&](SetupProblem problem, QStringList details) -> SetupResult {
+        qCDebug(lcGame) << "Set" << entry << "refused:" << int(problem) << details;
+        return Failure<SetupProblem>{problem, name, std::move(details)};
     };
 
     // The files are opened by their names' bytes on disk, which for sets made on Chinese
@@ -85,37 +73,28 @@ SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize p
     const std::optional<StoreEntry> found = findStoreEntry(storeFolder, entry);
     QFile profileFile;
     if (!found || openStoreFile(storeFolder, found->fileName, profileFile) != StoreFileError::None)
-        return fail(QStringLiteral("找不到或无法读取文件 %1。").arg(entry));
+        return fail(SetupProblem::ProfileUnreadable, {entry});
     const ProfileSection profile = ProfileSection::read(kSetSection, profileFile);
     if (profile.status() == ProfileStatus::TooLarge)
-        return fail(QStringLiteral("文件 %1 超过 %2 MB,不是找茬图的配置文件。")
-                        .arg(entry)
-                        .arg(kProfileMaxBytes / (1024 * 1024)));
+        return fail(SetupProblem::ProfileTooLarge,
+                    {entry, QString::number(kProfileMaxBytes / (1024 * 1024))});
     if (!profile.fileRead())
-        return fail(QStringLiteral("找不到或无法读取文件 %1。").arg(entry));
+        return fail(SetupProblem::ProfileUnreadable, {entry});
     const QString countText =
         profile.text(QString::fromLatin1(kCountKey), QString::fromLatin1(kDefaultCount));
     const auto count = toInt16(countText);
     if (!count)
-        return fail(
-            QStringLiteral("文件 %1 中的不同之处数目“%2”不是有效的数字。").arg(entry, countText));
-    if (const QString why = tooFewRegions(QStringLiteral("文件 %1 ").arg(entry), *count);
-        !why.isEmpty())
-        return fail(why);
+        return fail(SetupProblem::CountNotANumber, {entry, countText});
+    if (*count < kDifferencesPerGame)
+        return fail(SetupProblem::TooFewRegions, {entry, QString::number(*count)});
     set.regionCount = *count;
     set.regions.reserve(*count);
     for (int i = 0; i < *count; ++i) {
         const RegionFields fields = parseRegionText(profile.text(QString::number(i), {}));
         if (!fields.complete())
-            return fail(QStringLiteral("文件 %1 中第 %2 处不同(键 %2)缺失或不是四个有效的数字,"
-                                       "或宽高不为正。")
-                            .arg(entry)
-                            .arg(i));
+            return fail(SetupProblem::RegionIncomplete, {entry, QString::number(i)});
         if (!regionCanBePressed(fields.region()))
-            return fail(QStringLiteral("文件 %1 中第 %2 处不同(键 %2)在画面之外或太小,"
-                                       "玩家无法点中。")
-                            .arg(entry)
-                            .arg(i));
+            return fail(SetupProblem::RegionUnreachable, {entry, QString::number(i)});
         set.regions.push_back(fields.region());
     }
 
@@ -124,41 +103,43 @@ SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize p
     PanelPicturePair pictures =
         decodeSetPictures(storeFolder, set.baseFile, set.alteredFile, panelPixels);
     if (!pictures.first)
-        return fail(QStringLiteral("原始图片 %1 %2。")
-                        .arg(QFileInfo(set.files.basePath).fileName(), pictures.firstError));
+        return fail(SetupProblem::BasePictureFailed,
+                    {QFileInfo(set.files.basePath).fileName(), pictures.firstError});
     if (!pictures.second)
-        return fail(QStringLiteral("找茬图片 %1 %2。")
-                        .arg(QFileInfo(set.files.alteredPath).fileName(), pictures.secondError));
+        return fail(SetupProblem::AlteredPictureFailed,
+                    {QFileInfo(set.files.alteredPath).fileName(), pictures.secondError});
     set.base = std::move(*pictures.first);
     set.altered = std::move(*pictures.second);
-    return SetupResult{std::move(set), {}};
+    return set;
 }
 
 SetupResult prepareSet(const PictureSet& pictures, QSize panelPixels) {
-    auto fail = [&](const QString& why) {
-        return SetupResult{std::nullopt, cannotStart(pictures.name, why)};
+    auto fail = [&](SetupProblem problem, QStringList details = {}) -> SetupResult {
+        qCDebug(lcGame) << "Set" << pictures.name << "refused:" << int(problem) << details;
+        return Failure<SetupProblem>{problem, pictures.name, std::move(details)};
     };
     if (pictures.regions.size() > size_t(std::numeric_limits<std::int16_t>::max()))
-        return fail(QStringLiteral("不同之处太多。"));
-    if (const QString why = tooFewRegions({}, int(pictures.regions.size())); !why.isEmpty())
-        return fail(why);
+        return fail(SetupProblem::TooManyRegions);
+    if (pictures.regions.size() < size_t(kDifferencesPerGame))
+        return fail(SetupProblem::TooFewRegions,
+                    {QString(), QString::number(pictures.regions.size())});
     PreparedSet set;
     set.regionCount = std::int16_t(pictures.regions.size());
     for (size_t i = 0; i < pictures.regions.size(); ++i) {
         const Region& r = pictures.regions[i];
         if (r.width <= 0 || r.height <= 0 || !regionCanBePressed(r))
-            return fail(QStringLiteral("第 %1 处不同在画面之外或太小,玩家无法点中。").arg(i));
+            return fail(SetupProblem::RegionUnreachable, {QString(), QString::number(i)});
     }
     set.regions = pictures.regions;
     auto base = pictureForPanel(pictures.base, panelPixels);
     if (!base)
-        return fail(QStringLiteral("没有原始图片。"));
+        return fail(SetupProblem::NoBasePicture);
     auto altered = pictureForPanel(pictures.altered, panelPixels);
     if (!altered)
-        return fail(QStringLiteral("没有找茬图片。"));
+        return fail(SetupProblem::NoAlteredPicture);
     set.base = std::move(*base);
     set.altered = std::move(*altered);
-    return SetupResult{std::move(set), {}};
+    return set;
 }
 
 void dealGame(GameState& state, const PreparedSet& set, RandomSource& random) {

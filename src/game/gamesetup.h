@@ -2,9 +2,10 @@
 // Reading and checking a puzzle set before a game starts, and decoding its pictures at the
 // size the panels show them. Nothing here touches a widget.
 
+#include "base/result.h"
 #include "game/gamerules.h"
-#include "store/puzzlestore.h"
 #include "pictures/picturefile.h"
+#include "store/puzzlestore.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -29,13 +30,28 @@ struct PreparedSet {
     PanelPicture altered;
 };
 
-struct SetupResult {
-    std::optional<PreparedSet> set;
-    QString message; // when set is empty: what is wrong, in Chinese, naming the set
+// Why a set can't be played. The failure's subject is the set's name; its details are
+// listed per code (a file set's entry is empty for a set held in memory). The words for
+// the player are chosen by setupMessage (texts/messages.h).
+enum class SetupProblem {
+    None,
+    ProfileUnreadable,    // {entry}: the profile is missing or can't be read
+    ProfileTooLarge,      // {entry, limit in MB}
+    CountNotANumber,      // {entry, the "num" text}
+    TooFewRegions,        // {entry, count}: fewer than kDifferencesPerGame
+    TooManyRegions,       // {}: more than a set can number
+    RegionIncomplete,     // {entry, index}: missing, not four numbers, or not of positive size
+    RegionUnreachable,    // {entry, index}: outside the canvas or too thin to press
+    NoBasePicture,        // {}: a set in memory without its base picture
+    NoAlteredPicture,     // {}
+    BasePictureFailed,    // {file name, why (a phrase following the name)}
+    AlteredPictureFailed, // {file name, why}
 };
 
+using SetupResult = Result<PreparedSet, SetupProblem>;
+
 // Reads the set of list entry `entry` (for example "abc.dat") in `storeFolder` and decodes
-// both pictures at `panelPixels`, side by side on two threads. Fails with a message when a picture
+// both pictures at `panelPixels`, side by side on two threads. Fails (SetupProblem) when a picture
 // is missing or can't be loaded, when "num" is present but not a number or below 5, or when a
 // region key 0 .. num-1 is missing, holds fewer than four numbers, has a width or height that is
 // not positive, or can't be pressed (outside the canvas or thinner than a pixel). A profile without

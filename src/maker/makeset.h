@@ -1,9 +1,11 @@
 #pragma once
-// Saving the set being made: the checks, the write into the store and the message that
-// tells the user how it went. No widgets: the maker window shows the message.
+// Saving the set being made: the checks and the write into the store. No widgets and no
+// words: a refusal or failure comes back as a MakeProblem with its facts, and the maker
+// window or the command line words it (texts/messages.h).
 
-#include "store/setwriter.h"
+#include "base/result.h"
 #include "pictures/picturefile.h"
+#include "store/setwriter.h"
 
 #include <QImage>
 #include <QString>
@@ -27,28 +29,37 @@ struct MakeRequest {
     std::vector<RegionTwips> regions; // the boxes in canvas twips, in drawing order
 };
 
-struct MakeOutcome {
-    bool saved = false; // true only when all three files of the set are in place
-    QString text;       // the message to show
-    QString title;
+// Why a set was not saved. The failure's subject is the file or folder concerned (empty
+// where none is); its details are listed per code.
+enum class MakeProblem {
+    None,
+    TooFewBoxes,        // {}
+    NameEmpty,          // {}
+    BadName,            // {the SetNameProblem as a number}
+    BaseNotChosen,      // {}
+    AlteredNotChosen,   // {}
+    BaseMissing,        // subject: the path
+    AlteredMissing,     // subject: the path
+    BaseUnusable,       // subject: the path; {the PictureFault as a number, the decoder's reason}
+    AlteredUnusable,    // as BaseUnusable
+    SizesDiffer,        // {base width, base height, altered width, altered height}
+    StoreFolderMissing, // subject: the store folder
+    TargetNotAFile,     // subject: the file name taken by a folder or the like
+    SourceUnreadable,   // subject: the file that can't be read
+    WriteFailed,        // subject: what the store could not take
+    Incomplete,         // subject: a file of the set that is not in place after the save
 };
 
-// How the maker words a picture it can't use, after "这个图片无法打开,": `why` is the reason
-// decodeForPanel gave for `fault`.
-QString pictureFaultText(PictureFault fault, const QString& why);
+using MakeResult = Result<PuzzleSet, MakeProblem>;
 
 // Checks the request and saves the set: at least kMinimumBoxes boxes, a usable name, two
 // readable pictures of the same pixel size; then the set is written all together (see
-// writePuzzleSet). Every refusal or failure leaves the store as it was and comes back
-// with a message that says what is wrong; a success comes back with the message that
-// lists the three files.
-MakeOutcome makeSet(const MakeRequest& request);
+// writePuzzleSet). Every refusal or failure leaves the store as it was. On success, the
+// three files of the set, all in place.
+MakeResult makeSet(const MakeRequest& request);
 
 // The checks of makeSet alone: the refusal makeSet would give for `request`, or nullopt when
 // it would go on to write the set. Nothing is written.
-std::optional<MakeOutcome> checkMakeRequest(const MakeRequest& request);
-
-// Why a set name can't be used, as a sentence for the user; empty for a usable name.
-QString setNameMessage(SetNameProblem problem);
+std::optional<Failure<MakeProblem>> checkMakeRequest(const MakeRequest& request);
 
 } // namespace kv

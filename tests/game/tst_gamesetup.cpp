@@ -1,9 +1,10 @@
 #include "bytenames.h"
-#include "hostilepictures.h"
 #include "game/gamesetup.h"
+#include "hostilepictures.h"
 #include "setfixture.h"
 #include "store/profile.h"
 #include "testmain.h"
+#include "texts/messages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +15,15 @@
 
 using namespace kv;
 using namespace kvtest;
+
+namespace {
+
+// What the player reads for a refused set (empty for an accepted one).
+QString messageOf(const kv::SetupResult& r) {
+    return r ? QString() : kv::setupMessage(r.failure());
+}
+
+} // namespace
 
 namespace {
 const QSize kPanel(449, 457);
@@ -51,13 +61,13 @@ class TestGameSetup : public QObject {
     void goodSetPrepares() {
         writeGoodSet("good");
         const SetupResult r = prepareSet(store_.path(), "good.dat", kPanel);
-        QVERIFY2(r.set, qPrintable(r.message));
-        QCOMPARE(r.set->regionCount, 10);
-        QCOMPARE(int(r.set->regions.size()), 10);
-        QCOMPARE(r.set->regions[1], (Region{1080, 600, 600, 600}));
-        QCOMPARE(r.set->base.image.size(), kPanel);
-        QCOMPARE(r.set->base.naturalSize, kPictureSize);
-        QCOMPARE(r.set->altered.image.size(), kPanel);
+        QVERIFY2(r.ok(), qPrintable(messageOf(r)));
+        QCOMPARE(r->regionCount, 10);
+        QCOMPARE(int(r->regions.size()), 10);
+        QCOMPARE(r->regions[1], (Region{1080, 600, 600, 600}));
+        QCOMPARE(r->base.image.size(), kPanel);
+        QCOMPARE(r->base.naturalSize, kPictureSize);
+        QCOMPARE(r->altered.image.size(), kPanel);
     }
 
     void profileWithoutCountPlaysTenRegions() {
@@ -66,8 +76,8 @@ class TestGameSetup : public QObject {
         QVERIFY(writeSet(store_.path(), "nonum", base, alteredPicture(base, regions, Qt::red),
                          regionTexts(regions), QString()));
         const SetupResult r = prepareSet(store_.path(), "nonum.dat", kPanel);
-        QVERIFY2(r.set, qPrintable(r.message));
-        QCOMPARE(r.set->regionCount, 10);
+        QVERIFY2(r.ok(), qPrintable(messageOf(r)));
+        QCOMPARE(r->regionCount, 10);
     }
 
     void unplayableSets_data() {
@@ -149,9 +159,9 @@ class TestGameSetup : public QObject {
             QVERIFY(WriteProfileValue("bmp", kv[0], kv[1], files.profilePath));
         }
         const SetupResult r = prepareSet(store_.path(), name + ".dat", kPanel);
-        QVERIFY(!r.set);
-        QVERIFY2(r.message.contains(name), qPrintable(r.message));
-        QVERIFY2(r.message.contains(words), qPrintable(r.message));
+        QVERIFY(!r.ok());
+        QVERIFY2(messageOf(r).contains(name), qPrintable(messageOf(r)));
+        QVERIFY2(messageOf(r).contains(words), qPrintable(messageOf(r)));
     }
 
     // A set unpacked from a Windows zip, its names in code page 936, plays by its
@@ -170,9 +180,9 @@ class TestGameSetup : public QObject {
                 0);
         for (const QString& entry : {QStringLiteral("测试.dat"), QStringLiteral("alias.dat")}) {
             const SetupResult r = prepareSet(store_.path(), entry, kPanel);
-            QVERIFY2(r.set, qPrintable(r.message));
-            QCOMPARE(r.set->regionCount, 10);
-            QCOMPARE(r.set->base.naturalSize, kPictureSize);
+            QVERIFY2(r.ok(), qPrintable(messageOf(r)));
+            QCOMPARE(r->regionCount, 10);
+            QCOMPARE(r->base.naturalSize, kPictureSize);
         }
     }
 
@@ -182,8 +192,8 @@ class TestGameSetup : public QObject {
         const QString profile = puzzleSet(store_.path(), "bom").profilePath;
         writeBytes(profile, "\xEF\xBB\xBF" + readBytes(profile));
         const SetupResult r = prepareSet(store_.path(), "bom.dat", kPanel);
-        QVERIFY2(r.set, qPrintable(r.message));
-        QCOMPARE(r.set->regionCount, 10);
+        QVERIFY2(r.ok(), qPrintable(messageOf(r)));
+        QCOMPARE(r->regionCount, 10);
     }
 
     void decodesToThePanelSize() {
@@ -208,18 +218,18 @@ class TestGameSetup : public QObject {
         const PictureSet pictures{QStringLiteral("新图"), base,
                                   alteredPicture(base, rowOfRegions(10), Qt::red), regions};
         const SetupResult r = prepareSet(pictures, kPanel);
-        QVERIFY2(r.set, qPrintable(r.message));
-        QCOMPARE(r.set->regionCount, 10);
-        QCOMPARE(r.set->regions, regions);
-        QCOMPARE(r.set->base.image.size(), kPanel);
-        QCOMPARE(r.set->base.naturalSize, kPictureSize);
-        QCOMPARE(r.set->altered.image.size(), kPanel);
+        QVERIFY2(r.ok(), qPrintable(messageOf(r)));
+        QCOMPARE(r->regionCount, 10);
+        QCOMPARE(r->regions, regions);
+        QCOMPARE(r->base.image.size(), kPanel);
+        QCOMPARE(r->base.naturalSize, kPictureSize);
+        QCOMPARE(r->altered.image.size(), kPanel);
         // The altered picture's mark survives the stretch to the panel.
         const QColor mark =
-            r.set->altered.image.pixelColor(regions[0].left * kPanel.width() / 6735 + 5,
-                                            regions[0].top * kPanel.height() / 6855 + 5);
+            r->altered.image.pixelColor(regions[0].left * kPanel.width() / 6735 + 5,
+                                        regions[0].top * kPanel.height() / 6855 + 5);
         QVERIFY(mark.red() > 200 && mark.green() < 60);
-        QVERIFY(r.set->files.basePath.isEmpty());
+        QVERIFY(r->files.basePath.isEmpty());
     }
 
     void unplayableSetsInMemory_data() {
@@ -253,23 +263,23 @@ class TestGameSetup : public QObject {
         else if (damage == "no altered")
             pictures.altered = QImage();
         const SetupResult r = prepareSet(pictures, kPanel);
-        QVERIFY(!r.set);
-        QVERIFY2(r.message.contains(QStringLiteral("新图")), qPrintable(r.message));
-        QVERIFY2(r.message.contains(words), qPrintable(r.message));
+        QVERIFY(!r.ok());
+        QVERIFY2(messageOf(r).contains(QStringLiteral("新图")), qPrintable(messageOf(r)));
+        QVERIFY2(messageOf(r).contains(words), qPrintable(messageOf(r)));
     }
 
     void dealsFiveRegionsOfTheSet() {
         writeGoodSet("deal", 12);
         const SetupResult r = prepareSet(store_.path(), "deal.dat", kPanel);
-        QVERIFY(r.set);
+        QVERIFY(r.ok());
         GameState state;
         RandomSource random([t = std::uint64_t(0)]() mutable { return t++; });
-        dealGame(state, *r.set, random);
+        dealGame(state, *r, random);
         QCOMPARE(state.regionCount, 12);
         QCOMPARE(state.scaleX, float(898.0 * 15 / 6735));
         QCOMPARE(state.scaleY, float(914.0 * 15 / 6855));
         for (int i = 0; i < 5; ++i) {
-            const Region& want = r.set->regions.at(state.picked[i]);
+            const Region& want = r->regions.at(state.picked[i]);
             QCOMPARE(state.regionLeft[i], want.left);
             QCOMPARE(state.regionTop[i], want.top);
             QCOMPARE(state.regionWidth[i], want.width);

@@ -1,4 +1,5 @@
 #include "maker/makeset.h"
+#include "texts/messages.h"
 
 #include "hostilepictures.h"
 #include "testfiles.h"
@@ -23,6 +24,24 @@ std::vector<RegionTwips> boxes(int n) {
     for (int i = 0; i < n; ++i)
         list.push_back({150.f * i, 300, 600, 450});
     return list;
+}
+
+} // namespace
+
+namespace {
+
+// A save and the message the maker shows for it.
+struct Outcome {
+    bool saved = false;
+    QString text;
+    QString title;
+};
+
+Outcome make(const kv::MakeRequest& request) {
+    const kv::MakeResult made = kv::makeSet(request);
+    const kv::MakeMessage message =
+        made ? kv::madeMessage(*made) : kv::makeFailureMessage(made.failure());
+    return {made.ok(), message.text, message.title};
 }
 
 } // namespace
@@ -58,7 +77,7 @@ class TestMakeSet : public QObject {
     void init() { QDir(store()).removeRecursively(); }
 
     void tenBoxesNamedAbc() {
-        const MakeOutcome outcome = makeSet(request(10));
+        const Outcome outcome = make(request(10));
         QVERIFY(outcome.saved);
         QCOMPARE(outcome.title, QStringLiteral("制作成功"));
         const QString folder = QDir::toNativeSeparators(QDir(store()).absolutePath());
@@ -91,8 +110,8 @@ class TestMakeSet : public QObject {
         QVERIFY(photo.save(big2, "JPG", 50));
         photo = QImage();
         QVERIFY(QImage(big1).isNull()); // a whole decode is refused
-        const MakeOutcome outcome =
-            makeSet(MakeRequest{store(), QStringLiteral("photo"), big1, big2, boxes(10)});
+        const Outcome outcome =
+            make(MakeRequest{store(), QStringLiteral("photo"), big1, big2, boxes(10)});
         QVERIFY2(outcome.saved, qPrintable(outcome.text));
     }
 
@@ -152,8 +171,7 @@ class TestMakeSet : public QObject {
         QFETCH(QString, altered);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        const MakeOutcome outcome =
-            makeSet(MakeRequest{store(), name, base, altered, boxes(boxCount)});
+        const Outcome outcome = make(MakeRequest{store(), name, base, altered, boxes(boxCount)});
         QVERIFY(!outcome.saved);
         QCOMPARE(outcome.title, title);
         QVERIFY2(outcome.text.startsWith(text), qPrintable(outcome.text));
@@ -162,13 +180,13 @@ class TestMakeSet : public QObject {
 
     void missingPictureNamesIt() {
         const QString gone = dir_.filePath("gone.jpg");
-        const MakeOutcome outcome = makeSet(MakeRequest{store(), "abc", base_, gone, boxes(10)});
+        const Outcome outcome = make(MakeRequest{store(), "abc", base_, gone, boxes(10)});
         QVERIFY(outcome.text.endsWith(QDir::toNativeSeparators(gone)));
     }
 
     // A save that can't finish says so, names the folder, and leaves the earlier set.
     void failedWriteIsNoSuccess() {
-        QVERIFY(makeSet(request(12)).saved);
+        QVERIFY(make(request(12)).saved);
         const QByteArray profile = readAll(QDir(store()).filePath("abc.dat"));
 
         struct rlimit saved {};
@@ -177,7 +195,7 @@ class TestMakeSet : public QObject {
         struct rlimit small = saved;
         small.rlim_cur = 512; // smaller than either picture
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const MakeOutcome outcome = makeSet(request(10));
+        const Outcome outcome = make(request(10));
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
@@ -192,7 +210,7 @@ class TestMakeSet : public QObject {
 
     void folderInTheWay() {
         QVERIFY(QDir().mkpath(QDir(store()).filePath("abc.dat")));
-        const MakeOutcome outcome = makeSet(request(10));
+        const Outcome outcome = make(request(10));
         QVERIFY(!outcome.saved);
         QVERIFY(outcome.text.contains(QDir::toNativeSeparators(QDir(store()).filePath("abc.dat"))));
         QCOMPARE(filesIn(store()), QStringList{"abc.dat"});
@@ -200,13 +218,13 @@ class TestMakeSet : public QObject {
 
     void storeFolderCreatedOnFirstSave() {
         QVERIFY(!QFileInfo::exists(store()));
-        QVERIFY(makeSet(request(10)).saved);
+        QVERIFY(make(request(10)).saved);
         QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
     }
 
     void twelveThenTenBoxes() {
-        QVERIFY(makeSet(request(12)).saved);
-        QVERIFY(makeSet(request(10)).saved);
+        QVERIFY(make(request(12)).saved);
+        QVERIFY(make(request(10)).saved);
         const QString dat = QDir(store()).filePath("abc.dat");
         const QByteArray text = readAll(dat);
         QVERIFY(text.contains("\r\n10=1500,300,600,450\r\n11=1650,300,600,450\r\nnum=10\r\n"));
@@ -214,7 +232,7 @@ class TestMakeSet : public QObject {
     }
 
     void chineseName() {
-        QVERIFY(makeSet(request(10, QStringLiteral("春天的花园"))).saved);
+        QVERIFY(make(request(10, QStringLiteral("春天的花园"))).saved);
         QCOMPARE(filesIn(store()),
                  (QStringList{"春天的花园-1.jpg", "春天的花园-2.jpg", "春天的花园.dat"}));
     }

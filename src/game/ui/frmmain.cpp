@@ -1,9 +1,11 @@
 #include "game/ui/frmmain.h"
 
-#include "game/ui/adstrip.h"
+#include "texts/messages.h"
+
 #include "game/gamesetup.h"
 #include "game/levelsetting.h"
 #include "game/preferences.h"
+#include "game/ui/adstrip.h"
 #include "maker/ui/frmmake.h"
 #include "scenes/generator.h"
 #include "store/canvas.h"
@@ -262,7 +264,7 @@ void frmMain::cmbFile_Click() {
     const QSize pixels = Pic1->pictureSizeInDevicePixels();
     // Everything is read and checked before anything on screen changes.
     SetupResult setup = prepareSet(folder, entry, pixels);
-    if (!setup.set) {
+    if (!setup) {
         // The list goes back to the game that goes on.
         int playing = -1;
         for (int i = 0; i < cmbFile->count() && playing < 0; ++i)
@@ -270,10 +272,10 @@ void frmMain::cmbFile_Click() {
                 cmbFile->itemData(i).toString() == playing_.folder)
                 playing = i;
         cmbFile->setCurrentIndex(playing);
-        showMessage(this, setup.message, kNoticeTitle);
+        showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
         return;
     }
-    startGame(*setup.set, SetEntry{folder, entry}, pixels);
+    startGame(*setup, SetEntry{folder, entry}, pixels);
 }
 
 void frmMain::setSceneSeeds(std::function<quint32()> seeds) {
@@ -285,18 +287,18 @@ void frmMain::cmdNew_Click() {
     const QSize pixels = Pic1->pictureSizeInDevicePixels();
     QString error;
     const auto scene = scenes::drawPuzzle(level, sceneSeeds_(), &error);
-    SetupResult setup;
-    if (scene)
-        setup = prepareSet(PictureSet{QStringLiteral("新图"), scene->basePicture,
-                                      scene->alteredPicture, scene->regions()},
-                           pixels);
-    else
-        setup.message = QStringLiteral("无法生成新图:%1").arg(error);
-    if (!setup.set) {
-        showMessage(this, setup.message, kNoticeTitle);
+    if (!scene) {
+        showMessage(this, QStringLiteral("无法生成新图:%1").arg(error), kNoticeTitle);
         return;
     }
-    startGame(*setup.set, SetEntry{}, pixels);
+    const SetupResult setup = prepareSet(PictureSet{QStringLiteral("新图"), scene->basePicture,
+                                                    scene->alteredPicture, scene->regions()},
+                                         pixels);
+    if (!setup) {
+        showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
+        return;
+    }
+    startGame(*setup, SetEntry{}, pixels);
     // Kept to draw the pictures again when the panels change size.
     shown_->baseInMemory = scene->basePicture;
     shown_->alteredInMemory = scene->alteredPicture;

@@ -1,10 +1,12 @@
 #include "maker/ui/frmmake.h"
 
+#include "texts/messages.h"
+
 #include "maker/makeset.h"
+#include "pictures/picturefile.h"
 #include "plugins/differencefinder.h"
 #include "store/canvas.h"
 #include "widgets/fittext.h"
-#include "pictures/picturefile.h"
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
@@ -366,9 +368,10 @@ void frmMake::onRelease(Qt::MouseButton button, float x, float y) {
 }
 
 void frmMake::cmdMake_Click() {
-    const MakeOutcome outcome = makeSet(MakeRequest{storeFolder_, txtName->text(), state_.basePath,
-                                                    state_.alteredPath, drawing_.regions()});
-    showMessage(this, outcome.text, outcome.title);
+    const MakeResult made = makeSet(MakeRequest{storeFolder_, txtName->text(), state_.basePath,
+                                                state_.alteredPath, drawing_.regions()});
+    const MakeMessage message = made ? madeMessage(*made) : makeFailureMessage(made.failure());
+    showMessage(this, message.text, message.title);
 }
 
 } // namespace kv

@@ -160,7 +160,7 @@ class TestMakeAndPlay : public QObject {
         const QString user = dir.filePath(QStringLiteral("home/.local/share/Kelvadore/bmp"));
         QVERIFY(makeSet(MakeRequest{program, "abc", base_, altered_,
                                     std::vector<RegionTwips>(10, RegionTwips{150, 150, 600, 600})})
-                    .saved);
+                    .ok());
         messages.messages.clear();
         const StoreFolders stores = chooseStoreFolders(program, false, user);
         frmMain window(stores);
@@ -205,7 +205,7 @@ class TestMakeAndPlay : public QObject {
         kvtest::MessageRecorder messages;
         QVERIFY(makeSet(MakeRequest{store(), "abc", base_, altered_,
                                     std::vector<RegionTwips>(10, RegionTwips{150, 150, 600, 600})})
-                    .saved);
+                    .ok());
         frmMain window(store());
         window.show();
         choose(window, QStringLiteral("abc.dat"));
