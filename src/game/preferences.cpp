@@ -1,5 +1,7 @@
 #include "game/preferences.h"
 
+#include "base/log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,8 +62,10 @@ std::unique_ptr<QSettings> openPreferences() {
     const QFileInfo info(path);
     if (info.exists()) {
         QFile file(path);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly) || !readsAsIni(file.readAll()))
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly) || !readsAsIni(file.readAll())) {
+            qCWarning(lcSettings) << "Preferences not used (not a readable settings file):" << path;
             return nullptr;
+        }
     }
     auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     // Only ever replace the file whole: never fall back to writing into it in place.
@@ -80,7 +84,11 @@ bool writePreference(const QString& key, const QVariant& value) {
         return false;
     settings->setValue(key, value);
     settings->sync();
-    return settings->status() == QSettings::NoError;
+    if (settings->status() != QSettings::NoError) {
+        qCWarning(lcSettings) << "Preference" << key << "not kept: can't write" << preferencesFile();
+        return false;
+    }
+    return true;
 }
 
 bool soundOn() {

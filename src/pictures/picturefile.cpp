@@ -2,6 +2,8 @@
 
 #include "pictures/pictureheader.h"
 
+#include "base/log.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,7 @@ QString tooLargeReason(QSize size, const QString& kind, qint64 limit) {
 std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels, QString* error,
                                            PictureFault* fault) {
     auto fail = [&](PictureFault kind, const QString& why) -> std::optional<PanelPicture> {
+        qCDebug(lcPictures) << "Picture refused:" << int(kind) << why;
         if (error)
             *error = why;
         if (fault)
@@ -92,6 +95,7 @@ std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels, Q
 std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels, QString* error,
                                            PictureFault* fault) {
     auto fail = [&](PictureFault kind, const QString& why) -> std::optional<PanelPicture> {
+        qCDebug(lcPictures) << "Picture refused:" << int(kind) << why;
         if (error)
             *error = why;
         if (fault)
@@ -119,6 +123,7 @@ std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels, QStr
 std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QString* error,
                                            PictureFault* fault) {
     auto fail = [&](PictureFault kind, const QString& why) -> std::optional<PanelPicture> {
+        qCDebug(lcPictures) << "Picture refused:" << int(kind) << why;
         if (error)
             *error = why;
         if (fault)

@@ -2,6 +2,10 @@
 
 #include "store/fd.h"
 
+#include "base/log.h"
+
+#include <cstring>
+
 #include <QFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -117,8 +121,10 @@ QList<StoreEntry> listStoreEntries(const QString& storeFolder) {
         return {};
     const QByteArray folder = QFile::encodeName(storeFolder);
     DIR* dir = ::opendir(folder.constData());
-    if (!dir)
+    if (!dir) {
+        qCDebug(lcStore) << "No sets listed from" << storeFolder << ":" << strerror(errno);
         return {};
+    }
     QList<StoreEntry> found;
     QSet<QString> utf8Names;
     while (const dirent* item = ::readdir(dir)) {
@@ -128,13 +134,22 @@ QList<StoreEntry> listStoreEntries(const QString& storeFolder) {
         // ".dat" alone names no set; a name whose picture names would be too long for the
         // file system can never have its pictures.
         const qsizetype stemBytes = name.size() - 4;
-        if (stemBytes == 0 || stemBytes + kLongestEndingBytes > kMaxFileNameBytes)
+        if (stemBytes == 0 || stemBytes + kLongestEndingBytes > kMaxFileNameBytes) {
+            qCDebug(lcStore) << "Left out of the list:" << name.toByteArray()
+                             << "(no set name, or one too long for its pictures)";
             continue;
-        if (!isStoreFile(::dirfd(dir), folder, item->d_name))
+        }
+        if (!isStoreFile(::dirfd(dir), folder, item->d_name)) {
+            qCDebug(lcStore) << "Left out of the list:" << name.toByteArray()
+                             << "(not a plain file of the store)";
             continue;
+        }
         const std::optional<QString> text = decodeFileName(name);
-        if (!text)
+        if (!text) {
+            qCDebug(lcStore) << "Left out of the list:" << name.toByteArray()
+                             << "(a name neither UTF-8 nor GB18030)";
             continue;
+        }
         if (QFile::encodeName(*text) == name)
             utf8Names.insert(*text);
         found.append({*text, name.toByteArray()});
@@ -146,8 +161,11 @@ QList<StoreEntry> listStoreEntries(const QString& storeFolder) {
     QSet<QString> shown;
     for (StoreEntry& e : found) {
         const bool utf8 = QFile::encodeName(e.entry) == e.fileName;
-        if (shown.contains(e.entry) || (!utf8 && utf8Names.contains(e.entry)))
+        if (shown.contains(e.entry) || (!utf8 && utf8Names.contains(e.entry))) {
+            qCDebug(lcStore) << "Left out of the list:" << e.fileName
+                             << "(shows the same name as another set:" << e.entry << ")";
             continue;
+        }
         shown.insert(e.entry);
         sets.append(std::move(e));
     }
@@ -175,8 +193,10 @@ StoreFileError openStoreFile(const QString& storeFolder, QByteArrayView fileName
     Fd fd(::openat(dirFd.get(), name.constData(), flags));
     if (fd.get() < 0 && errno == ELOOP) {
         QByteArray target;
-        if (const StoreFileError e = resolveLink(folder, name, target); e != StoreFileError::None)
+        if (const StoreFileError e = resolveLink(folder, name, target); e != StoreFileError::None) {
+            qCWarning(lcStore) << "Not read:" << name << "(a link that leaves the store or is broken)";
             return e;
+        }
         fd.reset(::open(target.constData(), flags));
     }
     if (fd.get() < 0)
