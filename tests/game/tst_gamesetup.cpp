@@ -1,8 +1,9 @@
 #include "bytenames.h"
-#include "hostilepictures.h"
 #include "game/gamesetup.h"
+#include "hostilepictures.h"
 #include "setfixture.h"
 #include "store/profile.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QFile>
@@ -19,16 +20,6 @@ namespace {
 const QSize kPanel(449, 457);
 const QSize kPictureSize(898, 914);
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TestGameSetup : public QObject {
@@ -124,11 +115,11 @@ class TestGameSetup : public QObject {
         else if (damage == "no altered")
             QFile::remove(files.alteredPath);
         else if (damage == "text base")
-            writeBytes(files.basePath, "this is not a picture");
+            QVERIFY(writeAll(files.basePath, "this is not a picture"));
         else if (damage == "empty altered")
-            writeBytes(files.alteredPath, {});
+            QVERIFY(writeAll(files.alteredPath, {}));
         else if (damage == "bomb base")
-            writeBytes(files.basePath, progressiveBomb());
+            QVERIFY(writeAll(files.basePath, progressiveBomb()));
         else if (damage == "cut altered") {
             QFile f(files.alteredPath);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -136,8 +127,8 @@ class TestGameSetup : public QObject {
         } else if (damage == "no profile")
             QFile::remove(files.profilePath);
         else if (damage == "huge profile")
-            writeBytes(files.profilePath,
-                       readBytes(files.profilePath) + QByteArray(kProfileMaxBytes, '\n'));
+            QVERIFY(writeAll(files.profilePath,
+                             readAll(files.profilePath) + QByteArray(kProfileMaxBytes, '\n')));
         else if (damage == "profile out" || damage == "base out") {
             // The same file, moved out of the store, with a link to it left in its place.
             const QString path = damage == "base out" ? files.basePath : files.profilePath;
@@ -180,7 +171,7 @@ class TestGameSetup : public QObject {
     void profileWithByteOrderMarkPlays() {
         writeGoodSet("bom");
         const QString profile = puzzleSet(store_.path(), "bom").profilePath;
-        writeBytes(profile, "\xEF\xBB\xBF" + readBytes(profile));
+        QVERIFY(writeAll(profile, "\xEF\xBB\xBF" + readAll(profile)));
         const SetupResult r = prepareSet(store_.path(), "bom.dat", kPanel);
         QVERIFY2(r.set, qPrintable(r.message));
         QCOMPARE(r.set->regionCount, 10);

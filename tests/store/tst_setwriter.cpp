@@ -1,5 +1,6 @@
 #include "store/profile.h"
 #include "store/setwriter.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -17,29 +18,15 @@
 #include <unistd.h>
 
 using namespace kv;
+using kvtest::filesIn;
+using kvtest::readAll;
+using kvtest::writeAll;
 
 Q_DECLARE_METATYPE(kv::RegionTwips)
 Q_DECLARE_METATYPE(kv::SetNameProblem)
 Q_DECLARE_METATYPE(kv::SetWriteError)
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QStringList filesIn(const QString& folder) {
-    QStringList list =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    list.sort();
-    return list;
-}
 
 // n boxes of 300 x 150 twips, the i-th at (15 i, 30 i).
 std::vector<RegionTwips> boxes(int n) {

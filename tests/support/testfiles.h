@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -23,14 +24,26 @@ inline bool writeJpeg(const QString& path, QSize size, QColor color, QRect spot 
     return image.save(path, "JPG", 95);
 }
 
-inline QByteArray readAll(const QString& path) {
+// The whole file; `whenMissing` when it can't be read.
+inline QByteArray readAll(const QString& path, const QByteArray& whenMissing = {}) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : whenMissing;
 }
 
+// Writes `data` as the whole file; false unless all of it was written.
 inline bool writeAll(const QString& path, const QByteArray& data) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// As writeAll, making the file's folder first when it is missing.
+inline bool writeAllMakingFolder(const QString& path, const QByteArray& data) {
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && writeAll(path, data);
+}
+
+// An empty file at `path` (an existing one is emptied).
+inline bool touch(const QString& path) {
+    return writeAll(path, {});
 }
 
 inline QStringList filesIn(const QString& folder) {

@@ -8,6 +8,7 @@
 #include "testmain.h"
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
+#include "windowfixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 using namespace kv;
+using kvtest::choose;
 
 namespace {
 const QString kSetsDir = QStringLiteral(KV_BUNDLED_SETS_DIR);
@@ -56,10 +58,7 @@ class TestBundledGames : public QObject {
         messages_.clear();
         frmMain window(kSetsDir);
         window.show();
-        const int index = window.cmbFile->findText(entry);
-        QVERIFY(index >= 0);
-        window.cmbFile->setCurrentIndex(index);
-        emit window.cmbFile->activated(index);
+        choose(window, entry);
 
         QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
         QVERIFY(window.tmrTime->isActive());

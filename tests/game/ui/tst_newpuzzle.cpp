@@ -6,6 +6,7 @@
 #include "scenes/generator.h"
 #include "setfixture.h"
 #include "store/canvas.h"
+#include "testfiles.h"
 #include "testmain.h"
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
@@ -28,16 +29,6 @@ using namespace kv;
 using namespace kvtest;
 
 namespace {
-
-QPoint centrePx(const GameState& s, int i) {
-    return QPoint(qRound(twipsToPx(s.regionLeft[i] + s.regionWidth[i] / 2.0)),
-                  qRound(twipsToPx(s.regionTop[i] + s.regionHeight[i] / 2.0)));
-}
-
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
 
 // Chooses the level at `index` in the list as a user does.
 void chooseLevel(frmMain& window, int index) {
@@ -207,17 +198,13 @@ class TestNewPuzzle : public QObject {
     // a set that can't be played leaves the new scene in play with no entry shown.
     void listAndNewSceneTakeTurns() {
         auto window = openWindow();
-        const int ten = window->cmbFile->findText("ten.dat");
-        window->cmbFile->setCurrentIndex(ten);
-        emit window->cmbFile->activated(ten);
+        choose(*window, "ten.dat");
         QCOMPARE(window->gameState().regionCount, std::int16_t(10));
         window->cmdNew_Click();
         QCOMPARE(window->cmbFile->currentIndex(), -1);
         const GameState drawn = window->gameState();
 
-        const int broken = window->cmbFile->findText("broken.dat");
-        window->cmbFile->setCurrentIndex(broken);
-        emit window->cmbFile->activated(broken);
+        choose(*window, "broken.dat");
         QCOMPARE(shown_.size(), 1);
         QCOMPARE(window->cmbFile->currentIndex(), -1);
         QCOMPARE(window->gameState().regionLeft, drawn.regionLeft);

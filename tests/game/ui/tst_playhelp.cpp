@@ -1,15 +1,16 @@
 // Help and feedback in the main window: the hint and its blink, the sounds and their
 // switch, the best time of each set, and double-clicks on the panels.
 
-#include "plugins/sounds/effectsoundplayer.h"
-#include "game/ui/frmmain.h"
 #include "game/preferences.h"
+#include "game/ui/frmmain.h"
 #include "game/ui/sounds.h"
+#include "plugins/pluginloader.h"
+#include "plugins/sounds/effectsoundplayer.h"
 #include "setfixture.h"
 #include "store/canvas.h"
+#include "testfiles.h"
 #include "testmain.h"
 #include "widgets/picturepanel.h"
-#include "plugins/pluginloader.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
 #include "windowfixture.h"
@@ -49,11 +50,6 @@ class SoundRecorder : public SoundPlayer {
     QList<Sound>* played_;
 };
 
-QPoint centrePx(const GameState& s, int i) {
-    return QPoint(qRound(twipsToPx(s.regionLeft[i] + s.regionWidth[i] / 2.0)),
-                  qRound(twipsToPx(s.regionTop[i] + s.regionHeight[i] / 2.0)));
-}
-
 // Which markers show, as a list of indexes; fails when the two panels disagree.
 QList<int> shownMarkers(const frmMain& window) {
     QList<int> shown;
@@ -64,11 +60,6 @@ QList<int> shownMarkers(const frmMain& window) {
             shown << i;
     }
     return shown;
-}
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -385,7 +376,7 @@ class TestPlayHelp : public QObject {
         QVERIFY(window->labBest->text().isEmpty());
         QTest::mouseClick(window->chkSound, Qt::LeftButton);
         QVERIFY(!window->chkSound->isChecked());
-        QCOMPARE(contents(preferencesFile()), junk);
+        QCOMPARE(readAll(preferencesFile()), junk);
     }
 
     // A double-click is one press: one penalty on an empty spot, one find on a difference.

@@ -29,26 +29,11 @@ struct Shown {
 const QColor kBase(40, 120, 60);
 const QColor kMark(230, 30, 30);
 
-bool near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
-           std::abs(a.blue() - b.blue()) < 40;
-}
-
 QColor shownAt(const PicturePanel* panel, QPointF twips) {
     const QImage painted = panel->painted();
     const QPointF px =
         QPointF(twipsToPx(twips.x()), twipsToPx(twips.y())) * painted.devicePixelRatio();
     return painted.pixelColor(px.toPoint());
-}
-
-QPointF centre(const GameState& s, int i) {
-    return QPointF(s.regionLeft[i] + s.regionWidth[i] / 2.0,
-                   s.regionTop[i] + s.regionHeight[i] / 2.0);
-}
-
-QPoint centrePx(const GameState& s, int i) {
-    const QPointF c = centre(s, i);
-    return QPoint(qRound(twipsToPx(c.x())), qRound(twipsToPx(c.y())));
 }
 
 } // namespace
@@ -134,8 +119,8 @@ class TestPlayWindow : public QObject {
         QList<int> picked(s.picked.begin(), s.picked.end());
         for (int r = 0; r < 10; ++r) {
             const QPointF c(regions_[r].center().x(), regions_[r].center().y());
-            QVERIFY(near(shownAt(window->Pic1, c), kBase));
-            QVERIFY2(near(shownAt(window->Pic2, c), picked.contains(r) ? kMark : kBase),
+            QVERIFY(nearColour(shownAt(window->Pic1, c), kBase));
+            QVERIFY2(nearColour(shownAt(window->Pic2, c), picked.contains(r) ? kMark : kBase),
                      qPrintable(QString::number(r)));
         }
     }
@@ -168,10 +153,10 @@ class TestPlayWindow : public QObject {
         QVERIFY(shown_.isEmpty());
         const GameState& s = window->gameState();
         for (int i = 0; i < 5; ++i) {
-            QVERIFY(near(shownAt(window->Pic2, centre(s, i)), kMark));
+            QVERIFY(nearColour(shownAt(window->Pic2, centre(s, i)), kMark));
             // Just outside the region the base picture shows.
-            QVERIFY(near(shownAt(window->Pic2, QPointF(s.regionLeft[i] - 60, centre(s, i).y())),
-                         kBase));
+            QVERIFY(nearColour(
+                shownAt(window->Pic2, QPointF(s.regionLeft[i] - 60, centre(s, i).y())), kBase));
         }
     }
 

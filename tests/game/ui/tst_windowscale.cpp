@@ -34,11 +34,6 @@ namespace {
 const QColor kBase(40, 120, 60);
 const QColor kMark(40, 60, 230);
 
-bool near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
-           std::abs(a.blue() - b.blue()) < 40;
-}
-
 // The window's client size at `scale` times its size at start (921 x 511), in whole
 // pixels: at 1.5 that is 1382 x 767, a scale of 1.5005.
 QSize sizeAt(double scale) {
@@ -240,9 +235,9 @@ class TestWindowScale : public QObject {
             return shot.pixelColor(QPointF(x * ratio, y * ratio).toPoint());
         };
         const double midRow = expected.center().y() + 0.5;
-        QVERIFY(near(at(expected.left() + 1.5 * scale, midRow), QColor(255, 0, 0)));
-        QVERIFY(near(at(expected.center().x(), midRow), kMark));
-        QVERIFY(near(at(expected.left() - 4 * scale, midRow), kBase));
+        QVERIFY(nearColour(at(expected.left() + 1.5 * scale, midRow), QColor(255, 0, 0)));
+        QVERIFY(nearColour(at(expected.center().x(), midRow), kMark));
+        QVERIFY(nearColour(at(expected.left() - 4 * scale, midRow), kBase));
     }
 
     // The pictures are decoded again at the panels' new device pixels once the size stops
@@ -289,7 +284,7 @@ class TestWindowScale : public QObject {
         // The pasted differences are there again on the right panel.
         const QImage right = window->Pic2->painted();
         const QPointF c = QPointF(regions_[0].center()) * (2.0 / 15) * ratio;
-        QVERIFY(near(right.pixelColor(c.toPoint()), kMark));
+        QVERIFY(nearColour(right.pixelColor(c.toPoint()), kMark));
     }
 
     void resizeDuringAGameKeepsItGoing() {
@@ -362,8 +357,8 @@ class TestWindowScale : public QObject {
         const qreal ratio = right.devicePixelRatio();
         QCOMPARE(right.size(), QSize(898, 914) * ratio);
         const QPointF c = QPointF(regions_[2].center()) * (2.0 / 15) * ratio;
-        QVERIFY(near(right.pixelColor(c.toPoint()), kMark));
-        QVERIFY(near(right.pixelColor(QPoint(4, 4) * ratio), kBase));
+        QVERIFY(nearColour(right.pixelColor(c.toPoint()), kMark));
+        QVERIFY(nearColour(right.pixelColor(QPoint(4, 4) * ratio), kBase));
     }
 
     void maximiseAndFullScreen() {

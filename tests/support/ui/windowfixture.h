@@ -2,14 +2,19 @@
 // The main window in tests: a random source that makes every game predictable, and choosing
 // a list entry as a user does.
 
-#include "game/ui/frmmain.h"
 #include "game/gamerules.h"
+#include "game/ui/frmmain.h"
+#include "store/canvas.h"
 
+#include <QColor>
 #include <QComboBox>
+#include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QTest>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace kvtest {
@@ -25,6 +30,22 @@ inline void choose(kv::frmMain& window, const QString& entry) {
     QVERIFY(index >= 0);
     window.cmbFile->setCurrentIndex(index);
     emit window.cmbFile->activated(index);
+}
+
+// The centre of the game's difference `i`, in canvas twips and in logical pixels.
+inline QPointF centre(const kv::GameState& s, int i) {
+    return QPointF(s.regionLeft[i] + s.regionWidth[i] / 2.0,
+                   s.regionTop[i] + s.regionHeight[i] / 2.0);
+}
+inline QPoint centrePx(const kv::GameState& s, int i) {
+    const QPointF c = centre(s, i);
+    return QPoint(qRound(kv::twipsToPx(c.x())), qRound(kv::twipsToPx(c.y())));
+}
+
+// Whether a panel shows `a` where `b` was painted: within JPEG's and scaling's errors.
+inline bool nearColour(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
 }
 
 } // namespace kvtest
