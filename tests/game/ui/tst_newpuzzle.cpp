@@ -2,6 +2,7 @@
 // button in their places, a game of a drawn scene from start to win, the store left
 // untouched, and the level kept between runs in the user's configuration folder.
 
+#include "dialogrecorders.h"
 #include "game/ui/frmmain.h"
 #include "scenes/generator.h"
 #include "setfixture.h"
@@ -42,7 +43,7 @@ class TestNewPuzzle : public QObject {
     Q_OBJECT
     QTemporaryDir config_;
     QTemporaryDir store_;
-    QStringList shown_;
+    MessageRecorder recorder_;
 
     std::unique_ptr<frmMain> openWindow(quint32 seed = 4242) {
         auto window = std::make_unique<frmMain>(store_.path());
@@ -62,10 +63,6 @@ class TestNewPuzzle : public QObject {
         QVERIFY(config_.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
         QVERIFY(settingsFile().startsWith(config_.path()));
-        setMessageHandler([this](QWidget*, const QString& text, const QString&, MessageButtons) {
-            shown_.append(text);
-            return MessageAnswer::Ok;
-        });
         const QImage base = plainPicture(QSize(898, 914), Qt::darkGreen);
         QVERIFY(writeSet(store_.path(), "ten", base,
                          alteredPicture(base, rowOfRegions(10), Qt::red),
@@ -74,10 +71,9 @@ class TestNewPuzzle : public QObject {
             writeSet(store_.path(), "broken", base, QImage(), regionTexts(rowOfRegions(10)), "10"));
     }
     void init() {
-        shown_.clear();
+        recorder_.messages.clear();
         QFile::remove(settingsFile());
     }
-    void cleanupTestCase() { setMessageHandler({}); }
 
     void controlsInTheirPlaces() {
         auto window = openWindow();
@@ -101,7 +97,7 @@ class TestNewPuzzle : public QObject {
         const QStringList before = filesIn(store_.path());
         auto window = openWindow();
         QTest::mouseClick(window->cmdNew, Qt::LeftButton);
-        QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join(u'\n')));
+        QVERIFY2(recorder_.messages.isEmpty(), qPrintable(recorder_.texts().join(u'\n')));
         QVERIFY(window->tmrTime->isActive());
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
         QCOMPARE(window->cmbFile->currentIndex(), -1);
@@ -136,8 +132,8 @@ class TestNewPuzzle : public QObject {
             QVERIFY(window->shp2->at(i)->isVisible());
         }
         QVERIFY(!window->tmrTime->isActive());
-        QCOMPARE(shown_.size(), 1);
-        QVERIFY(shown_[0].startsWith(QStringLiteral("恭喜,你成功了!")));
+        QCOMPARE(recorder_.messages.size(), 1);
+        QVERIFY(recorder_.messages[0].text.startsWith(QStringLiteral("恭喜,你成功了!")));
         // Nothing was written into the store.
         QCOMPARE(filesIn(store_.path()), before);
     }
@@ -205,7 +201,7 @@ class TestNewPuzzle : public QObject {
         const GameState drawn = window->gameState();
 
         choose(*window, "broken.dat");
-        QCOMPARE(shown_.size(), 1);
+        QCOMPARE(recorder_.messages.size(), 1);
         QCOMPARE(window->cmbFile->currentIndex(), -1);
         QCOMPARE(window->gameState().regionLeft, drawn.regionLeft);
         QVERIFY(window->tmrTime->isActive());

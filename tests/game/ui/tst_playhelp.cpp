@@ -1,6 +1,7 @@
 // Help and feedback in the main window: the hint and its blink, the sounds and their
 // switch, the best time of each set, and double-clicks on the panels.
 
+#include "dialogrecorders.h"
 #include "game/preferences.h"
 #include "game/ui/frmmain.h"
 #include "game/ui/sounds.h"
@@ -31,11 +32,6 @@ using namespace kvtest;
 Q_DECLARE_METATYPE(kv::Sound)
 
 namespace {
-
-struct Shown {
-    QString text, title;
-    MessageButtons buttons;
-};
 
 const QString kWinText =
     QStringLiteral("恭喜,你成功了!从上面的文件里再选一个试试吧,你还可以自己做一个找茬的图来玩玩噢");
@@ -68,9 +64,8 @@ class TestPlayHelp : public QObject {
     Q_OBJECT
     QTemporaryDir store_;
     QTemporaryDir config_;
-    QList<Shown> shown_;
+    MessageRecorder recorder_;
     QList<Sound> played_;
-    MessageAnswer answer_ = MessageAnswer::No;
 
     std::unique_ptr<frmMain> openWindow() {
         auto window = std::make_unique<frmMain>(store_.path());
@@ -95,19 +90,14 @@ class TestPlayHelp : public QObject {
     QString winAfter(frmMain& window, const QString& entry, int seconds) {
         choose(window, entry);
         ticks(window, seconds);
-        shown_.clear();
+        recorder_.messages.clear();
         findAll(window);
-        return shown_.size() == 1 ? shown_[0].text : QString();
+        return recorder_.messages.size() == 1 ? recorder_.messages[0].text : QString();
     }
 
   private slots:
     void initTestCase() {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
-        setMessageHandler(
-            [this](QWidget*, const QString& text, const QString& title, MessageButtons buttons) {
-                shown_.append({text, title, buttons});
-                return buttons == MessageButtons::YesNo ? answer_ : MessageAnswer::Ok;
-            });
         const QImage base = plainPicture(QSize(449, 457), QColor(40, 120, 60));
         const auto regions = rowOfRegions(10);
         for (const char* name : {"ten", "other"})
@@ -116,12 +106,11 @@ class TestPlayHelp : public QObject {
                              regionTexts(regions), "10"));
     }
     void init() {
-        shown_.clear();
+        recorder_.messages.clear();
+        recorder_.yesNoAnswer = MessageAnswer::No;
         played_.clear();
-        answer_ = MessageAnswer::No;
         QFile::remove(preferencesFile());
     }
-    void cleanupTestCase() { setMessageHandler({}); }
 
     void hintCostsTenSecondsAndBlinksOneNotFound() {
         auto window = openWindow();
@@ -198,7 +187,7 @@ class TestPlayHelp : public QObject {
         QFETCH(int, seconds);
         QFETCH(bool, yes);
         QFETCH(QString, countdown);
-        answer_ = yes ? MessageAnswer::Yes : MessageAnswer::No;
+        recorder_.yesNoAnswer = yes ? MessageAnswer::Yes : MessageAnswer::No;
         auto window = openWindow();
         choose(*window, "ten.dat");
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {},
@@ -209,10 +198,10 @@ class TestPlayHelp : public QObject {
         QVERIFY(!window->tmrTime->isActive());
         QVERIFY(!window->tmrHint->isActive());
         QVERIFY(!window->cmdHint->isEnabled());
-        QCOMPARE(shown_.size(), 1);
-        QCOMPARE(shown_[0].text, QStringLiteral("时间到!想不相看看答案呢?"));
-        QCOMPARE(shown_[0].title, QStringLiteral("提示"));
-        QCOMPARE(shown_[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(recorder_.messages.size(), 1);
+        QCOMPARE(recorder_.messages[0].text, QStringLiteral("时间到!想不相看看答案呢?"));
+        QCOMPARE(recorder_.messages[0].title, QStringLiteral("提示"));
+        QCOMPARE(recorder_.messages[0].buttons, MessageButtons::YesNo);
         QCOMPARE(shownMarkers(*window), yes ? (QList<int>{0, 1, 2, 3, 4}) : QList<int>{1});
         QCOMPARE(played_.last(), Sound::TimeUp);
         // The game is over.
@@ -229,7 +218,7 @@ class TestPlayHelp : public QObject {
         QCOMPARE(window->labTime->text(), QStringLiteral("5"));
         QCOMPARE(shownMarkers(*window).size(), 1);
         ticks(*window, 5);
-        QCOMPARE(shown_.size(), 1);
+        QCOMPARE(recorder_.messages.size(), 1);
         QVERIFY(!window->tmrHint->isActive());
         QVERIFY(shownMarkers(*window).isEmpty());
     }
@@ -322,7 +311,7 @@ class TestPlayHelp : public QObject {
         QVERIFY(window->labBest->text().isEmpty());
         QCOMPARE(winAfter(*window, "ten.dat", 20),
                  kWinText + QStringLiteral("\n\n用时 20 秒,新纪录!"));
-        QCOMPARE(shown_[0].title, QStringLiteral("成功"));
+        QCOMPARE(recorder_.messages[0].title, QStringLiteral("成功"));
         QCOMPARE(window->labBest->text(), QStringLiteral("最好成绩 20 秒"));
 
         // Slower: the record stays.
@@ -335,9 +324,10 @@ class TestPlayHelp : public QObject {
         ticks(*window, 12);
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
         window->cmdHint_Click();
-        shown_.clear();
+        recorder_.messages.clear();
         findAll(*window);
-        QCOMPARE(shown_.value(0).text, kWinText + QStringLiteral("\n\n用时 27 秒,最好成绩 20 秒"));
+        QCOMPARE(recorder_.messages.value(0).text,
+                 kWinText + QStringLiteral("\n\n用时 27 秒,最好成绩 20 秒"));
 
         // Another set has a record of its own.
         choose(*window, "other.dat");

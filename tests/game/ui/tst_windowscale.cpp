@@ -2,6 +2,7 @@
 // at the larger panels, and a game goes on with presses and markers in canvas twips.
 
 #include "bytenames.h"
+#include "dialogrecorders.h"
 #include "game/ui/frmmain.h"
 #include "setfixture.h"
 #include "store/canvas.h"
@@ -45,7 +46,7 @@ QSize sizeAt(double scale) {
 class TestWindowScale : public QObject {
     Q_OBJECT
     QTemporaryDir store_;
-    QList<QString> shown_;
+    MessageRecorder recorder_;
     // Five 600 x 600 twips regions in a row from (300, 600), 780 twips apart.
     const std::vector<QRect> regions_ = rowOfRegions(5);
 
@@ -68,10 +69,6 @@ class TestWindowScale : public QObject {
 
   private slots:
     void initTestCase() {
-        setMessageHandler([this](QWidget*, const QString& text, const QString&, MessageButtons) {
-            shown_.append(text);
-            return MessageAnswer::Ok;
-        });
         const QImage base = plainPicture(QSize(898, 914), kBase);
         QVERIFY(writeSet(store_.path(), "five", base, alteredPicture(base, regions_, kMark),
                          regionTexts(regions_), "5"));
@@ -93,11 +90,8 @@ class TestWindowScale : public QObject {
                               (folder + "\xb2\xe2\xca\xd4" + ending).constData()),
                      0);
     }
-    void init() { shown_.clear(); }
-    void cleanupTestCase() {
-        setMessageHandler({});
-        kvtest::removeFilesByBytes(store_.path());
-    }
+    void init() { recorder_.messages.clear(); }
+    void cleanupTestCase() { kvtest::removeFilesByBytes(store_.path()); }
 
     void controlsScale_data() {
         QTest::addColumn<QSize>("window");
@@ -251,7 +245,7 @@ class TestWindowScale : public QObject {
         QFETCH(QString, entry);
         auto window = openWindow();
         choose(*window, entry);
-        QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join('\n')));
+        QVERIFY2(recorder_.messages.isEmpty(), qPrintable(recorder_.texts().join('\n')));
         QVERIFY(!window->redecodePending());
         const qreal ratio = window->Pic1->canvas()->devicePixelRatioF();
         window->resize(sizeAt(1.5));
@@ -313,8 +307,8 @@ class TestWindowScale : public QObject {
             QTest::mouseClick(window->Pic2->canvas(), Qt::LeftButton, {},
                               regions_[r].center() * 2 / 15);
         QVERIFY(!window->tmrTime->isActive());
-        QCOMPARE(shown_.size(), 1);
-        QVERIFY(shown_[0].startsWith(QStringLiteral("恭喜")));
+        QCOMPARE(recorder_.messages.size(), 1);
+        QVERIFY(recorder_.messages[0].text.startsWith(QStringLiteral("恭喜")));
 
         // Back at the start size all is as it was at start.
         window->resize(sizeAt(1));
@@ -351,7 +345,7 @@ class TestWindowScale : public QObject {
         QVERIFY(QFile::remove(QDir(store.path()).filePath("gone-2.jpg")));
         window.resize(sizeAt(2));
         window.flushRedecode();
-        QVERIFY(shown_.isEmpty());
+        QVERIFY(recorder_.messages.isEmpty());
         QVERIFY(window.tmrTime->isActive());
         const QImage right = window.Pic2->painted();
         const qreal ratio = right.devicePixelRatio();

@@ -1,16 +1,16 @@
 #include "maker/ui/frmmake.h"
-#include "widgets/picturepanel.h"
 #include "plugins/pluginloader.h"
+#include "widgets/picturepanel.h"
 #include "widgets/shapes.h"
 
 #include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
 
-#include "hostilepictures.h"
 #include "dialogrecorders.h"
-#include "testfiles.h"
+#include "hostilepictures.h"
 #include "picturepairs.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -335,7 +335,7 @@ class TestFrmMake : public QObject {
         maker.cmdAdd->click();
         drawBoxes(maker, 2);
         maker.cmdOpen2->click();
-        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
         QVERIFY(messages.messages[0].text.startsWith(QStringLiteral("这个图片无法打开")));
         QVERIFY(messages.messages[0].text.endsWith(notes));
@@ -372,7 +372,7 @@ class TestFrmMake : public QObject {
         maker.cmdAdd->click();
         drawBoxes(maker, 2);
         maker.cmdOpen2->click();
-        QCOMPARE(messages.messages.size(), std::size_t(2));
+        QCOMPARE(messages.messages.size(), 2);
         for (const auto& message : messages.messages) {
             QCOMPARE(message.title, QStringLiteral("提示"));
             QVERIFY2(message.text.startsWith(QStringLiteral("这个图片无法打开,") + words),
@@ -399,7 +399,7 @@ class TestFrmMake : public QObject {
         maker.txtName->setText("abc");
         maker.cmdMake->click();
 
-        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].title, QStringLiteral("制作成功"));
         QCOMPARE(messages.messages[0].buttons, MessageButtons::Ok);
         const QStringList lines = messages.messages[0].text.split("\r\n");
@@ -435,7 +435,7 @@ class TestFrmMake : public QObject {
         maker.cmdAdd->click();
         drawBoxes(maker, 2); // replaced by the boxes found
         maker.cmdAuto->click();
-        QCOMPARE(messages.messages.size(), std::size_t(0));
+        QCOMPARE(messages.messages.size(), 0);
         QCOMPARE(state.boxCount, 11);
         QCOMPARE(maker.shp1->count(), 11);
         const std::vector<RegionTwips> found = maker.drawing().regions();
@@ -502,7 +502,7 @@ class TestFrmMake : public QObject {
         QCOMPARE(state.boxCount, 3);
         QCOMPARE(maker.shp1->count(), 3);
         QVERIFY(!maker.shp1->at(2)->isHidden());
-        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
         QVERIFY2(messages.messages[0].text.contains(QStringLiteral("3处")) &&
                      messages.messages[0].text.contains(QStringLiteral("10处")),
@@ -537,7 +537,7 @@ class TestFrmMake : public QObject {
         maker.cmdAdd->click();
         drawBoxes(maker, 2);
         maker.cmdAuto->click();
-        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
         QVERIFY2(messages.messages[0].text.contains(names), qPrintable(messages.messages[0].text));
         QCOMPARE(state.boxCount, 2);
@@ -559,7 +559,7 @@ class TestFrmMake : public QObject {
         drawBoxes(maker, 2);
         maker.cmdAuto->click();
         setPluginFolder(QStringLiteral(KV_PLUGIN_DIR));
-        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
         QVERIFY2(messages.messages[0].text.contains(QStringLiteral("缺少自动找框的组件")),
                  qPrintable(messages.messages[0].text));
@@ -599,7 +599,7 @@ class TestFrmMake : public QObject {
         drawBoxes(maker, boxes);
         maker.txtName->setText(name);
         maker.cmdMake->click();
-        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].text, text);
         QCOMPARE(messages.messages[0].title, title);
         QVERIFY(!QFileInfo::exists(store_));

@@ -2,16 +2,16 @@
 // the list when the maker closes and can be played to a win.
 
 #include "game/ui/frmmain.h"
-#include "maker/ui/frmmake.h"
 #include "maker/makeset.h"
+#include "maker/ui/frmmake.h"
 #include "store/canvas.h"
 #include "widgets/picturepanel.h"
 #include "widgets/shapes.h"
 
-#include "windowfixture.h"
 #include "dialogrecorders.h"
 #include "testfiles.h"
 #include "testmain.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -113,7 +113,7 @@ class TestMakeAndPlay : public QObject {
             maker.cmdMake->click();
         });
         QVERIFY(opened);
-        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].title, QStringLiteral("制作成功"));
         QCOMPARE(window.makerState().boxCount, 10);
 
@@ -143,7 +143,7 @@ class TestMakeAndPlay : public QObject {
         for (int i = 0; i < kDifferencesPerGame; ++i)
             QTest::mouseClick(window.Pic2->canvas(), Qt::LeftButton, {},
                               spot(game.picked[i]).center());
-        QCOMPARE(messages.messages.size(), std::size_t(2));
+        QCOMPARE(messages.messages.size(), 2);
         QCOMPARE(messages.messages[1].title, QStringLiteral("成功"));
         QVERIFY(!window.tmrTime->isActive());
         QCOMPARE(window.labTime->text(), QStringLiteral("60"));
@@ -177,7 +177,7 @@ class TestMakeAndPlay : public QObject {
             maker.txtName->setText(QStringLiteral("abc"));
             maker.cmdMake->click();
         }));
-        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].title, QStringLiteral("制作成功"));
         // The message names the files where they are.
         QVERIFY(messages.messages[0].text.contains(QDir(user).filePath("abc.dat")));
