@@ -9,6 +9,7 @@
 #include "widgets/shapes.h"
 
 #include "dialogrecorders.h"
+#include "makerfixture.h"
 #include "testfiles.h"
 #include "testmain.h"
 #include "windowfixture.h"
@@ -29,37 +30,14 @@
 
 using namespace kv;
 using kvtest::choose;
-using kvtest::mouse;
+using kvtest::drag;
+using kvtest::withMaker;
 
 namespace {
-
-void drag(frmMake& maker, QPoint from, QPoint to) {
-    QWidget* canvas = maker.Pic1->canvas();
-    mouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    mouse(canvas, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    mouse(canvas, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
 
 // The ten differences, in canvas pixels: squares of 30 in two rows.
 QRect spot(int i) {
     return QRect(40 + 80 * (i % 5), 100 + 200 * (i / 5), 30, 30);
-}
-
-// Runs `work` on the maker window once cmdSetup has shown it, then closes the maker.
-// Returns whether a modal maker window was found.
-bool withMaker(frmMain& window, const std::function<void(frmMake&)>& work) {
-    bool found = false;
-    QTimer::singleShot(0, &window, [&] {
-        auto* maker = qobject_cast<frmMake*>(QApplication::activeModalWidget());
-        if (!maker)
-            return;
-        found = maker->isModal() && maker->parentWidget() == &window &&
-                &maker->state() == &window.makerState();
-        work(*maker);
-        maker->close();
-    });
-    window.cmdSetup->click();
-    return found;
 }
 
 } // namespace
@@ -94,15 +72,14 @@ class TestMakeAndPlay : public QObject {
     void makeThenPlayToAWin() {
         kvtest::MessageRecorder messages;
         kvtest::OpenFileQueue files;
-        files.answers = {base_, altered_};
         frmMain window(store()); // the store folder doesn't exist yet
         window.setRandomSource(kvtest::countingRandom(7));
         window.show();
         QCOMPARE(window.cmbFile->count(), 0);
 
-        const bool opened = withMaker(window, [](frmMake& maker) {
-            maker.cmdOpen1->click();
-            maker.cmdOpen2->click();
+        bool pictures = false;
+        const bool opened = withMaker(window, [&](frmMake& maker) {
+            pictures = kvtest::openPictures(maker, files, base_, altered_);
             maker.cmdAdd->click();
             for (int i = 0; i < 10; ++i) {
                 const QRect s = spot(i);
@@ -113,6 +90,7 @@ class TestMakeAndPlay : public QObject {
             maker.cmdMake->click();
         });
         QVERIFY(opened);
+        QVERIFY(pictures);
         QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].title, QStringLiteral("制作成功"));
         QCOMPARE(window.makerState().boxCount, 10);
@@ -167,16 +145,16 @@ class TestMakeAndPlay : public QObject {
         window.show();
         QCOMPARE(window.cmbFile->count(), 1);
 
-        files.answers = {base_, altered_};
-        QVERIFY(withMaker(window, [](frmMake& maker) {
-            maker.cmdOpen1->click();
-            maker.cmdOpen2->click();
+        bool pictures = false;
+        QVERIFY(withMaker(window, [&](frmMake& maker) {
+            pictures = kvtest::openPictures(maker, files, base_, altered_);
             maker.cmdAdd->click();
             for (int i = 0; i < 12; ++i)
                 drag(maker, spot(i % 10).topLeft(), spot(i % 10).bottomRight());
             maker.txtName->setText(QStringLiteral("abc"));
             maker.cmdMake->click();
         }));
+        QVERIFY(pictures);
         QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].title, QStringLiteral("制作成功"));
         // The message names the files where they are.
