@@ -28,19 +28,19 @@ class TestGameSetup : public QObject {
     QTemporaryDir outside_;
     int rows_ = 0;
 
-    // A good set of `count` regions named `name`.
-    void writeGoodSet(const QString& name, int count = 10) {
+    // Writes a good set of `count` regions named `name`; returns whether it was written.
+    [[nodiscard]] bool writeGoodSet(const QString& name, int count = 10) {
         const QImage base = plainPicture(kPictureSize, Qt::darkGreen);
         const auto regions = rowOfRegions(count);
-        QVERIFY(writeSet(store_.path(), name, base, alteredPicture(base, regions, Qt::red),
-                         regionTexts(regions), QString::number(count)));
+        return writeSet(store_.path(), name, base, alteredPicture(base, regions, Qt::red),
+                        regionTexts(regions), QString::number(count));
     }
 
   private slots:
     void cleanupTestCase() { kvtest::removeFilesByBytes(store_.path()); }
 
     void goodSetPrepares() {
-        writeGoodSet("good");
+        QVERIFY(writeGoodSet("good"));
         const SetupResult r = prepareSet(store_.path(), "good.dat", kPanel);
         QVERIFY2(r.set, qPrintable(r.message));
         QCOMPARE(r.set->regionCount, 10);
@@ -108,7 +108,7 @@ class TestGameSetup : public QObject {
         QFETCH(QString, words);
         // A fresh set for every row.
         const QString name = QStringLiteral("坏的") + QString::number(++rows_);
-        writeGoodSet(name);
+        QVERIFY(writeGoodSet(name));
         const PuzzleSet files = puzzleSet(store_.path(), name);
         if (damage == "no base")
             QFile::remove(files.basePath);
@@ -148,7 +148,7 @@ class TestGameSetup : public QObject {
     // A set unpacked from a Windows zip, its names in code page 936, plays by its
     // decoded name; a link to a set file inside the store is followed.
     void windowsNamedSetPlays() {
-        writeGoodSet("gb");
+        QVERIFY(writeGoodSet("gb"));
         const QByteArray folder = QFile::encodeName(store_.path()) + '/';
         const QByteArray gbName("\xb2\xe2\xca\xd4"); // 测试
         for (const char* ending : {".dat", "-1.jpg", "-2.jpg"})
@@ -169,7 +169,7 @@ class TestGameSetup : public QObject {
 
     // Notepad's "UTF-8" puts a byte order mark before the section.
     void profileWithByteOrderMarkPlays() {
-        writeGoodSet("bom");
+        QVERIFY(writeGoodSet("bom"));
         const QString profile = puzzleSet(store_.path(), "bom").profilePath;
         QVERIFY(writeAll(profile, "\xEF\xBB\xBF" + readAll(profile)));
         const SetupResult r = prepareSet(store_.path(), "bom.dat", kPanel);
@@ -250,7 +250,7 @@ class TestGameSetup : public QObject {
     }
 
     void dealsFiveRegionsOfTheSet() {
-        writeGoodSet("deal", 12);
+        QVERIFY(writeGoodSet("deal", 12));
         const SetupResult r = prepareSet(store_.path(), "deal.dat", kPanel);
         QVERIFY(r.set);
         GameState state;

@@ -1,6 +1,7 @@
 #include "maker/makeset.h"
 
 #include "hostilepictures.h"
+#include "setfixture.h"
 #include "testfiles.h"
 #include "testmain.h"
 

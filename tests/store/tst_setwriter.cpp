@@ -90,6 +90,12 @@ class TestSetWriter : public QObject {
 
     QString store() const { return dir_.filePath(QStringLiteral("bmp")); }
 
+    // Makes the store an empty folder; returns whether it is one.
+    [[nodiscard]] bool emptyStore() const {
+        QDir(store()).removeRecursively();
+        return QDir().mkpath(store());
+    }
+
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -99,10 +105,7 @@ class TestSetWriter : public QObject {
         QVERIFY(writeAll(base_, QByteArray("base picture bytes\0\xff\xd8", 21)));
         QVERIFY(writeAll(altered_, QByteArray(200000, 'a')));
     }
-    void init() {
-        QDir(store()).removeRecursively();
-        QVERIFY(QDir().mkpath(store()));
-    }
+    void init() { QVERIFY(emptyStore()); }
 
     void setName_data() {
         QTest::addColumn<QString>("name");
@@ -214,13 +217,13 @@ class TestSetWriter : public QObject {
     void killedSaveLeavesOldOrNewSet() {
         QFETCH(bool, replacing);
         QFETCH(bool, noHardLinks);
+        // Returns whether the store was emptied and, when replacing, the old set written.
         auto setUp = [&] {
-            init();
-            if (replacing)
-                QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+            return emptyStore() &&
+                   (!replacing || writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
         };
         auto save = [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); };
-        setUp();
+        QVERIFY(setUp());
         const Snapshot before = snapshot(store());
         save();
         const Snapshot after = snapshot(store());
@@ -230,7 +233,7 @@ class TestSetWriter : public QObject {
         bool sawOld = false, sawNew = false;
         int step = 1;
         for (;; ++step) {
-            setUp();
+            QVERIFY(setUp());
             const bool killed = runKilledAt(step, noHardLinks, save);
             listSets(store()); // the next listing puts things right
             const Snapshot now = snapshot(store());
@@ -256,11 +259,11 @@ class TestSetWriter : public QObject {
     // Recovery itself killed part way is finished by the next one, with the same outcome
     // as a recovery that ran through.
     void killedRecoveryIsFinishedLater() {
+        // Returns whether the store was emptied and the old set written.
         auto setUp = [&] {
-            init();
-            QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+            return emptyStore() && writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok();
         };
-        setUp();
+        QVERIFY(setUp());
         const Snapshot before = snapshot(store());
         auto save = [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); };
         auto recover = [&] { recoverInterruptedSaves(store()); };
@@ -272,7 +275,7 @@ class TestSetWriter : public QObject {
 
         int recoveryKills = 0;
         for (int killSave = 1; killSave <= steps; ++killSave) {
-            setUp();
+            QVERIFY(setUp());
             QVERIFY(runKilledAt(killSave, false, save));
             // Where no journal was left, recovery only removes temporaries.
             const QStringList left = filesIn(store());
@@ -283,7 +286,7 @@ class TestSetWriter : public QObject {
             const Snapshot outcome = snapshot(store());
             QVERIFY(outcome == before || outcome == after);
             for (int killRecovery = 1;; ++killRecovery) {
-                setUp();
+                QVERIFY(setUp());
                 QVERIFY(runKilledAt(killSave, false, save));
                 const bool stopped = runKilledAt(killRecovery, false, recover);
                 recover();
@@ -299,11 +302,11 @@ class TestSetWriter : public QObject {
     // A step that fails in a running save (a full disk, an I/O error) puts the old set back
     // at once, with nothing left behind.
     void failedStepRestoresOldSet() {
+        // Returns whether the store was emptied and the old set written.
         auto setUp = [&] {
-            init();
-            QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+            return emptyStore() && writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok();
         };
-        setUp();
+        QVERIFY(setUp());
         const Snapshot before = snapshot(store());
         int steps = 0;
         setStoreStepHook([&](StoreStep) { return ++steps, true; });
@@ -313,7 +316,7 @@ class TestSetWriter : public QObject {
 
         int failures = 0;
         for (int failAt = 1; failAt <= steps; ++failAt) {
-            setUp();
+            QVERIFY(setUp());
             int step = 0;
             setStoreStepHook([&](StoreStep) { return ++step != failAt; });
             const SetWriteResult result =

@@ -16,8 +16,8 @@ namespace kvtest {
 
 // Writes file `name` (bytes, not necessarily UTF-8) into `folder` holding `content`;
 // false unless all of it was written.
-inline bool writeByteNamedFile(const QString& folder, const QByteArray& name,
-                               const QByteArray& content = {}) {
+[[nodiscard]] inline bool writeByteNamedFile(const QString& folder, const QByteArray& name,
+                                             const QByteArray& content = {}) {
     const QByteArray path = QFile::encodeName(folder) + '/' + name;
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)

@@ -1,5 +1,6 @@
 #pragma once
 // Builds small puzzle sets in a folder for tests: two JPEGs drawn here and a profile.
+// Pictures drawn here need Qt Gui.
 
 #include "store/canvas.h"
 #include "store/profile.h"
@@ -16,6 +17,18 @@
 
 namespace kvtest {
 
+// Draws a JPEG of `size` filled with `color`, with a black square at `spot` when given.
+[[nodiscard]] inline bool writeJpeg(const QString& path, QSize size, QColor color,
+                                    QRect spot = {}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    if (!spot.isNull()) {
+        QPainter painter(&image);
+        painter.fillRect(spot, Qt::black);
+    }
+    return image.save(path, "JPG", 95);
+}
+
 // A plain picture of `size`, filled with `color`.
 inline QImage plainPicture(QSize size, QColor color) {
     QImage image(size, QImage::Format_RGB32);
@@ -25,9 +38,9 @@ inline QImage plainPicture(QSize size, QColor color) {
 
 // Writes a set `name` into `folder`: base and altered pictures as JPEGs and a profile with
 // the given region texts (keys 0..n-1) and, unless countText is null, "num".
-inline bool writeSet(const QString& folder, const QString& name, const QImage& base,
-                     const QImage& altered, const std::vector<QString>& regions,
-                     const QString& countText) {
+[[nodiscard]] inline bool writeSet(const QString& folder, const QString& name, const QImage& base,
+                                   const QImage& altered, const std::vector<QString>& regions,
+                                   const QString& countText) {
     const kv::PuzzleSet set = kv::puzzleSet(folder, name);
     if (!base.isNull() && !base.save(set.basePath, "JPG", 95))
         return false;

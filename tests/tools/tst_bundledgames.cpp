@@ -52,7 +52,7 @@ class TestBundledGames : public QObject {
         recorder_.messages.clear();
         frmMain window(kSetsDir);
         window.show();
-        choose(window, entry);
+        QVERIFY(choose(window, entry));
 
         QVERIFY2(recorder_.messages.isEmpty(), qPrintable(recorder_.texts().join(u'\n')));
         QVERIFY(window.tmrTime->isActive());

@@ -194,13 +194,13 @@ class TestNewPuzzle : public QObject {
     // a set that can't be played leaves the new scene in play with no entry shown.
     void listAndNewSceneTakeTurns() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QCOMPARE(window->gameState().regionCount, std::int16_t(10));
         window->cmdNew_Click();
         QCOMPARE(window->cmbFile->currentIndex(), -1);
         const GameState drawn = window->gameState();
 
-        choose(*window, "broken.dat");
+        QVERIFY(choose(*window, "broken.dat"));
         QCOMPARE(recorder_.messages.size(), 1);
         QCOMPARE(window->cmbFile->currentIndex(), -1);
         QCOMPARE(window->gameState().regionLeft, drawn.regionLeft);
@@ -227,11 +227,7 @@ class TestNewPuzzle : public QObject {
     // A value the game did not write counts as the normal level, and the file keeps what
     // else it holds when the level is stored.
     void strangeValueMeansNormal() {
-        QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).path()));
-        QFile file(settingsFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[other]\nkeep=1\n[play]\nlevel=extreme\n");
-        file.close();
+        QVERIFY(writeAllMakingFolder(settingsFile(), "[other]\nkeep=1\n[play]\nlevel=extreme\n"));
         auto window = openWindow();
         QCOMPARE(window->cmbLevel->currentText(), QStringLiteral("普通"));
         chooseLevel(*window, 2);

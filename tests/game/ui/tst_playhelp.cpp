@@ -88,7 +88,8 @@ class TestPlayHelp : public QObject {
 
     // Wins a game of `entry` after `seconds` ticks; returns the win message.
     QString winAfter(frmMain& window, const QString& entry, int seconds) {
-        choose(window, entry);
+        if (!choose(window, entry))
+            return QStringLiteral("no entry %1").arg(entry);
         ticks(window, seconds);
         recorder_.messages.clear();
         findAll(window);
@@ -114,7 +115,7 @@ class TestPlayHelp : public QObject {
 
     void hintCostsTenSecondsAndBlinksOneNotFound() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QVERIFY(window->cmdHint->isEnabled());
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {},
                           centrePx(window->gameState(), 0));
@@ -159,7 +160,7 @@ class TestPlayHelp : public QObject {
 
     void findingTheBlinkingDifferenceKeepsItShown() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         window->cmdHint_Click();
         const int hinted = shownMarkers(*window).value(0, -1);
         QVERIFY(hinted >= 0);
@@ -189,7 +190,7 @@ class TestPlayHelp : public QObject {
         QFETCH(QString, countdown);
         recorder_.yesNoAnswer = yes ? MessageAnswer::Yes : MessageAnswer::No;
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {},
                           centrePx(window->gameState(), 1));
         ticks(*window, seconds);
@@ -212,7 +213,7 @@ class TestPlayHelp : public QObject {
     // Time running out while a marker blinks: with No, the unfound marker is hidden.
     void timeUpWhileBlinking() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         ticks(*window, 45);
         window->cmdHint_Click();
         QCOMPARE(window->labTime->text(), QStringLiteral("5"));
@@ -236,7 +237,7 @@ class TestPlayHelp : public QObject {
         window->cmdHint_Click();
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
 
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QVERIFY(window->cmdHint->isEnabled());
         ticks(*window, 60);
         QVERIFY(!window->cmdHint->isEnabled());
@@ -248,9 +249,9 @@ class TestPlayHelp : public QObject {
     // Choosing a set again while a marker blinks starts a clean game.
     void choosingAgainStopsTheBlink() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         window->cmdHint_Click();
-        choose(*window, "other.dat");
+        QVERIFY(choose(*window, "other.dat"));
         QVERIFY(!window->tmrHint->isActive());
         QVERIFY(shownMarkers(*window).isEmpty());
         window->tmrHint_Timer();
@@ -261,7 +262,7 @@ class TestPlayHelp : public QObject {
     void soundForEachEvent() {
         auto window = openWindow();
         QVERIFY(window->chkSound->isChecked());
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QVERIFY(played_.isEmpty());
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
         QTest::mouseClick(window->Pic1->canvas(), Qt::RightButton, {}, QPoint(2, 2));
@@ -274,7 +275,7 @@ class TestPlayHelp : public QObject {
         QCOMPARE(played_,
                  (QList<Sound>{Sound::Hit, Sound::Hit, Sound::Hit, Sound::Hit, Sound::Win}));
         played_.clear();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         ticks(*window, 60);
         QCOMPARE(played_, QList<Sound>{Sound::TimeUp});
         // Presses after the end are silent.
@@ -287,10 +288,10 @@ class TestPlayHelp : public QObject {
             auto window = openWindow();
             QTest::mouseClick(window->chkSound, Qt::LeftButton);
             QVERIFY(!window->chkSound->isChecked());
-            choose(*window, "ten.dat");
+            QVERIFY(choose(*window, "ten.dat"));
             QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
             findAll(*window);
-            choose(*window, "ten.dat");
+            QVERIFY(choose(*window, "ten.dat"));
             ticks(*window, 60);
             QVERIFY(played_.isEmpty());
         }
@@ -298,7 +299,7 @@ class TestPlayHelp : public QObject {
             auto window = openWindow();
             QVERIFY(!window->chkSound->isChecked());
             QTest::mouseClick(window->chkSound, Qt::LeftButton);
-            choose(*window, "ten.dat");
+            QVERIFY(choose(*window, "ten.dat"));
             QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
             QCOMPARE(played_, QList<Sound>{Sound::Miss});
         }
@@ -320,7 +321,7 @@ class TestPlayHelp : public QObject {
         QCOMPARE(window->labBest->text(), QStringLiteral("最好成绩 20 秒"));
 
         // Misses and hints count: 12 ticks + 5 + 10 = 27.
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         ticks(*window, 12);
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
         window->cmdHint_Click();
@@ -330,9 +331,9 @@ class TestPlayHelp : public QObject {
                  kWinText + QStringLiteral("\n\n用时 27 秒,最好成绩 20 秒"));
 
         // Another set has a record of its own.
-        choose(*window, "other.dat");
+        QVERIFY(choose(*window, "other.dat"));
         QVERIFY(window->labBest->text().isEmpty());
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QCOMPARE(window->labBest->text(), QStringLiteral("最好成绩 20 秒"));
 
         // Faster: replaced, and kept for the next run.
@@ -341,7 +342,7 @@ class TestPlayHelp : public QObject {
         QCOMPARE(window->labBest->text(), QStringLiteral("最好成绩 7 秒"));
         auto next = openWindow();
         QVERIFY(next->labBest->text().isEmpty());
-        choose(*next, "ten.dat");
+        QVERIFY(choose(*next, "ten.dat"));
         QCOMPARE(next->labBest->text(), QStringLiteral("最好成绩 7 秒"));
         QCOMPARE(bestTime("ten"), std::optional(7));
         QCOMPARE(bestTime("other"), std::nullopt);
@@ -351,15 +352,10 @@ class TestPlayHelp : public QObject {
     // file stays as it was.
     void damagedConfigurationFile() {
         const QByteArray junk("[best]\nten=3\n\x01\x02 not a line\n");
-        {
-            QVERIFY(QDir().mkpath(QFileInfo(preferencesFile()).absolutePath()));
-            QFile f(preferencesFile());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(junk);
-        }
+        QVERIFY(writeAllMakingFolder(preferencesFile(), junk));
         auto window = openWindow();
         QVERIFY(window->chkSound->isChecked());
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QVERIFY(window->labBest->text().isEmpty());
         QCOMPARE(winAfter(*window, "ten.dat", 15),
                  kWinText + QStringLiteral("\n\n用时 15 秒,新纪录!"));
@@ -373,7 +369,7 @@ class TestPlayHelp : public QObject {
     // A widget gets a press and a release, then the double-click event and a release.
     void doubleClickIsOnePress() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         const auto doubleClick = [](QWidget* on, QPoint at) {
             QTest::mouseClick(on, Qt::LeftButton, {}, at);
             QTest::mouseDClick(on, Qt::LeftButton, {}, at);

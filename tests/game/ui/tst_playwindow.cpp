@@ -69,7 +69,7 @@ class TestPlayWindow : public QObject {
 
     void wholeGameToAWin() {
         auto window = openWindow();
-        choose(*window, "five.dat");
+        QVERIFY(choose(*window, "five.dat"));
         QVERIFY(recorder_.messages.isEmpty());
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
         QVERIFY(window->tmrTime->isActive());
@@ -103,7 +103,7 @@ class TestPlayWindow : public QObject {
 
     void panelsShowBaseAndFivePastedDifferences() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         const GameState& s = window->gameState();
         QList<int> picked(s.picked.begin(), s.picked.end());
         for (int r = 0; r < 10; ++r) {
@@ -125,7 +125,7 @@ class TestPlayWindow : public QObject {
                          regionTexts(regions), "5"));
         auto window = openWindow();
         window->LoadDat();
-        choose(*window, "line.dat");
+        QVERIFY(choose(*window, "line.dat"));
         const qreal ratio = window->Pic1->devicePixelRatioF();
         const QImage painted = window->Pic1->painted();
         QCOMPARE(painted.size(), QSize(449, 457) * ratio);
@@ -138,7 +138,7 @@ class TestPlayWindow : public QObject {
 
     void alteredPictureOfAnotherSizeLinesUp() {
         auto window = openWindow();
-        choose(*window, "sizes.dat");
+        QVERIFY(choose(*window, "sizes.dat"));
         QVERIFY(recorder_.messages.isEmpty());
         const GameState& s = window->gameState();
         for (int i = 0; i < 5; ++i) {
@@ -151,7 +151,7 @@ class TestPlayWindow : public QObject {
 
     void missesCostFiveSecondsAndRightButtonNothing() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QTest::mouseClick(window->Pic2->canvas(), Qt::RightButton, {}, QPoint(2, 2));
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
         QTest::mouseClick(window->Pic2->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
@@ -169,7 +169,7 @@ class TestPlayWindow : public QObject {
         QFETCH(bool, yes);
         recorder_.yesNoAnswer = yes ? MessageAnswer::Yes : MessageAnswer::No;
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {},
                           centrePx(window->gameState(), 2));
         for (int i = 0; i < 59; ++i)
@@ -193,13 +193,13 @@ class TestPlayWindow : public QObject {
 
     void choosingAgainStartsOver() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {},
                           centrePx(window->gameState(), 0));
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
         window->tmrTime_Timer();
         QCOMPARE(window->labTime->text(), QStringLiteral("54"));
-        choose(*window, "five.dat");
+        QVERIFY(choose(*window, "five.dat"));
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
         QVERIFY(window->tmrTime->isActive());
         for (int i = 0; i < 5; ++i)
@@ -208,13 +208,13 @@ class TestPlayWindow : public QObject {
 
     void unplayableSetLeavesTheGameInPlay() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         const GameState before = window->gameState();
         QTest::mouseClick(window->Pic2->canvas(), Qt::LeftButton, {}, centrePx(before, 3));
         window->tmrTime_Timer();
         const QImage left = window->Pic1->painted(), right = window->Pic2->painted();
 
-        choose(*window, "broken.dat");
+        QVERIFY(choose(*window, "broken.dat"));
         QCOMPARE(recorder_.messages.size(), 1);
         QCOMPARE(recorder_.messages[0].title, QStringLiteral("提示"));
         QCOMPARE(recorder_.messages[0].buttons, MessageButtons::Ok);
@@ -236,7 +236,7 @@ class TestPlayWindow : public QObject {
 
     void unplayableFirstChoiceStartsNothing() {
         auto window = openWindow();
-        choose(*window, "broken.dat");
+        QVERIFY(choose(*window, "broken.dat"));
         QCOMPARE(recorder_.messages.size(), 1);
         QVERIFY(!window->tmrTime->isActive());
         QVERIFY(window->labTime->text().isEmpty());

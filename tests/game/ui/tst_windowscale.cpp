@@ -188,7 +188,7 @@ class TestWindowScale : public QObject {
     void pressesAndMarkersAtScale() {
         QFETCH(double, scale);
         auto window = openWindow(sizeAt(scale));
-        choose(*window, "five.dat");
+        QVERIFY(choose(*window, "five.dat"));
         window->flushRedecode();
         QVERIFY(std::abs(window->layoutScale() - scale) < 0.001);
         const double px = window->layoutScale() / 15; // pixels per twip
@@ -244,7 +244,7 @@ class TestWindowScale : public QObject {
     void picturesDecodedAgainAtTheNewSize() {
         QFETCH(QString, entry);
         auto window = openWindow();
-        choose(*window, entry);
+        QVERIFY(choose(*window, entry));
         QVERIFY2(recorder_.messages.isEmpty(), qPrintable(recorder_.texts().join('\n')));
         QVERIFY(!window->redecodePending());
         const qreal ratio = window->Pic1->canvas()->devicePixelRatioF();
@@ -283,7 +283,7 @@ class TestWindowScale : public QObject {
 
     void resizeDuringAGameKeepsItGoing() {
         auto window = openWindow();
-        choose(*window, "five.dat");
+        QVERIFY(choose(*window, "five.dat"));
         const GameState before = window->gameState();
         const int m0 = markerOf(*window, regions_[0]);
         // Found one, missed once, one second gone: 54.
@@ -322,7 +322,7 @@ class TestWindowScale : public QObject {
     // A game started in a large window decodes its pictures at that size straight away.
     void gameStartedLargeIsSharpAtOnce() {
         auto window = openWindow(sizeAt(2));
-        choose(*window, "line.dat");
+        QVERIFY(choose(*window, "line.dat"));
         QVERIFY(!window->redecodePending());
         const QImage painted = window->Pic1->painted();
         const qreal ratio = painted.devicePixelRatio();
@@ -340,7 +340,7 @@ class TestWindowScale : public QObject {
                          regionTexts(regions_), "5"));
         frmMain window(store.path());
         window.show();
-        choose(window, "gone.dat");
+        QVERIFY(choose(window, "gone.dat"));
         QVERIFY(QFile::remove(QDir(store.path()).filePath("gone-1.jpg")));
         QVERIFY(QFile::remove(QDir(store.path()).filePath("gone-2.jpg")));
         window.resize(sizeAt(2));

@@ -11,6 +11,7 @@
 #include "hostilepictures.h"
 #include "makerfixture.h"
 #include "picturepairs.h"
+#include "setfixture.h"
 #include "testfiles.h"
 #include "testmain.h"
 

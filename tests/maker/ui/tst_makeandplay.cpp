@@ -10,6 +10,7 @@
 
 #include "dialogrecorders.h"
 #include "makerfixture.h"
+#include "setfixture.h"
 #include "testfiles.h"
 #include "testmain.h"
 #include "windowfixture.h"
@@ -99,7 +100,7 @@ class TestMakeAndPlay : public QObject {
         QCOMPARE(window.cmbFile->count(), 1);
         QCOMPARE(window.cmbFile->itemText(0), QStringLiteral("花园.dat"));
 
-        choose(window, QStringLiteral("花园.dat"));
+        QVERIFY(choose(window, QStringLiteral("花园.dat")));
         QCOMPARE(window.labTime->text(), QStringLiteral("60"));
         QVERIFY(window.tmrTime->isActive());
         QCOMPARE(window.gameState().regionCount, 10);
@@ -186,17 +187,18 @@ class TestMakeAndPlay : public QObject {
                     .saved);
         frmMain window(store());
         window.show();
-        choose(window, QStringLiteral("abc.dat"));
+        QVERIFY(choose(window, QStringLiteral("abc.dat")));
         QCOMPARE(window.labTime->text(), QStringLiteral("60"));
         window.tmrTime->setInterval(10); // a second of the game in 10 ms
 
-        bool ticked = false;
+        bool ticked = false, wrote = false;
         const bool opened = withMaker(window, [&](frmMake&) {
             ticked = QTest::qWaitFor([&] { return window.labTime->text() != u"60"; });
-            kvtest::writeAll(QDir(store()).filePath("zoo.dat"), "[bmp]\r\n");
+            wrote = kvtest::writeAll(QDir(store()).filePath("zoo.dat"), "[bmp]\r\n");
         });
         QVERIFY(opened);
         QVERIFY(ticked);
+        QVERIFY(wrote);
         QVERIFY(window.tmrTime->isActive());
         QStringList entries;
         for (int i = 0; i < window.cmbFile->count(); ++i)

@@ -41,8 +41,8 @@ inline void drawBoxes(kv::frmMake& maker, int n) {
 
 // Chooses `base` with "打开原始图片", then `altered` with "打开找茬图片", answering the
 // dialogs from `files`. Returns whether the maker took both.
-inline bool openPictures(kv::frmMake& maker, OpenFileQueue& files, const QString& base,
-                         const QString& altered) {
+[[nodiscard]] inline bool openPictures(kv::frmMake& maker, OpenFileQueue& files,
+                                       const QString& base, const QString& altered) {
     files.answers.push_back(base);
     files.answers.push_back(altered);
     maker.cmdOpen1->click();
@@ -59,7 +59,7 @@ class MakerFixture {
     MakerFixture(const MakerFixture&) = delete;
     MakerFixture& operator=(const MakerFixture&) = delete;
 
-    bool openPictures(const QString& base, const QString& altered) {
+    [[nodiscard]] bool openPictures(const QString& base, const QString& altered) {
         return kvtest::openPictures(maker, files, base, altered);
     }
     // Switches adding on and draws `n` boxes (see drawBoxes).
@@ -77,7 +77,8 @@ class MakerFixture {
 // Runs `work` on the maker window once the main window's "制作" button (cmdSetup) has shown it,
 // then closes the maker. Returns whether a modal maker window of `window`, working on the
 // window's maker state, was found.
-inline bool withMaker(kv::frmMain& window, const std::function<void(kv::frmMake&)>& work) {
+[[nodiscard]] inline bool withMaker(kv::frmMain& window,
+                                    const std::function<void(kv::frmMake&)>& work) {
     bool found = false;
     QTimer::singleShot(0, &window, [&] {
         auto* maker = qobject_cast<kv::frmMake*>(QApplication::activeModalWidget());

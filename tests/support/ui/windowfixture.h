@@ -24,12 +24,15 @@ inline std::unique_ptr<kv::RandomSource> countingRandom(std::uint64_t start) {
     return std::make_unique<kv::RandomSource>([t = start]() mutable { return t++; });
 }
 
-// Chooses `entry` in the window's list as a user does; fails the test when it is not there.
-inline void choose(kv::frmMain& window, const QString& entry) {
+// Chooses `entry` in the window's list as a user does. Returns false, choosing nothing,
+// when the list has no such entry.
+[[nodiscard]] inline bool choose(kv::frmMain& window, const QString& entry) {
     const int index = window.cmbFile->findText(entry);
-    QVERIFY(index >= 0);
+    if (index < 0)
+        return false;
     window.cmbFile->setCurrentIndex(index);
     emit window.cmbFile->activated(index);
+    return true;
 }
 
 // The centre of the game's difference `i`, in canvas twips and in logical pixels.
