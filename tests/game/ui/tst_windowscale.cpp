@@ -119,9 +119,6 @@ class TestWindowScale : public QObject {
         QTest::newRow("2 cmdHint") << two << 2.0 << "cmdHint" << QRect(338, 48, 162, 50);
         QTest::newRow("2 chkSound") << two << 2.0 << "chkSound" << QRect(516, 48, 146, 50);
         QTest::newRow("2 labBest") << two << 2.0 << "labBest" << QRect(978, 52, 306, 40);
-        QTest::newRow("2 cmdHint") << two << 2.0 << "cmdHint" << QRect(338, 48, 162, 50);
-        QTest::newRow("2 chkSound") << two << 2.0 << "chkSound" << QRect(516, 48, 146, 50);
-        QTest::newRow("2 labBest") << two << 2.0 << "labBest" << QRect(978, 52, 306, 40);
         // The smaller ratio decides; the layout is centred in the extra width.
         QTest::newRow("wide window")
             << QSize(2000, 1022) << 2.0 << "Pic2" << QRect(928 + 79, 96, 898, 914);
