@@ -6,6 +6,7 @@
 #include "store/profile.h"
 #include "store/puzzlestore.h"
 
+#include "setfixture.h"
 #include "testfiles.h"
 #include "picturepairs.h"
 #include "testmain.h"

@@ -3,6 +3,7 @@
 #include "hostilepictures.h"
 #include "setfixture.h"
 #include "store/profile.h"
+#include "testfiles.h"
 #include "testmain.h"
 #include "texts/messages.h"
 
@@ -29,16 +30,6 @@ namespace {
 const QSize kPanel(449, 457);
 const QSize kPictureSize(898, 914);
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TestGameSetup : public QObject {
@@ -47,19 +38,19 @@ class TestGameSetup : public QObject {
     QTemporaryDir outside_;
     int rows_ = 0;
 
-    // A good set of `count` regions named `name`.
-    void writeGoodSet(const QString& name, int count = 10) {
+    // Writes a good set of `count` regions named `name`; returns whether it was written.
+    [[nodiscard]] bool writeGoodSet(const QString& name, int count = 10) {
         const QImage base = plainPicture(kPictureSize, Qt::darkGreen);
         const auto regions = rowOfRegions(count);
-        QVERIFY(writeSet(store_.path(), name, base, alteredPicture(base, regions, Qt::red),
-                         regionTexts(regions), QString::number(count)));
+        return writeSet(store_.path(), name, base, alteredPicture(base, regions, Qt::red),
+                        regionTexts(regions), QString::number(count));
     }
 
   private slots:
     void cleanupTestCase() { kvtest::removeFilesByBytes(store_.path()); }
 
     void goodSetPrepares() {
-        writeGoodSet("good");
+        QVERIFY(writeGoodSet("good"));
         const SetupResult r = prepareSet(store_.path(), "good.dat", kPanel);
         QVERIFY2(r.ok(), qPrintable(messageOf(r)));
         QCOMPARE(r->regionCount, 10);
@@ -127,18 +118,18 @@ class TestGameSetup : public QObject {
         QFETCH(QString, words);
         // A fresh set for every row.
         const QString name = QStringLiteral("坏的") + QString::number(++rows_);
-        writeGoodSet(name);
+        QVERIFY(writeGoodSet(name));
         const PuzzleSet files = puzzleSet(store_.path(), name);
         if (damage == "no base")
             QFile::remove(files.basePath);
         else if (damage == "no altered")
             QFile::remove(files.alteredPath);
         else if (damage == "text base")
-            writeBytes(files.basePath, "this is not a picture");
+            QVERIFY(writeAll(files.basePath, "this is not a picture"));
         else if (damage == "empty altered")
-            writeBytes(files.alteredPath, {});
+            QVERIFY(writeAll(files.alteredPath, {}));
         else if (damage == "bomb base")
-            writeBytes(files.basePath, progressiveBomb());
+            QVERIFY(writeAll(files.basePath, progressiveBomb()));
         else if (damage == "cut altered") {
             QFile f(files.alteredPath);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -146,8 +137,8 @@ class TestGameSetup : public QObject {
         } else if (damage == "no profile")
             QFile::remove(files.profilePath);
         else if (damage == "huge profile")
-            writeBytes(files.profilePath,
-                       readBytes(files.profilePath) + QByteArray(kProfileMaxBytes, '\n'));
+            QVERIFY(writeAll(files.profilePath,
+                             readAll(files.profilePath) + QByteArray(kProfileMaxBytes, '\n')));
         else if (damage == "profile out" || damage == "base out") {
             // The same file, moved out of the store, with a link to it left in its place.
             const QString path = damage == "base out" ? files.basePath : files.profilePath;
@@ -167,7 +158,7 @@ class TestGameSetup : public QObject {
     // A set unpacked from a Windows zip, its names in code page 936, plays by its
     // decoded name; a link to a set file inside the store is followed.
     void windowsNamedSetPlays() {
-        writeGoodSet("gb");
+        QVERIFY(writeGoodSet("gb"));
         const QByteArray folder = QFile::encodeName(store_.path()) + '/';
         const QByteArray gbName("\xb2\xe2\xca\xd4"); // 测试
         for (const char* ending : {".dat", "-1.jpg", "-2.jpg"})
@@ -188,9 +179,9 @@ class TestGameSetup : public QObject {
 
     // Notepad's "UTF-8" puts a byte order mark before the section.
     void profileWithByteOrderMarkPlays() {
-        writeGoodSet("bom");
+        QVERIFY(writeGoodSet("bom"));
         const QString profile = puzzleSet(store_.path(), "bom").profilePath;
-        writeBytes(profile, "\xEF\xBB\xBF" + readBytes(profile));
+        QVERIFY(writeAll(profile, "\xEF\xBB\xBF" + readAll(profile)));
         const SetupResult r = prepareSet(store_.path(), "bom.dat", kPanel);
         QVERIFY2(r.ok(), qPrintable(messageOf(r)));
         QCOMPARE(r->regionCount, 10);
@@ -269,7 +260,7 @@ class TestGameSetup : public QObject {
     }
 
     void dealsFiveRegionsOfTheSet() {
-        writeGoodSet("deal", 12);
+        QVERIFY(writeGoodSet("deal", 12));
         const SetupResult r = prepareSet(store_.path(), "deal.dat", kPanel);
         QVERIFY(r.ok());
         GameState state;

@@ -2,6 +2,7 @@
 // damaged or unwritable file gives no records without failing or being written over.
 
 #include "game/preferences.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -13,18 +14,6 @@
 #include <unistd.h>
 
 using namespace kv;
-
-namespace {
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-bool putFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-} // namespace
 
 class TestPreferences : public QObject {
     Q_OBJECT
@@ -61,7 +50,7 @@ class TestPreferences : public QObject {
         QCOMPARE(bestTime("abc"), std::optional(25));
         QCOMPARE(bestTime("ABC"), std::nullopt);
         // The records are plain INI text.
-        const QByteArray text = contents(preferencesFile());
+        const QByteArray text = kvtest::readAll(preferencesFile());
         QVERIFY(text.contains("[best]"));
         QVERIFY(text.contains("abc=25"));
     }
@@ -78,7 +67,8 @@ class TestPreferences : public QObject {
 
     // Unreadable values (edited by hand) count as none.
     void oddValues() {
-        QVERIFY(putFile(preferencesFile(), "[best]\nx=fast\ny=-4\nz=\n[play]\nsound=maybe\n"));
+        QVERIFY(kvtest::writeAllMakingFolder(preferencesFile(),
+                                             "[best]\nx=fast\ny=-4\nz=\n[play]\nsound=maybe\n"));
         QCOMPARE(bestTime("x"), std::nullopt);
         QCOMPARE(bestTime("y"), std::nullopt);
         QCOMPARE(bestTime("z"), std::nullopt);
@@ -93,12 +83,12 @@ class TestPreferences : public QObject {
     }
     void unusableFile() {
         QFETCH(QByteArray, bytes);
-        QVERIFY(putFile(preferencesFile(), bytes));
+        QVERIFY(kvtest::writeAllMakingFolder(preferencesFile(), bytes));
         QCOMPARE(bestTime("abc"), std::nullopt);
         QVERIFY(soundOn());
         QVERIFY(!storeBestTime("abc", 9));
         QVERIFY(!setSoundOn(false));
-        QCOMPARE(contents(preferencesFile()), bytes);
+        QCOMPARE(kvtest::readAll(preferencesFile()), bytes);
         QCOMPARE(QDir(QFileInfo(preferencesFile()).absolutePath())
                      .entryList(QDir::Files | QDir::Hidden)
                      .size(),
@@ -115,23 +105,23 @@ class TestPreferences : public QObject {
     // The configuration folder can't be made: a file holds its place.
     void configFolderCannotBeMade() {
         const QString folder = QFileInfo(preferencesFile()).absolutePath();
-        QVERIFY(putFile(folder, "not a folder"));
+        QVERIFY(kvtest::writeAllMakingFolder(folder, "not a folder"));
         QVERIFY(!storeBestTime("abc", 9));
         QVERIFY(!setSoundOn(false));
         QCOMPARE(bestTime("abc"), std::nullopt);
         QVERIFY(soundOn());
-        QCOMPARE(contents(folder), QByteArray("not a folder"));
+        QCOMPARE(kvtest::readAll(folder), QByteArray("not a folder"));
     }
 
     void readOnlyFileKeepsItsRecords() {
         if (geteuid() == 0)
             QSKIP("root writes into read-only files");
         QVERIFY(storeBestTime("abc", 20));
-        const QByteArray before = contents(preferencesFile());
+        const QByteArray before = kvtest::readAll(preferencesFile());
         QVERIFY(QFile::setPermissions(preferencesFile(), QFile::ReadOwner));
         QVERIFY(!storeBestTime("abc", 5));
         QCOMPARE(bestTime("abc"), std::optional(20));
-        QCOMPARE(contents(preferencesFile()), before);
+        QCOMPARE(kvtest::readAll(preferencesFile()), before);
         QFile::setPermissions(preferencesFile(), QFile::ReadOwner | QFile::WriteOwner);
     }
 

@@ -2,6 +2,7 @@
 #include "texts/messages.h"
 
 #include "hostilepictures.h"
+#include "setfixture.h"
 #include "testfiles.h"
 #include "testmain.h"
 

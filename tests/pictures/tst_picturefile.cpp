@@ -1,7 +1,8 @@
 #include "hostilepictures.h"
-#include "testmain.h"
 #include "pictures/picturefile.h"
 #include "pictures/pictureheader.h"
+#include "testfiles.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -163,10 +164,7 @@ class TestPictureFile : public QObject {
         QVERIFY(!bytes.isEmpty());
         QTemporaryDir dir;
         const QString path = dir.filePath("picture.jpg");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        QVERIFY(kvtest::writeAll(path, bytes));
         QString why;
         PictureFault got = PictureFault::Missing;
         QVERIFY(!decodeForPanel(path, kPanel, &why, &got));

@@ -5,6 +5,7 @@
 
 #include "scenes/generator.h"
 
+#include "setfixture.h"
 #include "store/canvas.h"
 #include "testmain.h"
 
@@ -16,21 +17,11 @@
 
 using namespace kv;
 using namespace kv::scenes;
+using kvtest::picturePixels;
 
 namespace {
 
 constexpr int kSeedsPerLevel = 200;
-
-// The picture pixels under a canvas region: canvas point (x, y) shows picture point
-// (x * width / 6735, y * height / 6855).
-QRect picturePixels(const Region& r, QSize picture) {
-    const double sx = double(picture.width()) / kCanvasWidthTwips;
-    const double sy = double(picture.height()) / kCanvasHeightTwips;
-    const QPoint topLeft(int(std::floor(r.left * sx)), int(std::floor(r.top * sy)));
-    const QPoint end(int(std::ceil((r.left + r.width) * sx)),
-                     int(std::ceil((r.top + r.height) * sy)));
-    return QRect(topLeft, end - QPoint(1, 1));
-}
 
 int channelDifference(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),

@@ -5,6 +5,7 @@
 
 #include "store/canvas.h"
 #include "store/profile.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,6 @@
 
 using namespace kv;
 using namespace kv::scenes;
-
-namespace {
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
 
 class TestSetGen : public QObject {
     Q_OBJECT
@@ -40,7 +34,8 @@ class TestSetGen : public QObject {
         QCOMPARE(files.size(), 3);
         QCOMPARE(QDir(b.path()).entryList(QDir::Files, QDir::Name), files);
         for (const QString& file : files)
-            QVERIFY2(contents(a.filePath(file)) == contents(b.filePath(file)), qPrintable(file));
+            QVERIFY2(kvtest::readAll(a.filePath(file)) == kvtest::readAll(b.filePath(file)),
+                     qPrintable(file));
 
         // Another seed draws another scene.
         const auto other = generateSet(theme, 8, &error);

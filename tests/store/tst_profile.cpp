@@ -1,4 +1,5 @@
 #include "store/profile.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -15,15 +16,9 @@ using namespace kv;
 
 namespace {
 
+// A missing file reads as a text no profile holds.
 QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(data), data.size());
+    return kvtest::readAll(path, "<missing>");
 }
 
 } // namespace
@@ -143,7 +138,7 @@ class TestProfile : public QObject {
         QFETCH(QByteArray, defaultValue);
         QFETCH(QByteArray, expected);
         const QString file = path(QStringLiteral("read.dat"));
-        writeAll(file, content);
+        QVERIFY(kvtest::writeAll(file, content));
         QCOMPARE(readProfileBytes(section, key, defaultValue, file), expected);
     }
 
@@ -152,11 +147,11 @@ class TestProfile : public QObject {
     void tooLargeProfileRefused() {
         const QByteArray set = "[bmp]\r\nnum=12\r\n";
         const QString file = path(QStringLiteral("huge.dat"));
-        writeAll(file, set + QByteArray(kProfileMaxBytes - set.size(), '\n'));
+        QVERIFY(kvtest::writeAll(file, set + QByteArray(kProfileMaxBytes - set.size(), '\n')));
         QCOMPARE(ProfileSection::read("bmp", file).status(), ProfileStatus::Read);
         QCOMPARE(readProfileBytes("bmp", "num", "10", file), QByteArray("12"));
 
-        writeAll(file, set + QByteArray(kProfileMaxBytes - set.size() + 1, '\n'));
+        QVERIFY(kvtest::writeAll(file, set + QByteArray(kProfileMaxBytes - set.size() + 1, '\n')));
         const ProfileSection tooLarge = ProfileSection::read("bmp", file);
         QCOMPARE(tooLarge.status(), ProfileStatus::TooLarge);
         QVERIFY(!tooLarge.fileRead());
@@ -222,7 +217,7 @@ class TestProfile : public QObject {
         QFETCH(QByteArray, value);
         QFETCH(QByteArray, after);
         const QString file = path(QStringLiteral("write.dat"));
-        writeAll(file, before);
+        QVERIFY(kvtest::writeAll(file, before));
         QVERIFY(writeProfileBytes("bmp", key, value, file));
         QCOMPARE(readAll(file), after);
         QCOMPARE(readProfileBytes("bmp", key, "<none>", file), value);
@@ -240,8 +235,8 @@ class TestProfile : public QObject {
     void batchedWrite() {
         const QByteArray before = "[bmp]\r\n0=9,9,9,9\r\nnum=12\r\n11=1,1,1,1\r\n";
         const QString one = path(QStringLiteral("one.dat")), all = path(QStringLiteral("all.dat"));
-        writeAll(one, before);
-        writeAll(all, before);
+        QVERIFY(kvtest::writeAll(one, before));
+        QVERIFY(kvtest::writeAll(all, before));
         const QList<ProfileEntry> entries{
             {"0", "1815,2130,900,735"}, {"1", "15,30,300,150"}, {"num", "10"}};
         for (const ProfileEntry& e : entries)
@@ -263,7 +258,7 @@ class TestProfile : public QObject {
 
     void writeFailsOnReadOnlyFile() {
         const QString file = path(QStringLiteral("readonly.dat"));
-        writeAll(file, "[bmp]\r\nnum=12\r\n");
+        QVERIFY(kvtest::writeAll(file, "[bmp]\r\nnum=12\r\n"));
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser));
         QVERIFY(!WriteProfileValue("bmp", "num", "10", file));
         QCOMPARE(readAll(file), QByteArray("[bmp]\r\nnum=12\r\n"));
@@ -282,7 +277,7 @@ class TestProfile : public QObject {
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, value);
         const QString file = path(QStringLiteral("inject.dat"));
-        writeAll(file, "[bmp]\r\nnum=12\r\n");
+        QVERIFY(kvtest::writeAll(file, "[bmp]\r\nnum=12\r\n"));
         QVERIFY(!writeProfileBytes("bmp", key, value, file));
         QCOMPARE(readAll(file), QByteArray("[bmp]\r\nnum=12\r\n"));
     }
@@ -309,7 +304,7 @@ class TestProfile : public QObject {
         QFETCH(bool, stored);
         const QString file = path(QStringLiteral("faithful.dat"));
         const QByteArray before = "[bmp]\r\nnum=12\r\n";
-        writeAll(file, before);
+        QVERIFY(kvtest::writeAll(file, before));
         QCOMPARE(valueStoresFaithfully(value), stored);
         QCOMPARE(writeProfileValues("bmp", {{"0", "1,2,3,4"}, {"k", value}}, file), stored);
         if (stored)
@@ -324,7 +319,7 @@ class TestProfile : public QObject {
         QTemporaryDir own;
         const QString file = own.filePath(QStringLiteral("set.dat"));
         const QByteArray old = "[bmp]\r\n0=1815,2130,900,735\r\nnum=10\r\n";
-        writeAll(file, old);
+        QVERIFY(kvtest::writeAll(file, old));
 
         struct rlimit saved {};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);

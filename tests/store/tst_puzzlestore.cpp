@@ -2,6 +2,7 @@
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 #include "store/storefiles.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QCoreApplication>
@@ -21,20 +22,6 @@ using namespace kv;
 Q_DECLARE_METATYPE(kv::Region)
 
 namespace {
-void touch(const QString& path) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-}
-
-// Creates file `name` (bytes, not necessarily UTF-8) in `folder` holding `content`.
-void touchBytes(const QString& folder, const QByteArray& name, const QByteArray& content = {}) {
-    const QByteArray path = QFile::encodeName(folder) + '/' + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    QVERIFY(fd >= 0);
-    QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
-    ::close(fd);
-}
-
 // "测试" in code page 936, as zip files from Chinese Windows carry it.
 const QByteArray kGbName("\xb2\xe2\xca\xd4");
 } // namespace
@@ -46,7 +33,7 @@ class TestPuzzleStore : public QObject {
         QTemporaryDir dir;
         for (const char* name : {"abc.dat", "abc-1.jpg", "abc-2.jpg", "notes.txt", "UPPER.DAT",
                                  "x.dat.bak", "火车.dat"})
-            touch(dir.filePath(QString::fromUtf8(name)));
+            QVERIFY(kvtest::touch(dir.filePath(QString::fromUtf8(name))));
         QDir(dir.path()).mkdir(QStringLiteral("folder.dat"));
         QStringList sets = listSets(dir.path());
         sets.sort();
@@ -58,7 +45,7 @@ class TestPuzzleStore : public QObject {
         QTemporaryDir dir;
         QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("pipe.dat")).constData(), 0600) == 0);
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath("zero.dat")));
-        touch(dir.filePath("real.dat"));
+        QVERIFY(kvtest::touch(dir.filePath("real.dat")));
         QCOMPARE(listSets(dir.path()), QStringList{QStringLiteral("real.dat")});
     }
 
@@ -67,9 +54,9 @@ class TestPuzzleStore : public QObject {
     void windowsNamesListDecoded() {
         QTemporaryDir dir;
         const kvtest::ByteNamedFilesRemover remover(dir.path());
-        touchBytes(dir.path(), kGbName + ".dat", "[bmp]\r\nnum=12\r\n");
-        touchBytes(dir.path(), kGbName + "-1.jpg", "base");
-        touch(dir.filePath(QStringLiteral("火车.dat")));
+        QVERIFY(kvtest::writeByteNamedFile(dir.path(), kGbName + ".dat", "[bmp]\r\nnum=12\r\n"));
+        QVERIFY(kvtest::writeByteNamedFile(dir.path(), kGbName + "-1.jpg", "base"));
+        QVERIFY(kvtest::touch(dir.filePath(QStringLiteral("火车.dat"))));
         QStringList sets = listSets(dir.path());
         sets.sort();
         QCOMPARE(sets, (QStringList{QStringLiteral("测试.dat"), QStringLiteral("火车.dat")}));
@@ -113,8 +100,9 @@ class TestPuzzleStore : public QObject {
     void sameTextTwiceListsOnce() {
         QTemporaryDir dir;
         const kvtest::ByteNamedFilesRemover remover(dir.path());
-        touchBytes(dir.path(), kGbName + ".dat", "windows");
-        touchBytes(dir.path(), QStringLiteral("测试.dat").toUtf8(), "utf-8");
+        QVERIFY(kvtest::writeByteNamedFile(dir.path(), kGbName + ".dat", "windows"));
+        QVERIFY(
+            kvtest::writeByteNamedFile(dir.path(), QStringLiteral("测试.dat").toUtf8(), "utf-8"));
         QCOMPARE(listSets(dir.path()), QStringList{QStringLiteral("测试.dat")});
         const auto entry = findStoreEntry(dir.path(), QStringLiteral("测试.dat"));
         QVERIFY(entry);
@@ -126,11 +114,12 @@ class TestPuzzleStore : public QObject {
     void unplayableNamesLeftOut() {
         QTemporaryDir dir;
         const kvtest::ByteNamedFilesRemover remover(dir.path());
-        touchBytes(dir.path(), ".dat");
-        touchBytes(dir.path(), QByteArray(250, 'a') + ".dat"); // "-1.jpg" would make 256 bytes
-        touchBytes(dir.path(), QByteArray(249, 'b') + ".dat");
-        touchBytes(dir.path(), "\xff\xfe.dat");
-        touchBytes(dir.path(), ".hidden.dat");
+        QVERIFY(kvtest::writeByteNamedFile(dir.path(), ".dat"));
+        QVERIFY(kvtest::writeByteNamedFile(
+            dir.path(), QByteArray(250, 'a') + ".dat")); // "-1.jpg" would make 256 bytes
+        QVERIFY(kvtest::writeByteNamedFile(dir.path(), QByteArray(249, 'b') + ".dat"));
+        QVERIFY(kvtest::writeByteNamedFile(dir.path(), "\xff\xfe.dat"));
+        QVERIFY(kvtest::writeByteNamedFile(dir.path(), ".hidden.dat"));
         QStringList sets = listSets(dir.path());
         sets.sort();
         QCOMPARE(sets, (QStringList{".hidden.dat", QString(249, 'b') + ".dat"}));
@@ -141,9 +130,9 @@ class TestPuzzleStore : public QObject {
         QTemporaryDir outer;
         const QString store = outer.filePath("bmp");
         QVERIFY(QDir().mkpath(store + "/sub"));
-        touchBytes(outer.path(), "secret.txt", "[bmp]\r\nnum=10\r\n");
-        touchBytes(store, "real.dat", "[bmp]\r\n");
-        touchBytes(store + "/sub", "deeper.dat", "[bmp]\r\n");
+        QVERIFY(kvtest::writeByteNamedFile(outer.path(), "secret.txt", "[bmp]\r\nnum=10\r\n"));
+        QVERIFY(kvtest::writeByteNamedFile(store, "real.dat", "[bmp]\r\n"));
+        QVERIFY(kvtest::writeByteNamedFile(store + "/sub", "deeper.dat", "[bmp]\r\n"));
         QVERIFY(QFile::link(outer.filePath("secret.txt"), store + "/out.dat"));
         QVERIFY(QFile::link("../secret.txt", store + "/relative-out.dat"));
         QVERIFY(QFile::link("real.dat", store + "/alias.dat"));
@@ -169,8 +158,8 @@ class TestPuzzleStore : public QObject {
     void storeFolderBehindALink() {
         QTemporaryDir outer;
         QVERIFY(QDir().mkpath(outer.filePath("real")));
-        touchBytes(outer.filePath("real"), "a.dat", "[bmp]\r\n");
-        touchBytes(outer.filePath("real"), "b-data.txt", "[bmp]\r\n");
+        QVERIFY(kvtest::writeByteNamedFile(outer.filePath("real"), "a.dat", "[bmp]\r\n"));
+        QVERIFY(kvtest::writeByteNamedFile(outer.filePath("real"), "b-data.txt", "[bmp]\r\n"));
         QVERIFY(QFile::link("b-data.txt", outer.filePath("real/b.dat")));
         QVERIFY(QFile::link("real", outer.filePath("bmp")));
         QStringList sets = listSets(outer.filePath("bmp"));
@@ -181,7 +170,7 @@ class TestPuzzleStore : public QObject {
     void storeWithoutProfilesListsNothing() {
         QTemporaryDir dir;
         for (const char* name : {"readme.txt", "a-1.jpg", "a-2.jpg"})
-            touch(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(kvtest::touch(dir.filePath(QString::fromLatin1(name))));
         QVERIFY(listSets(dir.path()).isEmpty());
     }
 
@@ -234,7 +223,7 @@ class TestPuzzleStore : public QObject {
         QFETCH(bool, writable);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("bmp")));
-        touch(dir.filePath(QStringLiteral("file")));
+        QVERIFY(kvtest::touch(dir.filePath(QStringLiteral("file"))));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
         const QString locked = dir.filePath(QStringLiteral("locked"));
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
@@ -272,9 +261,9 @@ class TestPuzzleStore : public QObject {
 
     void listsStoreByStore() {
         QTemporaryDir program, user;
-        touch(program.filePath("b.dat"));
-        touch(user.filePath("a.dat"));
-        touch(user.filePath("b.dat"));
+        QVERIFY(kvtest::touch(program.filePath("b.dat")));
+        QVERIFY(kvtest::touch(user.filePath("a.dat")));
+        QVERIFY(kvtest::touch(user.filePath("b.dat")));
         const QList<SetEntry> entries = listSets(QStringList{program.path(), user.path()});
         QCOMPARE(entries.size(), 3);
         QCOMPARE(entries[0], (SetEntry{program.path(), "b.dat"}));

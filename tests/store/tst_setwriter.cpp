@@ -1,5 +1,6 @@
 #include "store/profile.h"
 #include "store/setwriter.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -17,29 +18,15 @@
 #include <unistd.h>
 
 using namespace kv;
+using kvtest::filesIn;
+using kvtest::readAll;
+using kvtest::writeAll;
 
 Q_DECLARE_METATYPE(kv::RegionTwips)
 Q_DECLARE_METATYPE(kv::SetNameProblem)
 Q_DECLARE_METATYPE(kv::SetWriteError)
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QStringList filesIn(const QString& folder) {
-    QStringList list =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    list.sort();
-    return list;
-}
 
 // n boxes of 300 x 150 twips, the i-th at (15 i, 30 i).
 std::vector<RegionTwips> boxes(int n) {
@@ -103,6 +90,12 @@ class TestSetWriter : public QObject {
 
     QString store() const { return dir_.filePath(QStringLiteral("bmp")); }
 
+    // Makes the store an empty folder; returns whether it is one.
+    [[nodiscard]] bool emptyStore() const {
+        QDir(store()).removeRecursively();
+        return QDir().mkpath(store());
+    }
+
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -112,10 +105,7 @@ class TestSetWriter : public QObject {
         QVERIFY(writeAll(base_, QByteArray("base picture bytes\0\xff\xd8", 21)));
         QVERIFY(writeAll(altered_, QByteArray(200000, 'a')));
     }
-    void init() {
-        QDir(store()).removeRecursively();
-        QVERIFY(QDir().mkpath(store()));
-    }
+    void init() { QVERIFY(emptyStore()); }
 
     void setName_data() {
         QTest::addColumn<QString>("name");
@@ -227,13 +217,13 @@ class TestSetWriter : public QObject {
     void killedSaveLeavesOldOrNewSet() {
         QFETCH(bool, replacing);
         QFETCH(bool, noHardLinks);
+        // Returns whether the store was emptied and, when replacing, the old set written.
         auto setUp = [&] {
-            init();
-            if (replacing)
-                QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+            return emptyStore() &&
+                   (!replacing || writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
         };
         auto save = [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); };
-        setUp();
+        QVERIFY(setUp());
         const Snapshot before = snapshot(store());
         save();
         const Snapshot after = snapshot(store());
@@ -243,7 +233,7 @@ class TestSetWriter : public QObject {
         bool sawOld = false, sawNew = false;
         int step = 1;
         for (;; ++step) {
-            setUp();
+            QVERIFY(setUp());
             const bool killed = runKilledAt(step, noHardLinks, save);
             listSets(store()); // the next listing puts things right
             const Snapshot now = snapshot(store());
@@ -269,11 +259,11 @@ class TestSetWriter : public QObject {
     // Recovery itself killed part way is finished by the next one, with the same outcome
     // as a recovery that ran through.
     void killedRecoveryIsFinishedLater() {
+        // Returns whether the store was emptied and the old set written.
         auto setUp = [&] {
-            init();
-            QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+            return emptyStore() && writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok();
         };
-        setUp();
+        QVERIFY(setUp());
         const Snapshot before = snapshot(store());
         auto save = [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); };
         auto recover = [&] { recoverInterruptedSaves(store()); };
@@ -285,7 +275,7 @@ class TestSetWriter : public QObject {
 
         int recoveryKills = 0;
         for (int killSave = 1; killSave <= steps; ++killSave) {
-            setUp();
+            QVERIFY(setUp());
             QVERIFY(runKilledAt(killSave, false, save));
             // Where no journal was left, recovery only removes temporaries.
             const QStringList left = filesIn(store());
@@ -296,7 +286,7 @@ class TestSetWriter : public QObject {
             const Snapshot outcome = snapshot(store());
             QVERIFY(outcome == before || outcome == after);
             for (int killRecovery = 1;; ++killRecovery) {
-                setUp();
+                QVERIFY(setUp());
                 QVERIFY(runKilledAt(killSave, false, save));
                 const bool stopped = runKilledAt(killRecovery, false, recover);
                 recover();
@@ -312,11 +302,11 @@ class TestSetWriter : public QObject {
     // A step that fails in a running save (a full disk, an I/O error) puts the old set back
     // at once, with nothing left behind.
     void failedStepRestoresOldSet() {
+        // Returns whether the store was emptied and the old set written.
         auto setUp = [&] {
-            init();
-            QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+            return emptyStore() && writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok();
         };
-        setUp();
+        QVERIFY(setUp());
         const Snapshot before = snapshot(store());
         int steps = 0;
         setStoreStepHook([&](StoreStep) { return ++steps, true; });
@@ -326,7 +316,7 @@ class TestSetWriter : public QObject {
 
         int failures = 0;
         for (int failAt = 1; failAt <= steps; ++failAt) {
-            setUp();
+            QVERIFY(setUp());
             int step = 0;
             setStoreStepHook([&](StoreStep) { return ++step != failAt; });
             const SetWriteResult result =

@@ -9,9 +9,23 @@
 #include <utility>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kvtest {
+
+// Writes file `name` (bytes, not necessarily UTF-8) into `folder` holding `content`;
+// false unless all of it was written.
+[[nodiscard]] inline bool writeByteNamedFile(const QString& folder, const QByteArray& name,
+                                             const QByteArray& content = {}) {
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written =
+        ::write(fd, content.constData(), size_t(content.size())) == ssize_t(content.size());
+    return ::close(fd) == 0 && written;
+}
 
 // Removes the plain files of `folder` (not its sub-folders).
 inline void removeFilesByBytes(const QString& folder) {

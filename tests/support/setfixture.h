@@ -1,6 +1,8 @@
 #pragma once
 // Builds small puzzle sets in a folder for tests: two JPEGs drawn here and a profile.
+// Pictures drawn here need Qt Gui.
 
+#include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
 
@@ -10,9 +12,22 @@
 #include <QRect>
 #include <QString>
 
+#include <cmath>
 #include <vector>
 
 namespace kvtest {
+
+// Draws a JPEG of `size` filled with `color`, with a black square at `spot` when given.
+[[nodiscard]] inline bool writeJpeg(const QString& path, QSize size, QColor color,
+                                    QRect spot = {}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    if (!spot.isNull()) {
+        QPainter painter(&image);
+        painter.fillRect(spot, Qt::black);
+    }
+    return image.save(path, "JPG", 95);
+}
 
 // A plain picture of `size`, filled with `color`.
 inline QImage plainPicture(QSize size, QColor color) {
@@ -23,9 +38,9 @@ inline QImage plainPicture(QSize size, QColor color) {
 
 // Writes a set `name` into `folder`: base and altered pictures as JPEGs and a profile with
 // the given region texts (keys 0..n-1) and, unless countText is null, "num".
-inline bool writeSet(const QString& folder, const QString& name, const QImage& base,
-                     const QImage& altered, const std::vector<QString>& regions,
-                     const QString& countText) {
+[[nodiscard]] inline bool writeSet(const QString& folder, const QString& name, const QImage& base,
+                                   const QImage& altered, const std::vector<QString>& regions,
+                                   const QString& countText) {
     const kv::PuzzleSet set = kv::puzzleSet(folder, name);
     if (!base.isNull() && !base.save(set.basePath, "JPG", 95))
         return false;
@@ -62,6 +77,17 @@ inline QImage alteredPicture(const QImage& base, const std::vector<QRect>& regio
     for (const QRect& r : regions)
         painter.fillRect(QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy), mark);
     return altered;
+}
+
+// The picture pixels under a canvas region: canvas point (x, y) shows picture point
+// (x * width / 6735, y * height / 6855).
+inline QRect picturePixels(const kv::Region& r, QSize picture) {
+    const double sx = double(picture.width()) / kv::kCanvasWidthTwips;
+    const double sy = double(picture.height()) / kv::kCanvasHeightTwips;
+    const QPoint topLeft(int(std::floor(r.left * sx)), int(std::floor(r.top * sy)));
+    const QPoint end(int(std::ceil((r.left + r.width) * sx)),
+                     int(std::ceil((r.top + r.height) * sy)));
+    return QRect(topLeft, end - QPoint(1, 1));
 }
 
 } // namespace kvtest

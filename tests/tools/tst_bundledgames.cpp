@@ -1,6 +1,7 @@
 // Every puzzle set that ships with the game starts a game in the main window as a player
 // would start it, without any message, and the right panel shows the five differences.
 
+#include "dialogrecorders.h"
 #include "game/ui/frmmain.h"
 #include "store/canvas.h"
 #include "store/profile.h"
@@ -8,6 +9,7 @@
 #include "testmain.h"
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
+#include "windowfixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 using namespace kv;
+using kvtest::choose;
 
 namespace {
 const QString kSetsDir = QStringLiteral(KV_BUNDLED_SETS_DIR);
@@ -34,16 +37,9 @@ int differingPixels(const QImage& a, const QImage& b, const QRect& rect) {
 
 class TestBundledGames : public QObject {
     Q_OBJECT
-    QStringList messages_;
+    kvtest::MessageRecorder recorder_;
 
   private slots:
-    void initTestCase() {
-        setMessageHandler([this](QWidget*, const QString& text, const QString&, MessageButtons) {
-            messages_ << text;
-            return MessageAnswer::Ok;
-        });
-    }
-
     void startsAGame_data() {
         QTest::addColumn<QString>("entry");
         const QStringList entries = listSets(kSetsDir);
@@ -53,15 +49,12 @@ class TestBundledGames : public QObject {
     }
     void startsAGame() {
         QFETCH(QString, entry);
-        messages_.clear();
+        recorder_.messages.clear();
         frmMain window(kSetsDir);
         window.show();
-        const int index = window.cmbFile->findText(entry);
-        QVERIFY(index >= 0);
-        window.cmbFile->setCurrentIndex(index);
-        emit window.cmbFile->activated(index);
+        QVERIFY(choose(window, entry));
 
-        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
+        QVERIFY2(recorder_.messages.isEmpty(), qPrintable(recorder_.texts().join(u'\n')));
         QVERIFY(window.tmrTime->isActive());
         QCOMPARE(window.labTime->text(), QStringLiteral("60"));
         const QString profile = puzzleSet(kSetsDir, setNameFromEntry(entry)).profilePath;

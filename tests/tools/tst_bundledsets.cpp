@@ -1,6 +1,7 @@
 // Checks every puzzle set that ships with the game, through the store's own reader and by
 // comparing the two pictures pixel by pixel.
 
+#include "setfixture.h"
 #include "store/canvas.h"
 #include "store/numtext.h"
 #include "store/profile.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 
 using namespace kv;
+using kvtest::picturePixels;
 
 namespace {
 
@@ -36,17 +38,6 @@ QList<Region> readRegions(const PuzzleSet& set) {
         regions << f.region();
     }
     return regions;
-}
-
-// The picture pixels under a canvas region: canvas point (x, y) shows picture point
-// (x * width / 6735, y * height / 6855).
-QRect picturePixels(const Region& r, QSize picture) {
-    const double sx = double(picture.width()) / kCanvasWidthTwips;
-    const double sy = double(picture.height()) / kCanvasHeightTwips;
-    const QPoint topLeft(int(std::floor(r.left * sx)), int(std::floor(r.top * sy)));
-    const QPoint end(int(std::ceil((r.left + r.width) * sx)),
-                     int(std::ceil((r.top + r.height) * sy)));
-    return QRect(topLeft, end - QPoint(1, 1));
 }
 
 // The two pictures averaged over blocks of kBlock x kBlock pixels; the largest channel

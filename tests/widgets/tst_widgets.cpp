@@ -1,3 +1,4 @@
+#include "dialogrecorders.h"
 #include "store/canvas.h"
 #include "testmain.h"
 #include "widgets/chinese.h"
@@ -186,16 +187,27 @@ class TestWidgets : public QObject {
         QCOMPARE(shortLabel.font().pointSizeF(), 12.0);
     }
 
+    // showMessage hands text, title and buttons to the handler set and returns its answer;
+    // the handler it replaced comes back when the recorder ends.
     void messageSeamAnswers() {
-        QString seen;
-        const auto previous = setMessageHandler(
-            [&](QWidget*, const QString& text, const QString& title, MessageButtons buttons) {
-                seen = title + u'|' + text;
-                return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
-            });
-        QCOMPARE(showMessage(nullptr, "t", "提示", MessageButtons::YesNo), MessageAnswer::Yes);
-        QCOMPARE(seen, QStringLiteral("提示|t"));
-        setMessageHandler(previous);
+        kvtest::MessageRecorder outer;
+        {
+            kvtest::MessageRecorder recorder;
+            QCOMPARE(showMessage(nullptr, "t", "提示", MessageButtons::YesNo), MessageAnswer::Yes);
+            recorder.yesNoAnswer = MessageAnswer::No;
+            QCOMPARE(showMessage(nullptr, "u", QString(), MessageButtons::YesNo),
+                     MessageAnswer::No);
+            QCOMPARE(showMessage(nullptr, "v", "提示"), MessageAnswer::Ok);
+            QCOMPARE(recorder.messages.size(), 3);
+            QCOMPARE(recorder.messages[0].text, QStringLiteral("t"));
+            QCOMPARE(recorder.messages[0].title, QStringLiteral("提示"));
+            QCOMPARE(recorder.messages[0].buttons, MessageButtons::YesNo);
+            QVERIFY(recorder.messages[1].title.isEmpty());
+            QCOMPARE(recorder.messages[2].buttons, MessageButtons::Ok);
+        }
+        QVERIFY(outer.messages.isEmpty());
+        showMessage(nullptr, "w", "提示");
+        QCOMPARE(outer.texts(), QStringList{QStringLiteral("w")});
     }
 };
 

@@ -5,6 +5,7 @@
 #include "game/ui/adstrip.h"
 #include "game/ui/frmmain.h"
 #include "plugins/pluginloader.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -545,9 +546,7 @@ class TestAdStrip : public QObject {
         QTemporaryDir dir;
         const QString path = dir.filePath(pluginFileName(PluginKind::AdBrowser));
         if (plugin == QLatin1String("text")) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("not a shared library\n");
+            QVERIFY(kvtest::writeAll(path, "not a shared library\n"));
         } else if (plugin == QLatin1String("offscreen")) {
             // A real plugin, of another kind.
             const QString other = QLibraryInfo::path(QLibraryInfo::PluginsPath) +

@@ -1,4 +1,5 @@
 #include "game/ui/frmmain.h"
+#include "testfiles.h"
 #include "testmain.h"
 #include "widgets/picturepanel.h"
 #include "widgets/shapes.h"
@@ -16,10 +17,6 @@
 using namespace kv;
 
 namespace {
-void touch(const QString& path) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-}
 QStringList entries(const QComboBox* box) {
     QStringList list;
     for (int i = 0; i < box->count(); ++i)
@@ -142,7 +139,7 @@ class TestFrmMain : public QObject {
     void listFilledFromStore() {
         QTemporaryDir store;
         for (const char* name : {"abc.dat", "abc-1.jpg", "abc-2.jpg", "readme.txt", "zoo.dat"})
-            touch(store.filePath(QString::fromLatin1(name)));
+            QVERIFY(kvtest::touch(store.filePath(QString::fromLatin1(name))));
         frmMain window(store.path());
         QStringList list = entries(window.cmbFile);
         list.sort();
@@ -150,7 +147,7 @@ class TestFrmMain : public QObject {
         QCOMPARE(window.cmbFile->currentIndex(), -1);
 
         // Refilling picks up new sets and selects nothing.
-        touch(store.filePath(QStringLiteral("new.dat")));
+        QVERIFY(kvtest::touch(store.filePath(QStringLiteral("new.dat"))));
         window.cmbFile->setCurrentIndex(0);
         window.LoadDat();
         QCOMPARE(window.cmbFile->count(), 3);

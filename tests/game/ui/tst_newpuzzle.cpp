@@ -2,10 +2,12 @@
 // button in their places, a game of a drawn scene from start to win, the store left
 // untouched, and the level kept between runs in the user's configuration folder.
 
+#include "dialogrecorders.h"
 #include "game/ui/frmmain.h"
 #include "scenes/generator.h"
 #include "setfixture.h"
 #include "store/canvas.h"
+#include "testfiles.h"
 #include "testmain.h"
 #include "widgets/picturepanel.h"
 #include "widgets/seams.h"
@@ -29,16 +31,6 @@ using namespace kvtest;
 
 namespace {
 
-QPoint centrePx(const GameState& s, int i) {
-    return QPoint(qRound(twipsToPx(s.regionLeft[i] + s.regionWidth[i] / 2.0)),
-                  qRound(twipsToPx(s.regionTop[i] + s.regionHeight[i] / 2.0)));
-}
-
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
 // Chooses the level at `index` in the list as a user does.
 void chooseLevel(frmMain& window, int index) {
     window.cmbLevel->setCurrentIndex(index);
@@ -51,7 +43,7 @@ class TestNewPuzzle : public QObject {
     Q_OBJECT
     QTemporaryDir config_;
     QTemporaryDir store_;
-    QStringList shown_;
+    MessageRecorder recorder_;
 
     std::unique_ptr<frmMain> openWindow(quint32 seed = 4242) {
         auto window = std::make_unique<frmMain>(store_.path());
@@ -71,10 +63,6 @@ class TestNewPuzzle : public QObject {
         QVERIFY(config_.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
         QVERIFY(settingsFile().startsWith(config_.path()));
-        setMessageHandler([this](QWidget*, const QString& text, const QString&, MessageButtons) {
-            shown_.append(text);
-            return MessageAnswer::Ok;
-        });
         const QImage base = plainPicture(QSize(898, 914), Qt::darkGreen);
         QVERIFY(writeSet(store_.path(), "ten", base,
                          alteredPicture(base, rowOfRegions(10), Qt::red),
@@ -83,10 +71,9 @@ class TestNewPuzzle : public QObject {
             writeSet(store_.path(), "broken", base, QImage(), regionTexts(rowOfRegions(10)), "10"));
     }
     void init() {
-        shown_.clear();
+        recorder_.messages.clear();
         QFile::remove(settingsFile());
     }
-    void cleanupTestCase() { setMessageHandler({}); }
 
     void controlsInTheirPlaces() {
         auto window = openWindow();
@@ -110,7 +97,7 @@ class TestNewPuzzle : public QObject {
         const QStringList before = filesIn(store_.path());
         auto window = openWindow();
         QTest::mouseClick(window->cmdNew, Qt::LeftButton);
-        QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join(u'\n')));
+        QVERIFY2(recorder_.messages.isEmpty(), qPrintable(recorder_.texts().join(u'\n')));
         QVERIFY(window->tmrTime->isActive());
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
         QCOMPARE(window->cmbFile->currentIndex(), -1);
@@ -145,8 +132,8 @@ class TestNewPuzzle : public QObject {
             QVERIFY(window->shp2->at(i)->isVisible());
         }
         QVERIFY(!window->tmrTime->isActive());
-        QCOMPARE(shown_.size(), 1);
-        QVERIFY(shown_[0].startsWith(QStringLiteral("恭喜,你成功了!")));
+        QCOMPARE(recorder_.messages.size(), 1);
+        QVERIFY(recorder_.messages[0].text.startsWith(QStringLiteral("恭喜,你成功了!")));
         // Nothing was written into the store.
         QCOMPARE(filesIn(store_.path()), before);
     }
@@ -207,18 +194,14 @@ class TestNewPuzzle : public QObject {
     // a set that can't be played leaves the new scene in play with no entry shown.
     void listAndNewSceneTakeTurns() {
         auto window = openWindow();
-        const int ten = window->cmbFile->findText("ten.dat");
-        window->cmbFile->setCurrentIndex(ten);
-        emit window->cmbFile->activated(ten);
+        QVERIFY(choose(*window, "ten.dat"));
         QCOMPARE(window->gameState().regionCount, std::int16_t(10));
         window->cmdNew_Click();
         QCOMPARE(window->cmbFile->currentIndex(), -1);
         const GameState drawn = window->gameState();
 
-        const int broken = window->cmbFile->findText("broken.dat");
-        window->cmbFile->setCurrentIndex(broken);
-        emit window->cmbFile->activated(broken);
-        QCOMPARE(shown_.size(), 1);
+        QVERIFY(choose(*window, "broken.dat"));
+        QCOMPARE(recorder_.messages.size(), 1);
         QCOMPARE(window->cmbFile->currentIndex(), -1);
         QCOMPARE(window->gameState().regionLeft, drawn.regionLeft);
         QVERIFY(window->tmrTime->isActive());
@@ -244,11 +227,7 @@ class TestNewPuzzle : public QObject {
     // A value the game did not write counts as the normal level, and the file keeps what
     // else it holds when the level is stored.
     void strangeValueMeansNormal() {
-        QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).path()));
-        QFile file(settingsFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[other]\nkeep=1\n[play]\nlevel=extreme\n");
-        file.close();
+        QVERIFY(writeAllMakingFolder(settingsFile(), "[other]\nkeep=1\n[play]\nlevel=extreme\n"));
         auto window = openWindow();
         QCOMPARE(window->cmbLevel->currentText(), QStringLiteral("普通"));
         chooseLevel(*window, 2);

@@ -1,15 +1,17 @@
 // Help and feedback in the main window: the hint and its blink, the sounds and their
 // switch, the best time of each set, and double-clicks on the panels.
 
-#include "plugins/sounds/effectsoundplayer.h"
-#include "game/ui/frmmain.h"
+#include "dialogrecorders.h"
 #include "game/preferences.h"
+#include "game/ui/frmmain.h"
 #include "game/ui/sounds.h"
+#include "plugins/pluginloader.h"
+#include "plugins/sounds/effectsoundplayer.h"
 #include "setfixture.h"
 #include "store/canvas.h"
+#include "testfiles.h"
 #include "testmain.h"
 #include "widgets/picturepanel.h"
-#include "plugins/pluginloader.h"
 #include "widgets/seams.h"
 #include "widgets/shapes.h"
 #include "windowfixture.h"
@@ -31,11 +33,6 @@ Q_DECLARE_METATYPE(kv::Sound)
 
 namespace {
 
-struct Shown {
-    QString text, title;
-    MessageButtons buttons;
-};
-
 const QString kWinText =
     QStringLiteral("恭喜,你成功了!从上面的文件里再选一个试试吧,你还可以自己做一个找茬的图来玩玩噢");
 
@@ -49,11 +46,6 @@ class SoundRecorder : public SoundPlayer {
     QList<Sound>* played_;
 };
 
-QPoint centrePx(const GameState& s, int i) {
-    return QPoint(qRound(twipsToPx(s.regionLeft[i] + s.regionWidth[i] / 2.0)),
-                  qRound(twipsToPx(s.regionTop[i] + s.regionHeight[i] / 2.0)));
-}
-
 // Which markers show, as a list of indexes; fails when the two panels disagree.
 QList<int> shownMarkers(const frmMain& window) {
     QList<int> shown;
@@ -66,20 +58,14 @@ QList<int> shownMarkers(const frmMain& window) {
     return shown;
 }
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestPlayHelp : public QObject {
     Q_OBJECT
     QTemporaryDir store_;
     QTemporaryDir config_;
-    QList<Shown> shown_;
+    MessageRecorder recorder_;
     QList<Sound> played_;
-    MessageAnswer answer_ = MessageAnswer::No;
 
     std::unique_ptr<frmMain> openWindow() {
         auto window = std::make_unique<frmMain>(store_.path());
@@ -102,21 +88,17 @@ class TestPlayHelp : public QObject {
 
     // Wins a game of `entry` after `seconds` ticks; returns the win message.
     QString winAfter(frmMain& window, const QString& entry, int seconds) {
-        choose(window, entry);
+        if (!choose(window, entry))
+            return QStringLiteral("no entry %1").arg(entry);
         ticks(window, seconds);
-        shown_.clear();
+        recorder_.messages.clear();
         findAll(window);
-        return shown_.size() == 1 ? shown_[0].text : QString();
+        return recorder_.messages.size() == 1 ? recorder_.messages[0].text : QString();
     }
 
   private slots:
     void initTestCase() {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
-        setMessageHandler(
-            [this](QWidget*, const QString& text, const QString& title, MessageButtons buttons) {
-                shown_.append({text, title, buttons});
-                return buttons == MessageButtons::YesNo ? answer_ : MessageAnswer::Ok;
-            });
         const QImage base = plainPicture(QSize(449, 457), QColor(40, 120, 60));
         const auto regions = rowOfRegions(10);
         for (const char* name : {"ten", "other"})
@@ -125,16 +107,15 @@ class TestPlayHelp : public QObject {
                              regionTexts(regions), "10"));
     }
     void init() {
-        shown_.clear();
+        recorder_.messages.clear();
+        recorder_.yesNoAnswer = MessageAnswer::No;
         played_.clear();
-        answer_ = MessageAnswer::No;
         QFile::remove(preferencesFile());
     }
-    void cleanupTestCase() { setMessageHandler({}); }
 
     void hintCostsTenSecondsAndBlinksOneNotFound() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QVERIFY(window->cmdHint->isEnabled());
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {},
                           centrePx(window->gameState(), 0));
@@ -179,7 +160,7 @@ class TestPlayHelp : public QObject {
 
     void findingTheBlinkingDifferenceKeepsItShown() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         window->cmdHint_Click();
         const int hinted = shownMarkers(*window).value(0, -1);
         QVERIFY(hinted >= 0);
@@ -207,9 +188,9 @@ class TestPlayHelp : public QObject {
         QFETCH(int, seconds);
         QFETCH(bool, yes);
         QFETCH(QString, countdown);
-        answer_ = yes ? MessageAnswer::Yes : MessageAnswer::No;
+        recorder_.yesNoAnswer = yes ? MessageAnswer::Yes : MessageAnswer::No;
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {},
                           centrePx(window->gameState(), 1));
         ticks(*window, seconds);
@@ -218,10 +199,10 @@ class TestPlayHelp : public QObject {
         QVERIFY(!window->tmrTime->isActive());
         QVERIFY(!window->tmrHint->isActive());
         QVERIFY(!window->cmdHint->isEnabled());
-        QCOMPARE(shown_.size(), 1);
-        QCOMPARE(shown_[0].text, QStringLiteral("时间到!想不相看看答案呢?"));
-        QCOMPARE(shown_[0].title, QStringLiteral("提示"));
-        QCOMPARE(shown_[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(recorder_.messages.size(), 1);
+        QCOMPARE(recorder_.messages[0].text, QStringLiteral("时间到!想不相看看答案呢?"));
+        QCOMPARE(recorder_.messages[0].title, QStringLiteral("提示"));
+        QCOMPARE(recorder_.messages[0].buttons, MessageButtons::YesNo);
         QCOMPARE(shownMarkers(*window), yes ? (QList<int>{0, 1, 2, 3, 4}) : QList<int>{1});
         QCOMPARE(played_.last(), Sound::TimeUp);
         // The game is over.
@@ -232,13 +213,13 @@ class TestPlayHelp : public QObject {
     // Time running out while a marker blinks: with No, the unfound marker is hidden.
     void timeUpWhileBlinking() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         ticks(*window, 45);
         window->cmdHint_Click();
         QCOMPARE(window->labTime->text(), QStringLiteral("5"));
         QCOMPARE(shownMarkers(*window).size(), 1);
         ticks(*window, 5);
-        QCOMPARE(shown_.size(), 1);
+        QCOMPARE(recorder_.messages.size(), 1);
         QVERIFY(!window->tmrHint->isActive());
         QVERIFY(shownMarkers(*window).isEmpty());
     }
@@ -256,7 +237,7 @@ class TestPlayHelp : public QObject {
         window->cmdHint_Click();
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
 
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QVERIFY(window->cmdHint->isEnabled());
         ticks(*window, 60);
         QVERIFY(!window->cmdHint->isEnabled());
@@ -268,9 +249,9 @@ class TestPlayHelp : public QObject {
     // Choosing a set again while a marker blinks starts a clean game.
     void choosingAgainStopsTheBlink() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         window->cmdHint_Click();
-        choose(*window, "other.dat");
+        QVERIFY(choose(*window, "other.dat"));
         QVERIFY(!window->tmrHint->isActive());
         QVERIFY(shownMarkers(*window).isEmpty());
         window->tmrHint_Timer();
@@ -281,7 +262,7 @@ class TestPlayHelp : public QObject {
     void soundForEachEvent() {
         auto window = openWindow();
         QVERIFY(window->chkSound->isChecked());
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QVERIFY(played_.isEmpty());
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
         QTest::mouseClick(window->Pic1->canvas(), Qt::RightButton, {}, QPoint(2, 2));
@@ -294,7 +275,7 @@ class TestPlayHelp : public QObject {
         QCOMPARE(played_,
                  (QList<Sound>{Sound::Hit, Sound::Hit, Sound::Hit, Sound::Hit, Sound::Win}));
         played_.clear();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         ticks(*window, 60);
         QCOMPARE(played_, QList<Sound>{Sound::TimeUp});
         // Presses after the end are silent.
@@ -307,10 +288,10 @@ class TestPlayHelp : public QObject {
             auto window = openWindow();
             QTest::mouseClick(window->chkSound, Qt::LeftButton);
             QVERIFY(!window->chkSound->isChecked());
-            choose(*window, "ten.dat");
+            QVERIFY(choose(*window, "ten.dat"));
             QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
             findAll(*window);
-            choose(*window, "ten.dat");
+            QVERIFY(choose(*window, "ten.dat"));
             ticks(*window, 60);
             QVERIFY(played_.isEmpty());
         }
@@ -318,7 +299,7 @@ class TestPlayHelp : public QObject {
             auto window = openWindow();
             QVERIFY(!window->chkSound->isChecked());
             QTest::mouseClick(window->chkSound, Qt::LeftButton);
-            choose(*window, "ten.dat");
+            QVERIFY(choose(*window, "ten.dat"));
             QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
             QCOMPARE(played_, QList<Sound>{Sound::Miss});
         }
@@ -331,7 +312,7 @@ class TestPlayHelp : public QObject {
         QVERIFY(window->labBest->text().isEmpty());
         QCOMPARE(winAfter(*window, "ten.dat", 20),
                  kWinText + QStringLiteral("\n\n用时 20 秒,新纪录!"));
-        QCOMPARE(shown_[0].title, QStringLiteral("成功"));
+        QCOMPARE(recorder_.messages[0].title, QStringLiteral("成功"));
         QCOMPARE(window->labBest->text(), QStringLiteral("最好成绩 20 秒"));
 
         // Slower: the record stays.
@@ -340,18 +321,19 @@ class TestPlayHelp : public QObject {
         QCOMPARE(window->labBest->text(), QStringLiteral("最好成绩 20 秒"));
 
         // Misses and hints count: 12 ticks + 5 + 10 = 27.
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         ticks(*window, 12);
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
         window->cmdHint_Click();
-        shown_.clear();
+        recorder_.messages.clear();
         findAll(*window);
-        QCOMPARE(shown_.value(0).text, kWinText + QStringLiteral("\n\n用时 27 秒,最好成绩 20 秒"));
+        QCOMPARE(recorder_.messages.value(0).text,
+                 kWinText + QStringLiteral("\n\n用时 27 秒,最好成绩 20 秒"));
 
         // Another set has a record of its own.
-        choose(*window, "other.dat");
+        QVERIFY(choose(*window, "other.dat"));
         QVERIFY(window->labBest->text().isEmpty());
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QCOMPARE(window->labBest->text(), QStringLiteral("最好成绩 20 秒"));
 
         // Faster: replaced, and kept for the next run.
@@ -360,7 +342,7 @@ class TestPlayHelp : public QObject {
         QCOMPARE(window->labBest->text(), QStringLiteral("最好成绩 7 秒"));
         auto next = openWindow();
         QVERIFY(next->labBest->text().isEmpty());
-        choose(*next, "ten.dat");
+        QVERIFY(choose(*next, "ten.dat"));
         QCOMPARE(next->labBest->text(), QStringLiteral("最好成绩 7 秒"));
         QCOMPARE(bestTime("ten"), std::optional(7));
         QCOMPARE(bestTime("other"), std::nullopt);
@@ -370,29 +352,24 @@ class TestPlayHelp : public QObject {
     // file stays as it was.
     void damagedConfigurationFile() {
         const QByteArray junk("[best]\nten=3\n\x01\x02 not a line\n");
-        {
-            QVERIFY(QDir().mkpath(QFileInfo(preferencesFile()).absolutePath()));
-            QFile f(preferencesFile());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(junk);
-        }
+        QVERIFY(writeAllMakingFolder(preferencesFile(), junk));
         auto window = openWindow();
         QVERIFY(window->chkSound->isChecked());
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QVERIFY(window->labBest->text().isEmpty());
         QCOMPARE(winAfter(*window, "ten.dat", 15),
                  kWinText + QStringLiteral("\n\n用时 15 秒,新纪录!"));
         QVERIFY(window->labBest->text().isEmpty());
         QTest::mouseClick(window->chkSound, Qt::LeftButton);
         QVERIFY(!window->chkSound->isChecked());
-        QCOMPARE(contents(preferencesFile()), junk);
+        QCOMPARE(readAll(preferencesFile()), junk);
     }
 
     // A double-click is one press: one penalty on an empty spot, one find on a difference.
     // A widget gets a press and a release, then the double-click event and a release.
     void doubleClickIsOnePress() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         const auto doubleClick = [](QWidget* on, QPoint at) {
             QTest::mouseClick(on, Qt::LeftButton, {}, at);
             QTest::mouseDClick(on, Qt::LeftButton, {}, at);

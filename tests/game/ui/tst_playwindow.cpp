@@ -1,5 +1,6 @@
 // Games played through the main window, with sets the tests make themselves.
 
+#include "dialogrecorders.h"
 #include "game/ui/frmmain.h"
 #include "setfixture.h"
 #include "store/canvas.h"
@@ -21,18 +22,8 @@ using namespace kvtest;
 
 namespace {
 
-struct Shown {
-    QString text, title;
-    MessageButtons buttons;
-};
-
 const QColor kBase(40, 120, 60);
 const QColor kMark(230, 30, 30);
-
-bool near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
-           std::abs(a.blue() - b.blue()) < 40;
-}
 
 QColor shownAt(const PicturePanel* panel, QPointF twips) {
     const QImage painted = panel->painted();
@@ -41,24 +32,13 @@ QColor shownAt(const PicturePanel* panel, QPointF twips) {
     return painted.pixelColor(px.toPoint());
 }
 
-QPointF centre(const GameState& s, int i) {
-    return QPointF(s.regionLeft[i] + s.regionWidth[i] / 2.0,
-                   s.regionTop[i] + s.regionHeight[i] / 2.0);
-}
-
-QPoint centrePx(const GameState& s, int i) {
-    const QPointF c = centre(s, i);
-    return QPoint(qRound(twipsToPx(c.x())), qRound(twipsToPx(c.y())));
-}
-
 } // namespace
 
 class TestPlayWindow : public QObject {
     Q_OBJECT
     QTemporaryDir store_;
     QTemporaryDir config_; // the user's configuration folder, for the best times
-    QList<Shown> shown_;
-    MessageAnswer answer_ = MessageAnswer::Ok;
+    MessageRecorder recorder_;
     std::vector<QRect> regions_ = rowOfRegions(10);
 
     std::unique_ptr<frmMain> openWindow() {
@@ -71,11 +51,6 @@ class TestPlayWindow : public QObject {
   private slots:
     void initTestCase() {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
-        setMessageHandler(
-            [this](QWidget*, const QString& text, const QString& title, MessageButtons buttons) {
-                shown_.append({text, title, buttons});
-                return buttons == MessageButtons::YesNo ? answer_ : MessageAnswer::Ok;
-            });
         const QImage base = plainPicture(QSize(898, 914), kBase);
         QVERIFY(writeSet(store_.path(), "five", base, alteredPicture(base, rowOfRegions(5), kMark),
                          regionTexts(rowOfRegions(5)), "5"));
@@ -88,15 +63,14 @@ class TestPlayWindow : public QObject {
         QVERIFY(writeSet(store_.path(), "broken", base, QImage(), regionTexts(regions_), "10"));
     }
     void init() {
-        shown_.clear();
-        answer_ = MessageAnswer::Ok;
+        recorder_.messages.clear();
+        recorder_.yesNoAnswer = MessageAnswer::Yes;
     }
-    void cleanupTestCase() { setMessageHandler({}); }
 
     void wholeGameToAWin() {
         auto window = openWindow();
-        choose(*window, "five.dat");
-        QVERIFY(shown_.isEmpty());
+        QVERIFY(choose(*window, "five.dat"));
+        QVERIFY(recorder_.messages.isEmpty());
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
         QVERIFY(window->tmrTime->isActive());
         const GameState& s = window->gameState();
@@ -115,13 +89,13 @@ class TestPlayWindow : public QObject {
         }
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
         QVERIFY(!window->tmrTime->isActive());
-        QCOMPARE(shown_.size(), 1);
+        QCOMPARE(recorder_.messages.size(), 1);
         // The win message, then the time in a paragraph of its own.
-        QVERIFY(shown_[0].text.startsWith(
+        QVERIFY(recorder_.messages[0].text.startsWith(
             QStringLiteral("恭喜,你成功了!从上面的文件里再选一个试试吧,"
                            "你还可以自己做一个找茬的图来玩玩噢\n\n用时 0 秒,")));
-        QCOMPARE(shown_[0].title, QStringLiteral("成功"));
-        QCOMPARE(shown_[0].buttons, MessageButtons::Ok);
+        QCOMPARE(recorder_.messages[0].title, QStringLiteral("成功"));
+        QCOMPARE(recorder_.messages[0].buttons, MessageButtons::Ok);
         // Presses after the win change nothing.
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
@@ -129,13 +103,13 @@ class TestPlayWindow : public QObject {
 
     void panelsShowBaseAndFivePastedDifferences() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         const GameState& s = window->gameState();
         QList<int> picked(s.picked.begin(), s.picked.end());
         for (int r = 0; r < 10; ++r) {
             const QPointF c(regions_[r].center().x(), regions_[r].center().y());
-            QVERIFY(near(shownAt(window->Pic1, c), kBase));
-            QVERIFY2(near(shownAt(window->Pic2, c), picked.contains(r) ? kMark : kBase),
+            QVERIFY(nearColour(shownAt(window->Pic1, c), kBase));
+            QVERIFY2(nearColour(shownAt(window->Pic2, c), picked.contains(r) ? kMark : kBase),
                      qPrintable(QString::number(r)));
         }
     }
@@ -151,7 +125,7 @@ class TestPlayWindow : public QObject {
                          regionTexts(regions), "5"));
         auto window = openWindow();
         window->LoadDat();
-        choose(*window, "line.dat");
+        QVERIFY(choose(*window, "line.dat"));
         const qreal ratio = window->Pic1->devicePixelRatioF();
         const QImage painted = window->Pic1->painted();
         QCOMPARE(painted.size(), QSize(449, 457) * ratio);
@@ -164,20 +138,20 @@ class TestPlayWindow : public QObject {
 
     void alteredPictureOfAnotherSizeLinesUp() {
         auto window = openWindow();
-        choose(*window, "sizes.dat");
-        QVERIFY(shown_.isEmpty());
+        QVERIFY(choose(*window, "sizes.dat"));
+        QVERIFY(recorder_.messages.isEmpty());
         const GameState& s = window->gameState();
         for (int i = 0; i < 5; ++i) {
-            QVERIFY(near(shownAt(window->Pic2, centre(s, i)), kMark));
+            QVERIFY(nearColour(shownAt(window->Pic2, centre(s, i)), kMark));
             // Just outside the region the base picture shows.
-            QVERIFY(near(shownAt(window->Pic2, QPointF(s.regionLeft[i] - 60, centre(s, i).y())),
-                         kBase));
+            QVERIFY(nearColour(
+                shownAt(window->Pic2, QPointF(s.regionLeft[i] - 60, centre(s, i).y())), kBase));
         }
     }
 
     void missesCostFiveSecondsAndRightButtonNothing() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QTest::mouseClick(window->Pic2->canvas(), Qt::RightButton, {}, QPoint(2, 2));
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
         QTest::mouseClick(window->Pic2->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
@@ -193,21 +167,21 @@ class TestPlayWindow : public QObject {
     }
     void timeUpOffersTheAnswers() {
         QFETCH(bool, yes);
-        answer_ = yes ? MessageAnswer::Yes : MessageAnswer::No;
+        recorder_.yesNoAnswer = yes ? MessageAnswer::Yes : MessageAnswer::No;
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {},
                           centrePx(window->gameState(), 2));
         for (int i = 0; i < 59; ++i)
             window->tmrTime_Timer();
-        QVERIFY(shown_.isEmpty());
+        QVERIFY(recorder_.messages.isEmpty());
         window->tmrTime_Timer();
         QCOMPARE(window->labTime->text(), QStringLiteral("0"));
         QVERIFY(!window->tmrTime->isActive());
-        QCOMPARE(shown_.size(), 1);
-        QCOMPARE(shown_[0].text, QStringLiteral("时间到!想不相看看答案呢?"));
-        QCOMPARE(shown_[0].title, QStringLiteral("提示"));
-        QCOMPARE(shown_[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(recorder_.messages.size(), 1);
+        QCOMPARE(recorder_.messages[0].text, QStringLiteral("时间到!想不相看看答案呢?"));
+        QCOMPARE(recorder_.messages[0].title, QStringLiteral("提示"));
+        QCOMPARE(recorder_.messages[0].buttons, MessageButtons::YesNo);
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(window->shp1->at(i)->isVisible(), yes || i == 2);
             QCOMPARE(window->shp2->at(i)->isVisible(), yes || i == 2);
@@ -219,13 +193,13 @@ class TestPlayWindow : public QObject {
 
     void choosingAgainStartsOver() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {},
                           centrePx(window->gameState(), 0));
         QTest::mouseClick(window->Pic1->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
         window->tmrTime_Timer();
         QCOMPARE(window->labTime->text(), QStringLiteral("54"));
-        choose(*window, "five.dat");
+        QVERIFY(choose(*window, "five.dat"));
         QCOMPARE(window->labTime->text(), QStringLiteral("60"));
         QVERIFY(window->tmrTime->isActive());
         for (int i = 0; i < 5; ++i)
@@ -234,18 +208,18 @@ class TestPlayWindow : public QObject {
 
     void unplayableSetLeavesTheGameInPlay() {
         auto window = openWindow();
-        choose(*window, "ten.dat");
+        QVERIFY(choose(*window, "ten.dat"));
         const GameState before = window->gameState();
         QTest::mouseClick(window->Pic2->canvas(), Qt::LeftButton, {}, centrePx(before, 3));
         window->tmrTime_Timer();
         const QImage left = window->Pic1->painted(), right = window->Pic2->painted();
 
-        choose(*window, "broken.dat");
-        QCOMPARE(shown_.size(), 1);
-        QCOMPARE(shown_[0].title, QStringLiteral("提示"));
-        QCOMPARE(shown_[0].buttons, MessageButtons::Ok);
-        QVERIFY(shown_[0].text.contains("broken"));
-        QVERIFY(shown_[0].text.contains("找茬图片"));
+        QVERIFY(choose(*window, "broken.dat"));
+        QCOMPARE(recorder_.messages.size(), 1);
+        QCOMPARE(recorder_.messages[0].title, QStringLiteral("提示"));
+        QCOMPARE(recorder_.messages[0].buttons, MessageButtons::Ok);
+        QVERIFY(recorder_.messages[0].text.contains("broken"));
+        QVERIFY(recorder_.messages[0].text.contains("找茬图片"));
 
         QCOMPARE(window->labTime->text(), QStringLiteral("59"));
         QVERIFY(window->tmrTime->isActive());
@@ -262,8 +236,8 @@ class TestPlayWindow : public QObject {
 
     void unplayableFirstChoiceStartsNothing() {
         auto window = openWindow();
-        choose(*window, "broken.dat");
-        QCOMPARE(shown_.size(), 1);
+        QVERIFY(choose(*window, "broken.dat"));
+        QCOMPARE(recorder_.messages.size(), 1);
         QVERIFY(!window->tmrTime->isActive());
         QVERIFY(window->labTime->text().isEmpty());
         QCOMPARE(window->cmbFile->currentIndex(), -1);

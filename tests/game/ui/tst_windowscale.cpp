@@ -2,6 +2,7 @@
 // at the larger panels, and a game goes on with presses and markers in canvas twips.
 
 #include "bytenames.h"
+#include "dialogrecorders.h"
 #include "game/ui/frmmain.h"
 #include "setfixture.h"
 #include "store/canvas.h"
@@ -34,11 +35,6 @@ namespace {
 const QColor kBase(40, 120, 60);
 const QColor kMark(40, 60, 230);
 
-bool near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
-           std::abs(a.blue() - b.blue()) < 40;
-}
-
 // The window's client size at `scale` times its size at start (921 x 511), in whole
 // pixels: at 1.5 that is 1382 x 767, a scale of 1.5005.
 QSize sizeAt(double scale) {
@@ -50,7 +46,7 @@ QSize sizeAt(double scale) {
 class TestWindowScale : public QObject {
     Q_OBJECT
     QTemporaryDir store_;
-    QList<QString> shown_;
+    MessageRecorder recorder_;
     // Five 600 x 600 twips regions in a row from (300, 600), 780 twips apart.
     const std::vector<QRect> regions_ = rowOfRegions(5);
 
@@ -73,10 +69,6 @@ class TestWindowScale : public QObject {
 
   private slots:
     void initTestCase() {
-        setMessageHandler([this](QWidget*, const QString& text, const QString&, MessageButtons) {
-            shown_.append(text);
-            return MessageAnswer::Ok;
-        });
         const QImage base = plainPicture(QSize(898, 914), kBase);
         QVERIFY(writeSet(store_.path(), "five", base, alteredPicture(base, regions_, kMark),
                          regionTexts(regions_), "5"));
@@ -98,11 +90,8 @@ class TestWindowScale : public QObject {
                               (folder + "\xb2\xe2\xca\xd4" + ending).constData()),
                      0);
     }
-    void init() { shown_.clear(); }
-    void cleanupTestCase() {
-        setMessageHandler({});
-        kvtest::removeFilesByBytes(store_.path());
-    }
+    void init() { recorder_.messages.clear(); }
+    void cleanupTestCase() { kvtest::removeFilesByBytes(store_.path()); }
 
     void controlsScale_data() {
         QTest::addColumn<QSize>("window");
@@ -127,9 +116,6 @@ class TestWindowScale : public QObject {
         QTest::newRow("2 labTime") << two << 2.0 << "labTime" << QRect(880, 32, 82, 66);
         QTest::newRow("2 picWeb") << two << 2.0 << "picWeb" << QRect(0, 0, 2427, 40);
         QTest::newRow("2 img") << two << 2.0 << "img" << QRect(1824, 16, 82, 50);
-        QTest::newRow("2 cmdHint") << two << 2.0 << "cmdHint" << QRect(338, 48, 162, 50);
-        QTest::newRow("2 chkSound") << two << 2.0 << "chkSound" << QRect(516, 48, 146, 50);
-        QTest::newRow("2 labBest") << two << 2.0 << "labBest" << QRect(978, 52, 306, 40);
         QTest::newRow("2 cmdHint") << two << 2.0 << "cmdHint" << QRect(338, 48, 162, 50);
         QTest::newRow("2 chkSound") << two << 2.0 << "chkSound" << QRect(516, 48, 146, 50);
         QTest::newRow("2 labBest") << two << 2.0 << "labBest" << QRect(978, 52, 306, 40);
@@ -199,7 +185,7 @@ class TestWindowScale : public QObject {
     void pressesAndMarkersAtScale() {
         QFETCH(double, scale);
         auto window = openWindow(sizeAt(scale));
-        choose(*window, "five.dat");
+        QVERIFY(choose(*window, "five.dat"));
         window->flushRedecode();
         QVERIFY(std::abs(window->layoutScale() - scale) < 0.001);
         const double px = window->layoutScale() / 15; // pixels per twip
@@ -240,9 +226,9 @@ class TestWindowScale : public QObject {
             return shot.pixelColor(QPointF(x * ratio, y * ratio).toPoint());
         };
         const double midRow = expected.center().y() + 0.5;
-        QVERIFY(near(at(expected.left() + 1.5 * scale, midRow), QColor(255, 0, 0)));
-        QVERIFY(near(at(expected.center().x(), midRow), kMark));
-        QVERIFY(near(at(expected.left() - 4 * scale, midRow), kBase));
+        QVERIFY(nearColour(at(expected.left() + 1.5 * scale, midRow), QColor(255, 0, 0)));
+        QVERIFY(nearColour(at(expected.center().x(), midRow), kMark));
+        QVERIFY(nearColour(at(expected.left() - 4 * scale, midRow), kBase));
     }
 
     // The pictures are decoded again at the panels' new device pixels once the size stops
@@ -255,8 +241,8 @@ class TestWindowScale : public QObject {
     void picturesDecodedAgainAtTheNewSize() {
         QFETCH(QString, entry);
         auto window = openWindow();
-        choose(*window, entry);
-        QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join('\n')));
+        QVERIFY(choose(*window, entry));
+        QVERIFY2(recorder_.messages.isEmpty(), qPrintable(recorder_.texts().join('\n')));
         QVERIFY(!window->redecodePending());
         const qreal ratio = window->Pic1->canvas()->devicePixelRatioF();
         window->resize(sizeAt(1.5));
@@ -289,12 +275,12 @@ class TestWindowScale : public QObject {
         // The pasted differences are there again on the right panel.
         const QImage right = window->Pic2->painted();
         const QPointF c = QPointF(regions_[0].center()) * (2.0 / 15) * ratio;
-        QVERIFY(near(right.pixelColor(c.toPoint()), kMark));
+        QVERIFY(nearColour(right.pixelColor(c.toPoint()), kMark));
     }
 
     void resizeDuringAGameKeepsItGoing() {
         auto window = openWindow();
-        choose(*window, "five.dat");
+        QVERIFY(choose(*window, "five.dat"));
         const GameState before = window->gameState();
         const int m0 = markerOf(*window, regions_[0]);
         // Found one, missed once, one second gone: 54.
@@ -318,8 +304,8 @@ class TestWindowScale : public QObject {
             QTest::mouseClick(window->Pic2->canvas(), Qt::LeftButton, {},
                               regions_[r].center() * 2 / 15);
         QVERIFY(!window->tmrTime->isActive());
-        QCOMPARE(shown_.size(), 1);
-        QVERIFY(shown_[0].startsWith(QStringLiteral("恭喜")));
+        QCOMPARE(recorder_.messages.size(), 1);
+        QVERIFY(recorder_.messages[0].text.startsWith(QStringLiteral("恭喜")));
 
         // Back at the start size all is as it was at start.
         window->resize(sizeAt(1));
@@ -333,7 +319,7 @@ class TestWindowScale : public QObject {
     // A game started in a large window decodes its pictures at that size straight away.
     void gameStartedLargeIsSharpAtOnce() {
         auto window = openWindow(sizeAt(2));
-        choose(*window, "line.dat");
+        QVERIFY(choose(*window, "line.dat"));
         QVERIFY(!window->redecodePending());
         const QImage painted = window->Pic1->painted();
         const qreal ratio = painted.devicePixelRatio();
@@ -351,19 +337,19 @@ class TestWindowScale : public QObject {
                          regionTexts(regions_), "5"));
         frmMain window(store.path());
         window.show();
-        choose(window, "gone.dat");
+        QVERIFY(choose(window, "gone.dat"));
         QVERIFY(QFile::remove(QDir(store.path()).filePath("gone-1.jpg")));
         QVERIFY(QFile::remove(QDir(store.path()).filePath("gone-2.jpg")));
         window.resize(sizeAt(2));
         window.flushRedecode();
-        QVERIFY(shown_.isEmpty());
+        QVERIFY(recorder_.messages.isEmpty());
         QVERIFY(window.tmrTime->isActive());
         const QImage right = window.Pic2->painted();
         const qreal ratio = right.devicePixelRatio();
         QCOMPARE(right.size(), QSize(898, 914) * ratio);
         const QPointF c = QPointF(regions_[2].center()) * (2.0 / 15) * ratio;
-        QVERIFY(near(right.pixelColor(c.toPoint()), kMark));
-        QVERIFY(near(right.pixelColor(QPoint(4, 4) * ratio), kBase));
+        QVERIFY(nearColour(right.pixelColor(c.toPoint()), kMark));
+        QVERIFY(nearColour(right.pixelColor(QPoint(4, 4) * ratio), kBase));
     }
 
     void maximiseAndFullScreen() {

@@ -1,16 +1,18 @@
 #include "maker/ui/frmmake.h"
-#include "widgets/picturepanel.h"
 #include "plugins/pluginloader.h"
+#include "widgets/picturepanel.h"
 #include "widgets/shapes.h"
 
 #include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
 
-#include "hostilepictures.h"
 #include "dialogrecorders.h"
-#include "testfiles.h"
+#include "hostilepictures.h"
+#include "makerfixture.h"
 #include "picturepairs.h"
+#include "setfixture.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -27,29 +29,13 @@
 #include <QTimer>
 
 using namespace kv;
+using kvtest::drag;
+using kvtest::drawBoxes;
 using kvtest::filesIn;
-using kvtest::mouse;
+using kvtest::MakerFixture;
 using kvtest::readAll;
 
 namespace {
-
-// Drags on the drawing area from `from` to `to` (logical pixels of the canvas) with
-// `button`, through the middle.
-void drag(frmMake& maker, QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
-    QWidget* canvas = maker.Pic1->canvas();
-    mouse(canvas, QEvent::MouseButtonPress, from, button, button);
-    mouse(canvas, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button);
-    mouse(canvas, QEvent::MouseMove, to, Qt::NoButton, button);
-    mouse(canvas, QEvent::MouseButtonRelease, to, button, Qt::NoButton);
-}
-
-// Draws `n` boxes of 20 x 10 pixels in a row of rows.
-void drawBoxes(frmMake& maker, int n) {
-    for (int i = 0; i < n; ++i) {
-        const QPoint at(10 + 30 * (i % 10), 10 + 20 * (i / 10));
-        drag(maker, at, at + QPoint(20, 10));
-    }
-}
 
 struct Rect {
     float left, top, width, height;
@@ -262,24 +248,19 @@ class TestFrmMake : public QObject {
     }
     void cancelledDialogs() {
         QFETCH(bool, base);
-        kvtest::OpenFileQueue files;
-        files.answers = {base_, altered_, QString()};
-        MakerState state;
-        frmMake maker(state, store_);
-        maker.cmdOpen1->click();
-        maker.cmdOpen2->click();
-        maker.cmdAdd->click();
-        drawBoxes(maker, 3);
+        MakerFixture f(store_);
+        QVERIFY(f.openPictures(base_, altered_));
+        f.addBoxes(3);
 
-        (base ? maker.cmdOpen1 : maker.cmdOpen2)->click();
-        QCOMPARE(files.filters, QStringList(3, QStringLiteral("JPG文件|*.jpg")));
+        (base ? f.maker.cmdOpen1 : f.maker.cmdOpen2)->click(); // no answer left: cancelled
+        QCOMPARE(f.files.filters, QStringList(3, QStringLiteral("JPG文件|*.jpg")));
         // Cancelling the base picture's dialog switches adding off, and nothing else.
-        QCOMPARE(state.addMode, !base);
-        QCOMPARE(state.boxCount, 3);
-        QCOMPARE(maker.shp1->count(), 3);
-        QCOMPARE(state.basePath, base_);
-        QCOMPARE(state.alteredPath, altered_);
-        QVERIFY(!maker.img1->pixmap().isNull());
+        QCOMPARE(f.state.addMode, !base);
+        QCOMPARE(f.state.boxCount, 3);
+        QCOMPARE(f.maker.shp1->count(), 3);
+        QCOMPARE(f.state.basePath, base_);
+        QCOMPARE(f.state.alteredPath, altered_);
+        QVERIFY(!f.maker.img1->pixmap().isNull());
     }
 
     void openingPicturesClearsBoxes_data() {
@@ -289,34 +270,28 @@ class TestFrmMake : public QObject {
     }
     void openingPicturesClearsBoxes() {
         QFETCH(bool, base);
-        kvtest::OpenFileQueue files;
-        MakerState state;
-        frmMake maker(state, store_);
-        maker.cmdAdd->click();
-        drawBoxes(maker, 4);
-        files.answers = {base ? base_ : altered_};
-        (base ? maker.cmdOpen1 : maker.cmdOpen2)->click();
-        QVERIFY(!state.addMode);
-        QCOMPARE(state.boxCount, 0);
-        QCOMPARE(maker.shp1->count(), 1);
-        QVERIFY(maker.shp1->at(0)->isHidden());
-        QCOMPARE(base ? state.basePath : state.alteredPath, base ? base_ : altered_);
-        drag(maker, {10, 10}, {40, 40});
-        QCOMPARE(state.boxCount, 0); // cmdAdd must be pressed again
+        MakerFixture f(store_);
+        f.addBoxes(4);
+        f.files.answers = {base ? base_ : altered_};
+        (base ? f.maker.cmdOpen1 : f.maker.cmdOpen2)->click();
+        QVERIFY(!f.state.addMode);
+        QCOMPARE(f.state.boxCount, 0);
+        QCOMPARE(f.maker.shp1->count(), 1);
+        QVERIFY(f.maker.shp1->at(0)->isHidden());
+        QCOMPARE(base ? f.state.basePath : f.state.alteredPath, base ? base_ : altered_);
+        drag(f.maker, {10, 10}, {40, 40});
+        QCOMPARE(f.state.boxCount, 0); // cmdAdd must be pressed again
     }
 
     void picturesShown() {
-        kvtest::OpenFileQueue files;
-        files.answers = {base_, altered_};
-        MakerState state;
-        frmMake maker(state, store_);
-        maker.cmdOpen1->click();
+        MakerFixture f(store_);
+        QVERIFY(f.openPictures(base_, altered_));
         // The thumbnail holds the base picture decoded at the drawing area's size.
-        QCOMPARE(maker.img1->pixmap().size(), QSize(449, 457) * maker.Pic1->devicePixelRatioF());
-        maker.cmdOpen2->click();
+        QCOMPARE(f.maker.img1->pixmap().size(),
+                 QSize(449, 457) * f.maker.Pic1->devicePixelRatioF());
         // The altered picture covers the whole canvas: its black top-left quarter shows in
         // the canvas's top-left quarter, its blue elsewhere.
-        const QImage painted = maker.Pic1->painted().scaled(449, 457);
+        const QImage painted = f.maker.Pic1->painted().scaled(449, 457);
         QCOMPARE(painted.size(), QSize(449, 457));
         QVERIFY(qGray(painted.pixel(100, 100)) < 40);
         QVERIFY(qBlue(painted.pixel(340, 340)) > 200);
@@ -326,22 +301,18 @@ class TestFrmMake : public QObject {
     void unloadablePictureChangesNothing() {
         const QString notes = dir_.filePath("notes.jpg");
         QVERIFY(kvtest::writeAll(notes, "not a picture"));
-        kvtest::OpenFileQueue files;
-        kvtest::MessageRecorder messages;
-        files.answers = {altered_, notes};
-        MakerState state;
-        frmMake maker(state, store_);
-        maker.cmdOpen2->click();
-        maker.cmdAdd->click();
-        drawBoxes(maker, 2);
-        maker.cmdOpen2->click();
-        QCOMPARE(messages.messages.size(), std::size_t(1));
-        QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
-        QVERIFY(messages.messages[0].text.startsWith(QStringLiteral("这个图片无法打开")));
-        QVERIFY(messages.messages[0].text.endsWith(notes));
-        QCOMPARE(state.alteredPath, altered_);
-        QCOMPARE(state.boxCount, 2);
-        QVERIFY(state.addMode);
+        MakerFixture f(store_);
+        f.files.answers = {altered_, notes};
+        f.maker.cmdOpen2->click();
+        f.addBoxes(2);
+        f.maker.cmdOpen2->click();
+        QCOMPARE(f.messages.messages.size(), 1);
+        QCOMPARE(f.messages.messages[0].title, QStringLiteral("提示"));
+        QVERIFY(f.messages.messages[0].text.startsWith(QStringLiteral("这个图片无法打开")));
+        QVERIFY(f.messages.messages[0].text.endsWith(notes));
+        QCOMPARE(f.state.alteredPath, altered_);
+        QCOMPARE(f.state.boxCount, 2);
+        QVERIFY(f.state.addMode);
     }
 
     // Hostile pictures are refused with the reason, before they are decoded; what was open
@@ -360,49 +331,40 @@ class TestFrmMake : public QObject {
         QFETCH(QString, words);
         const QString hostile = dir_.filePath("hostile.jpg");
         QVERIFY(kvtest::writeAll(hostile, bytes));
-        kvtest::OpenFileQueue files;
-        kvtest::MessageRecorder messages;
-        files.answers = {base_, hostile, altered_, hostile};
-        MakerState state;
-        frmMake maker(state, store_);
-        maker.cmdOpen1->click();
-        const QImage thumbnail = maker.img1->pixmap().toImage();
-        maker.cmdOpen1->click();
-        maker.cmdOpen2->click();
-        maker.cmdAdd->click();
-        drawBoxes(maker, 2);
-        maker.cmdOpen2->click();
-        QCOMPARE(messages.messages.size(), std::size_t(2));
-        for (const auto& message : messages.messages) {
+        MakerFixture f(store_);
+        f.files.answers = {base_, hostile, altered_, hostile};
+        f.maker.cmdOpen1->click();
+        const QImage thumbnail = f.maker.img1->pixmap().toImage();
+        f.maker.cmdOpen1->click();
+        f.maker.cmdOpen2->click();
+        f.addBoxes(2);
+        f.maker.cmdOpen2->click();
+        QCOMPARE(f.messages.messages.size(), 2);
+        for (const auto& message : f.messages.messages) {
             QCOMPARE(message.title, QStringLiteral("提示"));
             QVERIFY2(message.text.startsWith(QStringLiteral("这个图片无法打开,") + words),
                      qPrintable(message.text));
             QVERIFY(message.text.endsWith(QDir::toNativeSeparators(hostile)));
         }
-        QCOMPARE(state.basePath, base_);
-        QCOMPARE(maker.img1->pixmap().toImage(), thumbnail);
-        QCOMPARE(state.alteredPath, altered_);
-        QCOMPARE(state.boxCount, 2);
+        QCOMPARE(f.state.basePath, base_);
+        QCOMPARE(f.maker.img1->pixmap().toImage(), thumbnail);
+        QCOMPARE(f.state.alteredPath, altered_);
+        QCOMPARE(f.state.boxCount, 2);
     }
 
     void makeTenBoxesNamedAbc() {
-        kvtest::OpenFileQueue files;
-        kvtest::MessageRecorder messages;
-        files.answers = {base_, altered_};
-        MakerState state;
-        frmMake maker(state, store_);
-        maker.cmdOpen1->click();
-        maker.cmdOpen2->click();
-        maker.cmdAdd->click();
-        drag(maker, {121, 142}, {181, 191});
-        drawBoxes(maker, 9);
-        maker.txtName->setText("abc");
-        maker.cmdMake->click();
+        MakerFixture f(store_);
+        QVERIFY(f.openPictures(base_, altered_));
+        f.maker.cmdAdd->click();
+        drag(f.maker, {121, 142}, {181, 191});
+        drawBoxes(f.maker, 9);
+        f.maker.txtName->setText("abc");
+        f.maker.cmdMake->click();
 
-        QCOMPARE(messages.messages.size(), std::size_t(1));
-        QCOMPARE(messages.messages[0].title, QStringLiteral("制作成功"));
-        QCOMPARE(messages.messages[0].buttons, MessageButtons::Ok);
-        const QStringList lines = messages.messages[0].text.split("\r\n");
+        QCOMPARE(f.messages.messages.size(), 1);
+        QCOMPARE(f.messages.messages[0].title, QStringLiteral("制作成功"));
+        QCOMPARE(f.messages.messages[0].buttons, MessageButtons::Ok);
+        const QStringList lines = f.messages.messages[0].text.split("\r\n");
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines[3], QDir::toNativeSeparators(QDir(store_).filePath("abc.dat")));
         QCOMPARE(filesIn(store_), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
@@ -410,10 +372,10 @@ class TestFrmMake : public QObject {
         QVERIFY(profile.startsWith("[bmp]\r\n0=1815,2130,900,735\r\n1=150,150,300,150\r\n"));
         QVERIFY(profile.endsWith("\r\n9=3750,150,300,150\r\nnum=10\r\n"));
         // Saving changes nothing on the window.
-        QCOMPARE(state.boxCount, 10);
-        QCOMPARE(maker.shp1->count(), 10);
-        QCOMPARE(maker.txtName->text(), QStringLiteral("abc"));
-        QVERIFY(state.addMode);
+        QCOMPARE(f.state.boxCount, 10);
+        QCOMPARE(f.maker.shp1->count(), 10);
+        QCOMPARE(f.maker.txtName->text(), QStringLiteral("abc"));
+        QVERIFY(f.state.addMode);
     }
 
     // "自动找框" puts a box over every change, drawn and saved like hand-drawn ones; a right
@@ -425,22 +387,16 @@ class TestFrmMake : public QObject {
         const QString base = dir_.filePath("auto-1.jpg"), altered = dir_.filePath("auto-2.jpg");
         QVERIFY(kvtest::writeAll(base, pair.baseJpeg));
         QVERIFY(kvtest::writeAll(altered, pair.alteredJpeg));
-        kvtest::OpenFileQueue files;
-        kvtest::MessageRecorder messages;
-        files.answers = {base, altered};
-        MakerState state;
-        frmMake maker(state, store_);
-        maker.cmdOpen1->click();
-        maker.cmdOpen2->click();
-        maker.cmdAdd->click();
-        drawBoxes(maker, 2); // replaced by the boxes found
-        maker.cmdAuto->click();
-        QCOMPARE(messages.messages.size(), std::size_t(0));
-        QCOMPARE(state.boxCount, 11);
-        QCOMPARE(maker.shp1->count(), 11);
-        const std::vector<RegionTwips> found = maker.drawing().regions();
+        MakerFixture f(store_);
+        QVERIFY(f.openPictures(base, altered));
+        f.addBoxes(2); // replaced by the boxes found
+        f.maker.cmdAuto->click();
+        QCOMPARE(f.messages.messages.size(), 0);
+        QCOMPARE(f.state.boxCount, 11);
+        QCOMPARE(f.maker.shp1->count(), 11);
+        const std::vector<RegionTwips> found = f.maker.drawing().regions();
         for (int i = 0; i < 11; ++i) {
-            const Shape* shape = maker.shp1->at(i);
+            const Shape* shape = f.maker.shp1->at(i);
             QVERIFY(!shape->isHidden());
             QCOMPARE(twips(shape),
                      (Rect{found[i].left, found[i].top, found[i].width, found[i].height}));
@@ -451,29 +407,29 @@ class TestFrmMake : public QObject {
         const QPoint inside = QPoint(int(found[4].left + found[4].width / 2),
                                      int(found[4].top + found[4].height / 2)) /
                               kTwipsPerPixel;
-        kvtest::mouse(maker.Pic1->canvas(), QEvent::MouseButtonPress, inside, Qt::RightButton,
+        kvtest::mouse(f.maker.Pic1->canvas(), QEvent::MouseButtonPress, inside, Qt::RightButton,
                       Qt::RightButton);
-        kvtest::mouse(maker.Pic1->canvas(), QEvent::MouseButtonRelease, inside, Qt::RightButton,
+        kvtest::mouse(f.maker.Pic1->canvas(), QEvent::MouseButtonRelease, inside, Qt::RightButton,
                       Qt::NoButton);
-        QCOMPARE(state.boxCount, 10);
-        QCOMPARE(maker.shp1->count(), 10);
+        QCOMPARE(f.state.boxCount, 10);
+        QCOMPARE(f.maker.shp1->count(), 10);
         std::vector<RegionTwips> expected = found;
         expected.erase(expected.begin() + 4);
-        QCOMPARE(maker.drawing().regions(), expected);
+        QCOMPARE(f.maker.drawing().regions(), expected);
         for (int i = 0; i < 10; ++i)
-            QCOMPARE(twips(maker.shp1->at(i)), (Rect{expected[i].left, expected[i].top,
-                                                     expected[i].width, expected[i].height}));
+            QCOMPARE(twips(f.maker.shp1->at(i)), (Rect{expected[i].left, expected[i].top,
+                                                       expected[i].width, expected[i].height}));
         // A right press where no box is removes nothing.
-        kvtest::mouse(maker.Pic1->canvas(), QEvent::MouseButtonPress, {1, 455}, Qt::RightButton,
+        kvtest::mouse(f.maker.Pic1->canvas(), QEvent::MouseButtonPress, {1, 455}, Qt::RightButton,
                       Qt::RightButton);
-        QCOMPARE(state.boxCount, 10);
+        QCOMPARE(f.state.boxCount, 10);
 
         // A box drawn by hand after them comes next; saving writes 0 .. 10 without gaps.
-        drag(maker, {430, 5}, {440, 15});
-        QCOMPARE(state.boxCount, 11);
-        maker.txtName->setText("auto");
-        maker.cmdMake->click();
-        QCOMPARE(messages.messages.back().title, QStringLiteral("制作成功"));
+        drag(f.maker, {430, 5}, {440, 15});
+        QCOMPARE(f.state.boxCount, 11);
+        f.maker.txtName->setText("auto");
+        f.maker.cmdMake->click();
+        QCOMPARE(f.messages.messages.back().title, QStringLiteral("制作成功"));
         const QString profile = QDir(store_).filePath("auto.dat");
         QCOMPARE(ReadProfileValue("bmp", "num", "", profile), QStringLiteral("11"));
         for (int i = 0; i < 10; ++i)
@@ -491,28 +447,23 @@ class TestFrmMake : public QObject {
         const QString base = dir_.filePath("few-1.jpg"), altered = dir_.filePath("few-2.jpg");
         QVERIFY(kvtest::writeAll(base, pair.baseJpeg));
         QVERIFY(kvtest::writeAll(altered, pair.alteredJpeg));
-        kvtest::OpenFileQueue files;
-        kvtest::MessageRecorder messages;
-        files.answers = {base, altered};
-        MakerState state;
-        frmMake maker(state, store_);
-        maker.cmdOpen1->click();
-        maker.cmdOpen2->click();
-        maker.cmdAuto->click();
-        QCOMPARE(state.boxCount, 3);
-        QCOMPARE(maker.shp1->count(), 3);
-        QVERIFY(!maker.shp1->at(2)->isHidden());
-        QCOMPARE(messages.messages.size(), std::size_t(1));
-        QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
-        QVERIFY2(messages.messages[0].text.contains(QStringLiteral("3处")) &&
-                     messages.messages[0].text.contains(QStringLiteral("10处")),
-                 qPrintable(messages.messages[0].text));
+        MakerFixture f(store_);
+        QVERIFY(f.openPictures(base, altered));
+        f.maker.cmdAuto->click();
+        QCOMPARE(f.state.boxCount, 3);
+        QCOMPARE(f.maker.shp1->count(), 3);
+        QVERIFY(!f.maker.shp1->at(2)->isHidden());
+        QCOMPARE(f.messages.messages.size(), 1);
+        QCOMPARE(f.messages.messages[0].title, QStringLiteral("提示"));
+        QVERIFY2(f.messages.messages[0].text.contains(QStringLiteral("3处")) &&
+                     f.messages.messages[0].text.contains(QStringLiteral("10处")),
+                 qPrintable(f.messages.messages[0].text));
         // Saving still needs ten: the usual message, nothing written.
-        maker.txtName->setText("few");
-        maker.cmdMake->click();
-        QCOMPARE(messages.messages.back().text,
+        f.maker.txtName->setText("few");
+        f.maker.cmdMake->click();
+        QCOMPARE(f.messages.messages.back().text,
                  QStringLiteral("请至少要选出10处不同的地方,才可以制作!"));
-        QCOMPARE(messages.messages.back().title, QString());
+        QCOMPARE(f.messages.messages.back().title, QString());
         QCOMPARE(filesIn(store_), QStringList());
     }
 
@@ -526,45 +477,36 @@ class TestFrmMake : public QObject {
     void autoNeedsBothPictures() {
         QFETCH(bool, chooseBase);
         QFETCH(QString, names);
-        kvtest::OpenFileQueue files;
-        kvtest::MessageRecorder messages;
-        MakerState state;
-        frmMake maker(state, store_);
+        MakerFixture f(store_);
         if (chooseBase) {
-            files.answers = {base_};
-            maker.cmdOpen1->click();
+            f.files.answers = {base_};
+            f.maker.cmdOpen1->click();
         }
-        maker.cmdAdd->click();
-        drawBoxes(maker, 2);
-        maker.cmdAuto->click();
-        QCOMPARE(messages.messages.size(), std::size_t(1));
-        QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
-        QVERIFY2(messages.messages[0].text.contains(names), qPrintable(messages.messages[0].text));
-        QCOMPARE(state.boxCount, 2);
-        QCOMPARE(maker.shp1->count(), 2);
+        f.addBoxes(2);
+        f.maker.cmdAuto->click();
+        QCOMPARE(f.messages.messages.size(), 1);
+        QCOMPARE(f.messages.messages[0].title, QStringLiteral("提示"));
+        QVERIFY2(f.messages.messages[0].text.contains(names),
+                 qPrintable(f.messages.messages[0].text));
+        QCOMPARE(f.state.boxCount, 2);
+        QCOMPARE(f.maker.shp1->count(), 2);
     }
 
     // An installation without the finder plugin: the hint says so, the boxes stay.
     void autoWithoutFinderPlugin() {
         QTemporaryDir noPlugins;
         setPluginFolder(noPlugins.path());
-        kvtest::OpenFileQueue files;
-        kvtest::MessageRecorder messages;
-        MakerState state;
-        frmMake maker(state, store_);
-        files.answers = {base_, altered_};
-        maker.cmdOpen1->click();
-        maker.cmdOpen2->click();
-        maker.cmdAdd->click();
-        drawBoxes(maker, 2);
-        maker.cmdAuto->click();
+        MakerFixture f(store_);
+        QVERIFY(f.openPictures(base_, altered_));
+        f.addBoxes(2);
+        f.maker.cmdAuto->click();
         setPluginFolder(QStringLiteral(KV_PLUGIN_DIR));
-        QCOMPARE(messages.messages.size(), std::size_t(1));
-        QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
-        QVERIFY2(messages.messages[0].text.contains(QStringLiteral("缺少自动找框的组件")),
-                 qPrintable(messages.messages[0].text));
-        QCOMPARE(state.boxCount, 2);
-        QCOMPARE(maker.shp1->count(), 2);
+        QCOMPARE(f.messages.messages.size(), 1);
+        QCOMPARE(f.messages.messages[0].title, QStringLiteral("提示"));
+        QVERIFY2(f.messages.messages[0].text.contains(QStringLiteral("缺少自动找框的组件")),
+                 qPrintable(f.messages.messages[0].text));
+        QCOMPARE(f.state.boxCount, 2);
+        QCOMPARE(f.maker.shp1->count(), 2);
     }
 
     void refusalsWriteNothing_data() {
@@ -588,20 +530,14 @@ class TestFrmMake : public QObject {
         QFETCH(QString, text);
         QFETCH(QString, title);
         const QStringList outside = filesIn(dir_.path());
-        kvtest::OpenFileQueue files;
-        kvtest::MessageRecorder messages;
-        files.answers = {base_, altered_};
-        MakerState state;
-        frmMake maker(state, store_);
-        maker.cmdOpen1->click();
-        maker.cmdOpen2->click();
-        maker.cmdAdd->click();
-        drawBoxes(maker, boxes);
-        maker.txtName->setText(name);
-        maker.cmdMake->click();
-        QCOMPARE(messages.messages.size(), std::size_t(1));
-        QCOMPARE(messages.messages[0].text, text);
-        QCOMPARE(messages.messages[0].title, title);
+        MakerFixture f(store_);
+        QVERIFY(f.openPictures(base_, altered_));
+        f.addBoxes(boxes);
+        f.maker.txtName->setText(name);
+        f.maker.cmdMake->click();
+        QCOMPARE(f.messages.messages.size(), 1);
+        QCOMPARE(f.messages.messages[0].text, text);
+        QCOMPARE(f.messages.messages[0].title, title);
         QVERIFY(!QFileInfo::exists(store_));
         QCOMPARE(filesIn(dir_.path()), outside);
     }
@@ -609,19 +545,17 @@ class TestFrmMake : public QObject {
     // After reopening, boxCount carried over, so the new boxes are numbered from 12; the
     // set still gets the keys 0 to 9 and "num" 10.
     void savedAfterReopen() {
-        kvtest::OpenFileQueue files;
-        kvtest::MessageRecorder messages;
-        MakerState state;
-        state.addMode = true;
-        state.boxCount = 12;
-        state.basePath = base_;
-        state.alteredPath = altered_;
-        frmMake maker(state, store_);
-        drawBoxes(maker, 10);
-        QCOMPARE(state.boxCount, 22);
-        maker.txtName->setText("again");
-        maker.cmdMake->click();
-        QCOMPARE(messages.messages.at(0).title, QStringLiteral("制作成功"));
+        MakerState start;
+        start.addMode = true;
+        start.boxCount = 12;
+        start.basePath = base_;
+        start.alteredPath = altered_;
+        MakerFixture f(store_, start);
+        drawBoxes(f.maker, 10);
+        QCOMPARE(f.state.boxCount, 22);
+        f.maker.txtName->setText("again");
+        f.maker.cmdMake->click();
+        QCOMPARE(f.messages.messages.at(0).title, QStringLiteral("制作成功"));
         const QByteArray profile = readAll(QDir(store_).filePath("again.dat"));
         QVERIFY(profile.startsWith("[bmp]\r\n0=150,150,300,150\r\n"));
         QVERIFY(profile.endsWith("\r\n9=4200,150,300,150\r\nnum=10\r\n"));

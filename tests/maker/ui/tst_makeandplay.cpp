@@ -2,16 +2,18 @@
 // the list when the maker closes and can be played to a win.
 
 #include "game/ui/frmmain.h"
-#include "maker/ui/frmmake.h"
 #include "maker/makeset.h"
+#include "maker/ui/frmmake.h"
 #include "store/canvas.h"
 #include "widgets/picturepanel.h"
 #include "widgets/shapes.h"
 
-#include "windowfixture.h"
 #include "dialogrecorders.h"
+#include "makerfixture.h"
+#include "setfixture.h"
 #include "testfiles.h"
 #include "testmain.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,37 +31,14 @@
 
 using namespace kv;
 using kvtest::choose;
-using kvtest::mouse;
+using kvtest::drag;
+using kvtest::withMaker;
 
 namespace {
-
-void drag(frmMake& maker, QPoint from, QPoint to) {
-    QWidget* canvas = maker.Pic1->canvas();
-    mouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    mouse(canvas, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    mouse(canvas, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
 
 // The ten differences, in canvas pixels: squares of 30 in two rows.
 QRect spot(int i) {
     return QRect(40 + 80 * (i % 5), 100 + 200 * (i / 5), 30, 30);
-}
-
-// Runs `work` on the maker window once cmdSetup has shown it, then closes the maker.
-// Returns whether a modal maker window was found.
-bool withMaker(frmMain& window, const std::function<void(frmMake&)>& work) {
-    bool found = false;
-    QTimer::singleShot(0, &window, [&] {
-        auto* maker = qobject_cast<frmMake*>(QApplication::activeModalWidget());
-        if (!maker)
-            return;
-        found = maker->isModal() && maker->parentWidget() == &window &&
-                &maker->state() == &window.makerState();
-        work(*maker);
-        maker->close();
-    });
-    window.cmdSetup->click();
-    return found;
 }
 
 } // namespace
@@ -94,15 +73,14 @@ class TestMakeAndPlay : public QObject {
     void makeThenPlayToAWin() {
         kvtest::MessageRecorder messages;
         kvtest::OpenFileQueue files;
-        files.answers = {base_, altered_};
         frmMain window(store()); // the store folder doesn't exist yet
         window.setRandomSource(kvtest::countingRandom(7));
         window.show();
         QCOMPARE(window.cmbFile->count(), 0);
 
-        const bool opened = withMaker(window, [](frmMake& maker) {
-            maker.cmdOpen1->click();
-            maker.cmdOpen2->click();
+        bool pictures = false;
+        const bool opened = withMaker(window, [&](frmMake& maker) {
+            pictures = kvtest::openPictures(maker, files, base_, altered_);
             maker.cmdAdd->click();
             for (int i = 0; i < 10; ++i) {
                 const QRect s = spot(i);
@@ -113,7 +91,8 @@ class TestMakeAndPlay : public QObject {
             maker.cmdMake->click();
         });
         QVERIFY(opened);
-        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QVERIFY(pictures);
+        QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].title, QStringLiteral("制作成功"));
         QCOMPARE(window.makerState().boxCount, 10);
 
@@ -121,7 +100,7 @@ class TestMakeAndPlay : public QObject {
         QCOMPARE(window.cmbFile->count(), 1);
         QCOMPARE(window.cmbFile->itemText(0), QStringLiteral("花园.dat"));
 
-        choose(window, QStringLiteral("花园.dat"));
+        QVERIFY(choose(window, QStringLiteral("花园.dat")));
         QCOMPARE(window.labTime->text(), QStringLiteral("60"));
         QVERIFY(window.tmrTime->isActive());
         QCOMPARE(window.gameState().regionCount, 10);
@@ -143,7 +122,7 @@ class TestMakeAndPlay : public QObject {
         for (int i = 0; i < kDifferencesPerGame; ++i)
             QTest::mouseClick(window.Pic2->canvas(), Qt::LeftButton, {},
                               spot(game.picked[i]).center());
-        QCOMPARE(messages.messages.size(), std::size_t(2));
+        QCOMPARE(messages.messages.size(), 2);
         QCOMPARE(messages.messages[1].title, QStringLiteral("成功"));
         QVERIFY(!window.tmrTime->isActive());
         QCOMPARE(window.labTime->text(), QStringLiteral("60"));
@@ -167,17 +146,17 @@ class TestMakeAndPlay : public QObject {
         window.show();
         QCOMPARE(window.cmbFile->count(), 1);
 
-        files.answers = {base_, altered_};
-        QVERIFY(withMaker(window, [](frmMake& maker) {
-            maker.cmdOpen1->click();
-            maker.cmdOpen2->click();
+        bool pictures = false;
+        QVERIFY(withMaker(window, [&](frmMake& maker) {
+            pictures = kvtest::openPictures(maker, files, base_, altered_);
             maker.cmdAdd->click();
             for (int i = 0; i < 12; ++i)
                 drag(maker, spot(i % 10).topLeft(), spot(i % 10).bottomRight());
             maker.txtName->setText(QStringLiteral("abc"));
             maker.cmdMake->click();
         }));
-        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QVERIFY(pictures);
+        QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].title, QStringLiteral("制作成功"));
         // The message names the files where they are.
         QVERIFY(messages.messages[0].text.contains(QDir(user).filePath("abc.dat")));
@@ -208,17 +187,18 @@ class TestMakeAndPlay : public QObject {
                     .ok());
         frmMain window(store());
         window.show();
-        choose(window, QStringLiteral("abc.dat"));
+        QVERIFY(choose(window, QStringLiteral("abc.dat")));
         QCOMPARE(window.labTime->text(), QStringLiteral("60"));
         window.tmrTime->setInterval(10); // a second of the game in 10 ms
 
-        bool ticked = false;
+        bool ticked = false, wrote = false;
         const bool opened = withMaker(window, [&](frmMake&) {
             ticked = QTest::qWaitFor([&] { return window.labTime->text() != u"60"; });
-            kvtest::writeAll(QDir(store()).filePath("zoo.dat"), "[bmp]\r\n");
+            wrote = kvtest::writeAll(QDir(store()).filePath("zoo.dat"), "[bmp]\r\n");
         });
         QVERIFY(opened);
         QVERIFY(ticked);
+        QVERIFY(wrote);
         QVERIFY(window.tmrTime->isActive());
         QStringList entries;
         for (int i = 0; i < window.cmbFile->count(); ++i)

@@ -5,13 +5,13 @@
 #include "widgets/seams.h"
 
 #include <QApplication>
+#include <QList>
 #include <QMouseEvent>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <deque>
-#include <vector>
 
 namespace kvtest {
 
@@ -29,22 +29,31 @@ struct Message {
     kv::MessageButtons buttons;
 };
 
-// Records every message instead of showing it, answering Ok (Yes for Yes/No boxes).
+// Records every message instead of showing it, from its making to its end (the handler it
+// replaced comes back then). Ok boxes are answered Ok, Yes/No boxes `yesNoAnswer`.
 class MessageRecorder {
   public:
     MessageRecorder() {
         previous_ = kv::setMessageHandler([this](QWidget*, const QString& text,
                                                  const QString& title, kv::MessageButtons buttons) {
-            messages.push_back({text, title, buttons});
-            return buttons == kv::MessageButtons::YesNo ? kv::MessageAnswer::Yes
-                                                        : kv::MessageAnswer::Ok;
+            messages.append({text, title, buttons});
+            return buttons == kv::MessageButtons::YesNo ? yesNoAnswer : kv::MessageAnswer::Ok;
         });
     }
     ~MessageRecorder() { kv::setMessageHandler(previous_); }
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
-    std::vector<Message> messages;
+    // The texts of the messages so far, in order.
+    QStringList texts() const {
+        QStringList list;
+        for (const Message& m : messages)
+            list << m.text;
+        return list;
+    }
+
+    QList<Message> messages;
+    kv::MessageAnswer yesNoAnswer = kv::MessageAnswer::Yes;
 
   private:
     kv::MessageHandler previous_;
