@@ -365,12 +365,12 @@ QString changeName(ChangeKind kind) {
 }
 
 Region regionForPixels(const QRect& pixels, QSize pictureSize, int marginPx) {
-    const double sx = double(kCanvasWidthTwips) / pictureSize.width();
-    const double sy = double(kCanvasHeightTwips) / pictureSize.height();
-    int left = int(std::floor((pixels.left() - marginPx) * sx));
-    int top = int(std::floor((pixels.top() - marginPx) * sy));
-    int right = int(std::ceil((pixels.right() + 1 + marginPx) * sx));
-    int bottom = int(std::ceil((pixels.bottom() + 1 + marginPx) * sy));
+    const QRect twips =
+        twipsOverPicture(pixels.adjusted(-marginPx, -marginPx, marginPx, marginPx), pictureSize);
+    int left = twips.left();
+    int top = twips.top();
+    int right = twips.left() + twips.width();
+    int bottom = twips.top() + twips.height();
     // Cut the margin at the canvas edges, then widen a small box to the smallest size,
     // shifting it back inside the canvas when it would stick out.
     auto widen = [](int& lo, int& hi, int limit) {
@@ -395,16 +395,6 @@ Region regionForPixels(const QRect& pixels, QSize pictureSize, int marginPx) {
     widen(top, bottom, kCanvasHeightTwips);
     return Region{std::int16_t(left), std::int16_t(top), std::int16_t(right - left),
                   std::int16_t(bottom - top)};
-}
-
-QRect pixelsForRegion(const Region& r, QSize pictureSize) {
-    const double sx = double(pictureSize.width()) / kCanvasWidthTwips;
-    const double sy = double(pictureSize.height()) / kCanvasHeightTwips;
-    const int x0 = int(std::floor(r.left * sx));
-    const int y0 = int(std::floor(r.top * sy));
-    const int x1 = int(std::ceil((r.left + r.width) * sx));
-    const int y1 = int(std::ceil((r.top + r.height) * sy));
-    return QRect(x0, y0, x1 - x0, y1 - y0).intersected(QRect(QPoint(0, 0), pictureSize));
 }
 
 QString levelName(Level level) {
@@ -491,7 +481,8 @@ std::optional<GeneratedScene> drawScene(const ThemeInfo& theme, quint32 seed, Le
                               d.box.width() * d.box.height() <= rules.maxAreaPx;
             if (!keep)
                 continue;
-            const QRect boxPixels = pixelsForRegion(regionForPixels(d.box, size, kMarginPx), size);
+            const QRect boxPixels =
+                picturePixelsUnder(regionForPixels(d.box, size, kMarginPx).toRectF(), size);
             candidates.push_back(
                 {kind, i, after, d.box,
                  plainlyVisible(before, changedWindow, window.topLeft(), size, boxPixels)});
@@ -574,7 +565,7 @@ QString checkPictures(const QImage& base, const QImage& altered,
     const std::vector<int> diff = blurredDifference(a, b);
     std::vector<bool> inside(diff.size(), false);
     for (const Difference& d : differences) {
-        const QRect px = pixelsForRegion(d.region, a.size());
+        const QRect px = picturePixelsUnder(d.region.toRectF(), a.size());
         int visible = 0;
         for (int y = px.top(); y <= px.bottom(); ++y)
             for (int x = px.left(); x <= px.right(); ++x) {

@@ -97,9 +97,8 @@ QString checkPictures(const QImage& base, const QImage& altered,
 bool writeSet(const GeneratedSet& set, const QString& folder, QString* error);
 
 // The canvas box (whole twips) that covers `pixels` of a picture of `pictureSize`, grown
-// by `marginPx` picture pixels and clamped to the canvas.
+// by `marginPx` picture pixels and clamped to the canvas, and widened to a box a player can
+// hit. Its picture pixels are picturePixelsUnder (store/canvas.h).
 Region regionForPixels(const QRect& pixels, QSize pictureSize, int marginPx);
-// The picture pixels under a canvas region (rounded outward).
-QRect pixelsForRegion(const Region& region, QSize pictureSize);
 
 } // namespace kv::scenes

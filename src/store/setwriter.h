@@ -2,6 +2,7 @@
 // Writing a puzzle set into the store: checking the set name and putting the profile and
 // the two pictures in place all together or not at all.
 
+#include "store/canvas.h"
 #include "store/puzzlestore.h"
 
 #include <QString>
@@ -24,15 +25,6 @@ enum class SetNameProblem {
 // Checks that `name` can name the three files of a set in the store folder and can't
 // reach outside it. The name is taken as typed: nothing is trimmed.
 SetNameProblem checkSetName(const QString& name);
-
-// One box in canvas twips, single precision as it is stored.
-struct RegionTwips {
-    float left = 0;
-    float top = 0;
-    float width = 0;
-    float height = 0;
-    friend bool operator==(const RegionTwips&, const RegionTwips&) = default;
-};
 
 enum class SetWriteError {
     None,

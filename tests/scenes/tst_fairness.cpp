@@ -21,17 +21,6 @@ namespace {
 
 constexpr int kSeedsPerLevel = 200;
 
-// The picture pixels under a canvas region: canvas point (x, y) shows picture point
-// (x * width / 6735, y * height / 6855).
-QRect picturePixels(const Region& r, QSize picture) {
-    const double sx = double(picture.width()) / kCanvasWidthTwips;
-    const double sy = double(picture.height()) / kCanvasHeightTwips;
-    const QPoint topLeft(int(std::floor(r.left * sx)), int(std::floor(r.top * sy)));
-    const QPoint end(int(std::ceil((r.left + r.width) * sx)),
-                     int(std::ceil((r.top + r.height) * sy)));
-    return QRect(topLeft, end - QPoint(1, 1));
-}
-
 int channelDifference(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                      std::abs(qBlue(a) - qBlue(b))});
@@ -74,8 +63,9 @@ double mean(const std::vector<Measure>& measures, int Measure::*field) {
 QString judge(const GeneratedScene& scene, std::vector<Measure>& measures) {
     const QImage& a = scene.basePicture;
     const QImage& b = scene.alteredPicture;
-    if (a.isNull() || a.size() != b.size() || a.width() < 898 || a.height() < 914 ||
-        a.format() != QImage::Format_RGB32 || b.format() != QImage::Format_RGB32)
+    if (a.isNull() || a.size() != b.size() || a.width() < kPictureWidth ||
+        a.height() < kPictureHeight || a.format() != QImage::Format_RGB32 ||
+        b.format() != QImage::Format_RGB32)
         return QStringLiteral("pictures missing or of the wrong size or format");
     const std::vector<Region> regions = scene.regions();
     if (regions.size() < 10)
@@ -93,7 +83,7 @@ QString judge(const GeneratedScene& scene, std::vector<Measure>& measures) {
                 return QStringLiteral("regions %1 and %2 overlap").arg(j).arg(i);
         }
 
-        const QRect px = picturePixels(regions[i], a.size());
+        const QRect px = picturePixelsUnder(regions[i].toRectF(), a.size());
         Measure m;
         m.boxArea = r.width() * r.height();
         for (int y = px.top(); y <= px.bottom(); ++y)

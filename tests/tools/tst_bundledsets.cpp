@@ -38,17 +38,6 @@ QList<Region> readRegions(const PuzzleSet& set) {
     return regions;
 }
 
-// The picture pixels under a canvas region: canvas point (x, y) shows picture point
-// (x * width / 6735, y * height / 6855).
-QRect picturePixels(const Region& r, QSize picture) {
-    const double sx = double(picture.width()) / kCanvasWidthTwips;
-    const double sy = double(picture.height()) / kCanvasHeightTwips;
-    const QPoint topLeft(int(std::floor(r.left * sx)), int(std::floor(r.top * sy)));
-    const QPoint end(int(std::ceil((r.left + r.width) * sx)),
-                     int(std::ceil((r.top + r.height) * sy)));
-    return QRect(topLeft, end - QPoint(1, 1));
-}
-
 // The two pictures averaged over blocks of kBlock x kBlock pixels; the largest channel
 // difference per block. Averaging keeps a real change and drops most JPEG noise.
 constexpr int kBlock = 4;
@@ -145,14 +134,16 @@ class TestBundledSets : public QObject {
         const QImage altered(set.alteredPath, "JPG");
         QVERIFY(!base.isNull() && !altered.isNull());
         QCOMPARE(altered.size(), base.size());
-        QVERIFY(base.width() >= 898 && base.height() >= 914);
+        // At least twice the size the panel shows them at.
+        QVERIFY(base.width() >= 2 * canvasSizePx().width() &&
+                base.height() >= 2 * canvasSizePx().height());
 
         const QList<Region> regions = readRegions(set);
         QVERIFY(regions.size() >= 10);
         const BlockDiff diff = blockDifference(base, altered);
         std::vector<bool> touched(diff.value.size(), false);
         for (int i = 0; i < regions.size(); ++i) {
-            const QRect px = picturePixels(regions[i], base.size());
+            const QRect px = picturePixelsUnder(regions[i].toRectF(), base.size());
             int strongest = 0, changed = 0;
             for (int by = px.top() / kBlock; by <= px.bottom() / kBlock && by < diff.rows; ++by)
                 for (int bx = px.left() / kBlock; bx <= px.right() / kBlock && bx < diff.columns;

@@ -10,6 +10,7 @@
 // The same options always write the same files.
 
 #include "scenes/generator.h"
+#include "store/canvas.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -125,7 +126,7 @@ int main(int argc, char* argv[]) {
             p.drawImage(base.width() + 10, 0, altered);
             p.setPen(QPen(Qt::red, 2));
             for (const auto& d : set->differences)
-                p.drawRect(kv::scenes::pixelsForRegion(d.region, altered.size())
+                p.drawRect(kv::picturePixelsUnder(d.region.toRectF(), altered.size())
                                .translated(base.width() + 10, 0));
             p.end();
             sheet.save(QDir(parser.value(previewOption)).filePath(theme.caption + ".png"));
