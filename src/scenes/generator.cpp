@@ -1,15 +1,12 @@
 #include "scenes/generator.h"
 
 #include "store/canvas.h"
-#include "store/profile.h"
+#include "store/setwriter.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -645,33 +642,37 @@ std::optional<GeneratedSet> generateSet(const ThemeInfo& theme, quint32 seed, QS
 }
 
 bool writeSet(const GeneratedSet& set, const QString& folder, QString* error) {
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("cannot create %1").arg(folder));
-    const PuzzleSet files = puzzleSet(folder, set.theme.setName);
-    for (const auto& [path, bytes] :
-         {std::pair{files.basePath, set.baseJpeg}, {files.alteredPath, set.alteredJpeg}}) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            return fail(QStringLiteral("cannot write %1").arg(path));
+    std::vector<RegionTwips> regions;
+    regions.reserve(set.differences.size());
+    for (const Difference& d : set.differences)
+        regions.push_back({float(d.region.left), float(d.region.top), float(d.region.width),
+                           float(d.region.height)});
+    const SetWriteResult written =
+        writePuzzleSetBytes(folder, set.theme.setName, set.baseJpeg, set.alteredJpeg, regions);
+    if (written.ok())
+        return true;
+    QString why;
+    switch (written.error) {
+    case SetWriteError::BadName:
+        why = QStringLiteral("\"%1\" cannot name a set").arg(set.theme.setName);
+        break;
+    case SetWriteError::StoreFolderMissing:
+        why = QStringLiteral("cannot create %1").arg(written.path);
+        break;
+    case SetWriteError::TargetNotAFile:
+        why = QStringLiteral("cannot replace %1: it is not a file").arg(written.path);
+        break;
+    case SetWriteError::SourceUnreadable:
+        why = QStringLiteral("cannot read %1").arg(written.path);
+        break;
+    case SetWriteError::None:
+    case SetWriteError::WriteFailed:
+        why = QStringLiteral("cannot write set %1 into %2").arg(set.theme.setName, written.path);
+        break;
     }
-    // A fresh profile, so that no key of an earlier, larger set stays behind.
-    if (QFile::exists(files.profilePath) && !QFile::remove(files.profilePath))
-        return fail(QStringLiteral("cannot replace %1").arg(files.profilePath));
-    QList<ProfileEntry> entries;
-    for (size_t i = 0; i < set.differences.size(); ++i) {
-        const Region& r = set.differences[i].region;
-        entries.append({QByteArray::number(qulonglong(i)),
-                        regionText(r.left, r.top, r.width, r.height).toUtf8()});
-    }
-    entries.append({kCountKey, QByteArray::number(qulonglong(set.differences.size()))});
-    if (!writeProfileValues(kSetSection, entries, files.profilePath))
-        return fail(QStringLiteral("cannot write %1").arg(files.profilePath));
-    return true;
+    if (error)
+        *error = why;
+    return false;
 }
 
 } // namespace kv::scenes

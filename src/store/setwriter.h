@@ -5,6 +5,7 @@
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -60,6 +61,15 @@ struct SetWriteResult {
 SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
                               const QString& basePicture, const QString& alteredPicture,
                               const std::vector<RegionTwips>& regions);
+
+// Saves set `name` into `storeFolder` as writePuzzleSet does, all together or not at all,
+// with the pictures' contents given in memory (`basePicture` becomes name-1.jpg,
+// `alteredPicture` name-2.jpg) and a profile of its own: nothing of an existing profile of
+// that name is kept, so no key of an earlier, larger set stays. For sets a program draws.
+// Fails as writePuzzleSet does, except that nothing is read (no SourceUnreadable).
+SetWriteResult writePuzzleSetBytes(const QString& storeFolder, const QString& name,
+                                   const QByteArray& basePicture, const QByteArray& alteredPicture,
+                                   const std::vector<RegionTwips>& regions);
 
 // Puts back the old files of every save into `storeFolder` that a process stopped part way
 // (its journal is left and no running save holds it), then removes the temporary and backup

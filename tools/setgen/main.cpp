@@ -105,6 +105,7 @@ int main(int argc, char* argv[]) {
             ++failed;
             continue;
         }
+        // The store writes a set whole or not at all, so stopping here leaves no half set.
         if (!set || !kv::scenes::writeSet(*set, folder, &error)) {
             err << "kelvadore-setgen: " << error << "\n";
             return 1;
