@@ -1,5 +1,6 @@
 #include "scenes/generator.h"
 
+#include "base/log.h"
 #include "store/canvas.h"
 #include "store/setwriter.h"
 
@@ -670,6 +671,7 @@ bool writeSet(const GeneratedSet& set, const QString& folder, QString* error) {
         why = QStringLiteral("cannot write set %1 into %2").arg(set.theme.setName, written.path);
         break;
     }
+    qCWarning(lcScenes) << "set" << set.theme.setName << "not written:" << why;
     if (error)
         *error = why;
     return false;

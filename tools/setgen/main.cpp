@@ -9,6 +9,7 @@
 //
 // The same options always write the same files.
 
+#include "base/log.h"
 #include "scenes/generator.h"
 #include "store/canvas.h"
 
@@ -101,6 +102,7 @@ int main(int argc, char* argv[]) {
         const auto set = kv::scenes::generateSet(theme, setSeed, &error, level);
         if (!set && numbered) {
             // One seed that gives no fair set does not stop the others.
+            qCWarning(kv::lcScenes) << "seed" << setSeed << "skipped:" << error;
             err << "kelvadore-setgen: " << error << " (no set " << theme.setName << ")\n";
             ++failed;
             continue;
