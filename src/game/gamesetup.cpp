@@ -158,10 +158,9 @@ void dealGame(GameState& state, const PreparedSet& set, RandomSource& random) {
 }
 
 QRectF pictureRectForRegion(const QImage& image, const GameState& state, int i) {
-    const double sx = double(image.width()) / kCanvasWidthTwips;
-    const double sy = double(image.height()) / kCanvasHeightTwips;
-    return QRectF(state.regionLeft[i] * sx, state.regionTop[i] * sy, state.regionWidth[i] * sx,
-                  state.regionHeight[i] * sy);
+    return twipsToPicture(QRectF(state.regionLeft[i], state.regionTop[i], state.regionWidth[i],
+                                 state.regionHeight[i]),
+                          image.size());
 }
 
 } // namespace kv

@@ -1,15 +1,13 @@
 #include "scenes/generator.h"
 
+#include "base/log.h"
 #include "store/canvas.h"
-#include "store/profile.h"
+#include "store/setwriter.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -365,12 +363,12 @@ QString changeName(ChangeKind kind) {
 }
 
 Region regionForPixels(const QRect& pixels, QSize pictureSize, int marginPx) {
-    const double sx = double(kCanvasWidthTwips) / pictureSize.width();
-    const double sy = double(kCanvasHeightTwips) / pictureSize.height();
-    int left = int(std::floor((pixels.left() - marginPx) * sx));
-    int top = int(std::floor((pixels.top() - marginPx) * sy));
-    int right = int(std::ceil((pixels.right() + 1 + marginPx) * sx));
-    int bottom = int(std::ceil((pixels.bottom() + 1 + marginPx) * sy));
+    const QRect twips =
+        twipsOverPicture(pixels.adjusted(-marginPx, -marginPx, marginPx, marginPx), pictureSize);
+    int left = twips.left();
+    int top = twips.top();
+    int right = twips.left() + twips.width();
+    int bottom = twips.top() + twips.height();
     // Cut the margin at the canvas edges, then widen a small box to the smallest size,
     // shifting it back inside the canvas when it would stick out.
     auto widen = [](int& lo, int& hi, int limit) {
@@ -395,16 +393,6 @@ Region regionForPixels(const QRect& pixels, QSize pictureSize, int marginPx) {
     widen(top, bottom, kCanvasHeightTwips);
     return Region{std::int16_t(left), std::int16_t(top), std::int16_t(right - left),
                   std::int16_t(bottom - top)};
-}
-
-QRect pixelsForRegion(const Region& r, QSize pictureSize) {
-    const double sx = double(pictureSize.width()) / kCanvasWidthTwips;
-    const double sy = double(pictureSize.height()) / kCanvasHeightTwips;
-    const int x0 = int(std::floor(r.left * sx));
-    const int y0 = int(std::floor(r.top * sy));
-    const int x1 = int(std::ceil((r.left + r.width) * sx));
-    const int y1 = int(std::ceil((r.top + r.height) * sy));
-    return QRect(x0, y0, x1 - x0, y1 - y0).intersected(QRect(QPoint(0, 0), pictureSize));
 }
 
 QString levelName(Level level) {
@@ -491,7 +479,8 @@ std::optional<GeneratedScene> drawScene(const ThemeInfo& theme, quint32 seed, Le
                               d.box.width() * d.box.height() <= rules.maxAreaPx;
             if (!keep)
                 continue;
-            const QRect boxPixels = pixelsForRegion(regionForPixels(d.box, size, kMarginPx), size);
+            const QRect boxPixels =
+                picturePixelsUnder(regionForPixels(d.box, size, kMarginPx).toRectF(), size);
             candidates.push_back(
                 {kind, i, after, d.box,
                  plainlyVisible(before, changedWindow, window.topLeft(), size, boxPixels)});
@@ -574,7 +563,7 @@ QString checkPictures(const QImage& base, const QImage& altered,
     const std::vector<int> diff = blurredDifference(a, b);
     std::vector<bool> inside(diff.size(), false);
     for (const Difference& d : differences) {
-        const QRect px = pixelsForRegion(d.region, a.size());
+        const QRect px = picturePixelsUnder(d.region.toRectF(), a.size());
         int visible = 0;
         for (int y = px.top(); y <= px.bottom(); ++y)
             for (int x = px.left(); x <= px.right(); ++x) {
@@ -654,33 +643,38 @@ std::optional<GeneratedSet> generateSet(const ThemeInfo& theme, quint32 seed, QS
 }
 
 bool writeSet(const GeneratedSet& set, const QString& folder, QString* error) {
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("cannot create %1").arg(folder));
-    const PuzzleSet files = puzzleSet(folder, set.theme.setName);
-    for (const auto& [path, bytes] :
-         {std::pair{files.basePath, set.baseJpeg}, {files.alteredPath, set.alteredJpeg}}) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            return fail(QStringLiteral("cannot write %1").arg(path));
+    std::vector<RegionTwips> regions;
+    regions.reserve(set.differences.size());
+    for (const Difference& d : set.differences)
+        regions.push_back({float(d.region.left), float(d.region.top), float(d.region.width),
+                           float(d.region.height)});
+    const SetWriteResult written =
+        writePuzzleSetBytes(folder, set.theme.setName, set.baseJpeg, set.alteredJpeg, regions);
+    if (written.ok())
+        return true;
+    QString why;
+    switch (written.error) {
+    case SetWriteError::BadName:
+        why = QStringLiteral("\"%1\" cannot name a set").arg(set.theme.setName);
+        break;
+    case SetWriteError::StoreFolderMissing:
+        why = QStringLiteral("cannot create %1").arg(written.path);
+        break;
+    case SetWriteError::TargetNotAFile:
+        why = QStringLiteral("cannot replace %1: it is not a file").arg(written.path);
+        break;
+    case SetWriteError::SourceUnreadable:
+        why = QStringLiteral("cannot read %1").arg(written.path);
+        break;
+    case SetWriteError::None:
+    case SetWriteError::WriteFailed:
+        why = QStringLiteral("cannot write set %1 into %2").arg(set.theme.setName, written.path);
+        break;
     }
-    // A fresh profile, so that no key of an earlier, larger set stays behind.
-    if (QFile::exists(files.profilePath) && !QFile::remove(files.profilePath))
-        return fail(QStringLiteral("cannot replace %1").arg(files.profilePath));
-    QList<ProfileEntry> entries;
-    for (size_t i = 0; i < set.differences.size(); ++i) {
-        const Region& r = set.differences[i].region;
-        entries.append({QByteArray::number(qulonglong(i)),
-                        regionText(r.left, r.top, r.width, r.height).toUtf8()});
-    }
-    entries.append({kCountKey, QByteArray::number(qulonglong(set.differences.size()))});
-    if (!writeProfileValues(kSetSection, entries, files.profilePath))
-        return fail(QStringLiteral("cannot write %1").arg(files.profilePath));
-    return true;
+    qCWarning(lcScenes) << "set" << set.theme.setName << "not written:" << why;
+    if (error)
+        *error = why;
+    return false;
 }
 
 } // namespace kv::scenes

@@ -91,15 +91,15 @@ std::optional<GeneratedScene> drawPuzzle(Level level, quint32 seed, QString* err
 QString checkPictures(const QImage& base, const QImage& altered,
                       const std::vector<Difference>& differences, int noise);
 
-// Writes the set into `folder` (created when missing) as the maker would: the two
-// pictures and a fresh profile with the keys "0" .. R-1 and then "num". Returns false
-// and sets *error when a file cannot be written.
+// Writes the set into the store folder `folder` (created when missing) through the store's
+// set writer (writePuzzleSetBytes): the two pictures and a fresh profile with the keys
+// "0" .. R-1 and then "num", all together or not at all. Returns false and sets *error
+// when the store refuses the set or a file cannot be written; the folder is then as it was.
 bool writeSet(const GeneratedSet& set, const QString& folder, QString* error);
 
 // The canvas box (whole twips) that covers `pixels` of a picture of `pictureSize`, grown
-// by `marginPx` picture pixels and clamped to the canvas.
+// by `marginPx` picture pixels and clamped to the canvas, and widened to a box a player can
+// hit. Its picture pixels are picturePixelsUnder (store/canvas.h).
 Region regionForPixels(const QRect& pixels, QSize pictureSize, int marginPx);
-// The picture pixels under a canvas region (rounded outward).
-QRect pixelsForRegion(const Region& region, QSize pictureSize);
 
 } // namespace kv::scenes

@@ -148,7 +148,7 @@ void kitchen(Builder& b) {
     b.add(Kind::Clock, 440, 120, 110, QColor(200, 90, 60), QColor(220, 50, 50));
     b.add(Kind::Window, 790, 140, 150, {}, kWhite);
     b.add(Kind::PlantPot, 120, 140, 90, QColor(200, 110, 70), QColor(240, 90, 120));
-    const double shelf = 914 * 0.30;
+    const double shelf = kPictureHeight * 0.30;
     b.stand(Kind::Jar, 80, shelf, 80, QColor(220, 80, 60), QColor(200, 60, 60));
     b.stand(Kind::Jar, 175, shelf, 76, QColor(240, 180, 50), QColor(90, 160, 80));
     b.stand(Kind::Mug, 280, shelf, 66);
@@ -158,7 +158,7 @@ void kitchen(Builder& b) {
     b.stand(Kind::Mug, 660, shelf, 62);
     b.stand(Kind::Bottle, 750, shelf, 86, QColor(200, 140, 60), QColor(60, 100, 180));
     b.extra(Kind::Mug, 840, shelf - 30, 62, QColor(60, 140, 220), QColor(250, 250, 245));
-    const double counter = 914 * 0.62;
+    const double counter = kPictureHeight * 0.62;
     b.stand(Kind::Pot, 110, counter, 130, QColor(180, 70, 60), QColor(40, 40, 40));
     b.stand(Kind::Kettle, 300, counter, 110, QColor(70, 150, 200), QColor(40, 40, 40));
     b.stand(Kind::Apple, 430, counter, 56, QColor(210, 40, 40));
@@ -217,7 +217,7 @@ void nightSky(Builder& b) {
 }
 
 void toyShelf(Builder& b) {
-    const double shelves[] = {914 * 0.32, 914 * 0.64, 914 * 0.955};
+    const double shelves[] = {kPictureHeight * 0.32, kPictureHeight * 0.64, kPictureHeight * 0.955};
     b.stand(Kind::Teddy, 80, shelves[0], 120, QColor(180, 120, 70), QColor(220, 50, 60));
     b.stand(Kind::Block, 210, shelves[0], 72);
     b.stand(Kind::Robot, 330, shelves[0], 116, QColor(160, 170, 185), QColor(60, 180, 220));
@@ -270,7 +270,7 @@ void market(Builder& b) {
         b.add(Kind::Lantern, x, 230, 74, QColor(220, 50, 40), QColor(250, 200, 50)).detail =
             b.chance(0.7) ? 1 : 0;
     b.add(Kind::Bird, 450, 330, 48, QColor(90, 80, 70), QColor(140, 120, 100));
-    const double table = 914 * 0.58;
+    const double table = kPictureHeight * 0.58;
     b.stand(Kind::Apple, 60, table, 56, QColor(210, 40, 40));
     b.stand(Kind::Watermelon, 150, table + 6, 90, QColor(240, 80, 80));
     b.stand(Kind::Grapes, 250, table, 80, QColor(130, 60, 150));

@@ -3,6 +3,8 @@
 
 #include "scenes/scene.h"
 
+#include "store/canvas.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,9 +12,10 @@ class QRandomGenerator;
 
 namespace kv::scenes {
 
-// The pictures' pixel size: twice the game panel (449 x 457 logical pixels).
-inline constexpr int kPictureWidth = 898;
-inline constexpr int kPictureHeight = 914;
+// The pictures' pixel size: twice the game panel (449 x 457 logical pixels), 898 x 914.
+inline constexpr int kPictureWidth = 2 * kCanvasWidthTwips / kTwipsPerPixel;
+inline constexpr int kPictureHeight = 2 * kCanvasHeightTwips / kTwipsPerPixel;
+static_assert(kPictureWidth == 898 && kPictureHeight == 914);
 
 struct ThemeInfo {
     Theme theme;

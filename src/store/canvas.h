@@ -1,6 +1,8 @@
 #pragma once
 // Canvas units. Regions, shapes and panel coordinates are kept in twips; widgets are
-// placed in logical pixels. Every conversion between the two goes through this header.
+// placed in logical pixels and pictures are stretched over the whole canvas. Every
+// conversion between twips and logical pixels or picture pixels goes through this header,
+// and so does the box type that sets are made of.
 //
 // The main window scales its whole layout by one factor when it is enlarged (1 at the
 // design size). The functions taking `scale` place twips at that factor: one twip is
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace kv {
 
@@ -94,6 +97,63 @@ inline double layoutScale(QSizeF area, QSizeF design) {
 // The pressable part of the canvas in logical pixels: 445 x 453.
 inline QSize pressableSizePx() {
     return twipsSize(kPressableWidthTwips, kPressableHeightTwips);
+}
+
+// One box on the canvas, in twips: left, top, width and height.
+template <typename T> struct TwipsBox {
+    T left = 0;
+    T top = 0;
+    T width = 0;
+    T height = 0;
+    QRectF toRectF() const { return QRectF(left, top, width, height); }
+    friend bool operator==(const TwipsBox&, const TwipsBox&) = default;
+};
+// A box of a set as the game reads it from a profile and the scene generator makes it:
+// whole twips.
+using Region = TwipsBox<std::int16_t>;
+// A box as the maker draws and saves it: single precision, as it is stored.
+using RegionTwips = TwipsBox<float>;
+
+// Pictures cover the whole canvas whatever their pixel size: canvas point (x, y) in twips
+// shows picture point (x * width / 6735, y * height / 6855).
+
+// Picture pixels per twip, across (x) and down (y), of a picture of `picturePx` pixels.
+inline QPointF picturePxPerTwip(QSize picturePx) {
+    return QPointF(double(picturePx.width()) / kCanvasWidthTwips,
+                   double(picturePx.height()) / kCanvasHeightTwips);
+}
+
+// The part of a picture of `picturePx` pixels that shows canvas rectangle `twips`, in
+// picture pixels, unrounded: left, top, width and height each scaled on their own.
+inline QRectF twipsToPicture(const QRectF& twips, QSize picturePx) {
+    const QPointF s = picturePxPerTwip(picturePx);
+    return QRectF(twips.x() * s.x(), twips.y() * s.y(), twips.width() * s.x(),
+                  twips.height() * s.y());
+}
+
+// The whole pixels of a picture of `picturePx` pixels that show any part of canvas
+// rectangle `twips`: its edges mapped as by twipsToPicture and rounded outward, then cut
+// to the picture (empty when nothing of it lies on the picture).
+inline QRect picturePixelsUnder(const QRectF& twips, QSize picturePx) {
+    const QPointF s = picturePxPerTwip(picturePx);
+    const int x0 = int(std::floor(twips.left() * s.x()));
+    const int y0 = int(std::floor(twips.top() * s.y()));
+    const int x1 = int(std::ceil((twips.left() + twips.width()) * s.x()));
+    const int y1 = int(std::ceil((twips.top() + twips.height()) * s.y()));
+    return QRect(x0, y0, x1 - x0, y1 - y0).intersected(QRect(QPoint(0, 0), picturePx));
+}
+
+// The way back: the whole twips that cover `pixels` of a picture of `picturePx` pixels,
+// the pixels' edges in twips rounded outward. Not cut to the canvas, so pixels beyond the
+// picture's edge give twips beyond the canvas's.
+inline QRect twipsOverPicture(const QRect& pixels, QSize picturePx) {
+    const double sx = double(kCanvasWidthTwips) / picturePx.width();
+    const double sy = double(kCanvasHeightTwips) / picturePx.height();
+    const int left = int(std::floor(pixels.left() * sx));
+    const int top = int(std::floor(pixels.top() * sy));
+    const int right = int(std::ceil((pixels.right() + 1) * sx));
+    const int bottom = int(std::ceil((pixels.bottom() + 1) * sy));
+    return QRect(left, top, right - left, bottom - top);
 }
 
 } // namespace kv

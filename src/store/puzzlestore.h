@@ -6,6 +6,8 @@
 // (the number of regions) and the keys "0" .. num-1, each "left,top,width,height" in canvas
 // twips.
 
+#include "store/canvas.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -85,15 +87,6 @@ struct PuzzleSet {
     QString alteredPath; // name + "-2.jpg"
 };
 PuzzleSet puzzleSet(const QString& storeFolder, const QString& name);
-
-// One difference rectangle in canvas twips.
-struct Region {
-    std::int16_t left = 0;
-    std::int16_t top = 0;
-    std::int16_t width = 0;
-    std::int16_t height = 0;
-    friend bool operator==(const Region&, const Region&) = default;
-};
 
 // Whether a press at a whole logical pixel of the pressable area (445 x 453 pixels inside
 // the panel's frame, so at twips 0, 15, 30 ... 6660) can land strictly inside the region.

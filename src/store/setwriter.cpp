@@ -305,10 +305,15 @@ bool replaceAll(const StoreDir& dir, std::vector<Replacement>& files) {
     return true;
 }
 
+// A profile with the set's section and nothing in it.
+QByteArray emptyProfile() {
+    return "[" + QByteArray(kSetSection) + "]\r\n";
+}
+
 // The profile a save starts from: the keys of the existing profile `name` that a set uses,
 // as they stand. A link is never followed. nullopt when the profile can't be read.
 std::optional<QByteArray> keptProfile(const StoreDir& dir, const QByteArray& name) {
-    QByteArray text = "[" + QByteArray(kSetSection) + "]\r\n";
+    QByteArray text = emptyProfile();
     const int fd = ::openat(dir.fd(), name.constData(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -332,6 +337,18 @@ std::optional<QByteArray> keptProfile(const StoreDir& dir, const QByteArray& nam
     return text;
 }
 
+// One picture of a save: the file at `path` is copied, unless `bytes` holds its contents.
+struct PictureSource {
+    QString path;
+    const QByteArray* bytes = nullptr;
+};
+
+// What writePuzzleSet and writePuzzleSetBytes share; `keepOldKeys` tells whether the
+// profile starts from the existing one's set keys or from nothing.
+SetWriteResult saveSet(const QString& storeFolder, const QString& name,
+                       const PictureSource (&pictures)[2], const std::vector<RegionTwips>& regions,
+                       bool keepOldKeys);
+
 } // namespace
 
 SetNameProblem checkSetName(const QString& name) {
@@ -354,6 +371,22 @@ SetNameProblem checkSetName(const QString& name) {
 SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
                               const QString& basePicture, const QString& alteredPicture,
                               const std::vector<RegionTwips>& regions) {
+    const PictureSource pictures[2] = {{basePicture, nullptr}, {alteredPicture, nullptr}};
+    return saveSet(storeFolder, name, pictures, regions, true);
+}
+
+SetWriteResult writePuzzleSetBytes(const QString& storeFolder, const QString& name,
+                                   const QByteArray& basePicture, const QByteArray& alteredPicture,
+                                   const std::vector<RegionTwips>& regions) {
+    const PictureSource pictures[2] = {{{}, &basePicture}, {{}, &alteredPicture}};
+    return saveSet(storeFolder, name, pictures, regions, false);
+}
+
+namespace {
+
+SetWriteResult saveSet(const QString& storeFolder, const QString& name,
+                       const PictureSource (&pictures)[2], const std::vector<RegionTwips>& regions,
+                       bool keepOldKeys) {
     SetWriteResult result;
     result.set = puzzleSet(storeFolder, name);
     if (checkSetName(name) != SetNameProblem::None) {
@@ -362,10 +395,10 @@ SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
         return result;
     }
 
-    for (const QString& source : {basePicture, alteredPicture}) {
-        if (source.isEmpty()) {
+    for (const PictureSource& source : pictures) {
+        if (!source.bytes && source.path.isEmpty()) {
             result.error = SetWriteError::SourceUnreadable;
-            result.path = source;
+            result.path = source.path;
             return result;
         }
     }
@@ -400,7 +433,8 @@ SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
     }
 
     // Keys 0 .. n-1, then "num", over the keys the existing profile keeps.
-    const std::optional<QByteArray> kept = keptProfile(dir, files[2].target);
+    const std::optional<QByteArray> kept =
+        keepOldKeys ? keptProfile(dir, files[2].target) : std::optional(emptyProfile());
     if (!kept) {
         result.error = SetWriteError::SourceUnreadable;
         result.path = result.set.profilePath;
@@ -426,23 +460,26 @@ SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
                 dir.remove(f.temp);
         }
     };
-    const QString sources[] = {basePicture, alteredPicture};
     for (std::size_t i = 0; i < files.size(); ++i) {
+        // A picture's file is copied; a picture in memory and the profile are written.
+        const bool copied = i < 2 && !pictures[i].bytes;
+        const QString sourcePath = i < 2 ? pictures[i].path : QString();
         QFile source;
-        if (i < 2) {
-            source.setFileName(sources[i]);
-            if (!QFileInfo(sources[i]).isFile() || !source.open(QIODevice::ReadOnly)) {
+        if (copied) {
+            source.setFileName(sourcePath);
+            if (!QFileInfo(sourcePath).isFile() || !source.open(QIODevice::ReadOnly)) {
                 result.error = SetWriteError::SourceUnreadable;
-                result.path = sources[i];
+                result.path = sourcePath;
                 discardTemps();
                 return result;
             }
         }
+        const QByteArray& data = i < 2 ? (copied ? QByteArray() : *pictures[i].bytes) : *profile;
         files[i].temp = freeName(dir, kTempEnding);
         bool readOk = true;
-        if (!writeNewFile(dir, files[i].temp, i < 2 ? &source : nullptr, *profile, readOk)) {
+        if (!writeNewFile(dir, files[i].temp, copied ? &source : nullptr, data, readOk)) {
             result.error = readOk ? SetWriteError::WriteFailed : SetWriteError::SourceUnreadable;
-            result.path = readOk ? storeFolder : sources[i];
+            result.path = readOk ? storeFolder : sourcePath;
             if (!dir.exists(files[i].temp))
                 files[i].temp.clear();
             discardTemps();
@@ -458,6 +495,8 @@ SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
     result.path.clear();
     return result;
 }
+
+} // namespace
 
 void recoverInterruptedSaves(const QString& storeFolder) {
     const StoreDir dir(storeFolder);

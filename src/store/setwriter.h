@@ -2,8 +2,10 @@
 // Writing a puzzle set into the store: checking the set name and putting the profile and
 // the two pictures in place all together or not at all.
 
+#include "store/canvas.h"
 #include "store/puzzlestore.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -24,15 +26,6 @@ enum class SetNameProblem {
 // Checks that `name` can name the three files of a set in the store folder and can't
 // reach outside it. The name is taken as typed: nothing is trimmed.
 SetNameProblem checkSetName(const QString& name);
-
-// One box in canvas twips, single precision as it is stored.
-struct RegionTwips {
-    float left = 0;
-    float top = 0;
-    float width = 0;
-    float height = 0;
-    friend bool operator==(const RegionTwips&, const RegionTwips&) = default;
-};
 
 enum class SetWriteError {
     None,
@@ -68,6 +61,15 @@ struct SetWriteResult {
 SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
                               const QString& basePicture, const QString& alteredPicture,
                               const std::vector<RegionTwips>& regions);
+
+// Saves set `name` into `storeFolder` as writePuzzleSet does, all together or not at all,
+// with the pictures' contents given in memory (`basePicture` becomes name-1.jpg,
+// `alteredPicture` name-2.jpg) and a profile of its own: nothing of an existing profile of
+// that name is kept, so no key of an earlier, larger set stays. For sets a program draws.
+// Fails as writePuzzleSet does, except that nothing is read (no SourceUnreadable).
+SetWriteResult writePuzzleSetBytes(const QString& storeFolder, const QString& name,
+                                   const QByteArray& basePicture, const QByteArray& alteredPicture,
+                                   const std::vector<RegionTwips>& regions);
 
 // Puts back the old files of every save into `storeFolder` that a process stopped part way
 // (its journal is left and no running save holds it), then removes the temporary and backup

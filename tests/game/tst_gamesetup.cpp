@@ -2,6 +2,7 @@
 #include "game/gamesetup.h"
 #include "hostilepictures.h"
 #include "setfixture.h"
+#include "store/canvas.h"
 #include "store/profile.h"
 #include "testfiles.h"
 #include "testmain.h"
@@ -24,11 +25,9 @@ QString messageOf(const kv::SetupResult& r) {
     return r ? QString() : kv::setupMessage(r.failure());
 }
 
-} // namespace
-
-namespace {
-const QSize kPanel(449, 457);
-const QSize kPictureSize(898, 914);
+// The panel at its design size, and pictures at twice that.
+const QSize kPanel = canvasSizePx();
+const QSize kPictureSize = canvasSizePx() * 2;
 
 } // namespace
 
@@ -191,9 +190,9 @@ class TestGameSetup : public QObject {
         const QString path = store_.filePath("big.jpg");
         QVERIFY(plainPicture(QSize(4000, 3000), Qt::blue).save(path, "JPG", 90));
         QString why;
-        const auto picture = decodeForPanel(path, QSize(898, 914), &why);
+        const auto picture = decodeForPanel(path, kPictureSize, &why);
         QVERIFY2(picture, qPrintable(why));
-        QCOMPARE(picture->image.size(), QSize(898, 914));
+        QCOMPARE(picture->image.size(), kPictureSize);
         QCOMPARE(picture->naturalSize, QSize(4000, 3000));
         const QColor c = picture->image.pixelColor(400, 400);
         QVERIFY(c.blue() > 240 && c.red() < 15 && c.green() < 15);
@@ -216,9 +215,9 @@ class TestGameSetup : public QObject {
         QCOMPARE(r->base.naturalSize, kPictureSize);
         QCOMPARE(r->altered.image.size(), kPanel);
         // The altered picture's mark survives the stretch to the panel.
+        const QPointF corner = twipsToPicture(regions[0].toRectF(), kPanel).topLeft();
         const QColor mark =
-            r->altered.image.pixelColor(regions[0].left * kPanel.width() / 6735 + 5,
-                                        regions[0].top * kPanel.height() / 6855 + 5);
+            r->altered.image.pixelColor(int(corner.x()) + 5, int(corner.y()) + 5);
         QVERIFY(mark.red() > 200 && mark.green() < 60);
         QVERIFY(r->files.basePath.isEmpty());
     }
@@ -267,8 +266,10 @@ class TestGameSetup : public QObject {
         RandomSource random([t = std::uint64_t(0)]() mutable { return t++; });
         dealGame(state, *r, random);
         QCOMPARE(state.regionCount, 12);
-        QCOMPARE(state.scaleX, float(898.0 * 15 / 6735));
-        QCOMPARE(state.scaleY, float(914.0 * 15 / 6855));
+        QCOMPARE(state.scaleX,
+                 float(kPictureSize.width() * double(kTwipsPerPixel) / kCanvasWidthTwips));
+        QCOMPARE(state.scaleY,
+                 float(kPictureSize.height() * double(kTwipsPerPixel) / kCanvasHeightTwips));
         for (int i = 0; i < 5; ++i) {
             const Region& want = r->regions.at(state.picked[i]);
             QCOMPARE(state.regionLeft[i], want.left);
@@ -280,12 +281,12 @@ class TestGameSetup : public QObject {
 
     void regionMapsProportionallyOntoEachPicture() {
         GameState state;
-        state.regionLeft[0] = 6735 / 2;
+        state.regionLeft[0] = kCanvasWidthTwips / 2;
         state.regionTop[0] = 0;
         state.regionWidth[0] = 1347;
-        state.regionHeight[0] = 6855;
+        state.regionHeight[0] = kCanvasHeightTwips;
         const QRectF big = pictureRectForRegion(QImage(1347, 1371, QImage::Format_RGB32), state, 0);
-        QCOMPARE(big, QRectF(1347.0 * 3367 / 6735, 0, 269.4, 1371));
+        QCOMPARE(big, QRectF(1347.0 * 3367 / kCanvasWidthTwips, 0, 269.4, 1371));
     }
 };
 

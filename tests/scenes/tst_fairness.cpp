@@ -65,8 +65,9 @@ double mean(const std::vector<Measure>& measures, int Measure::*field) {
 QString judge(const GeneratedScene& scene, std::vector<Measure>& measures) {
     const QImage& a = scene.basePicture;
     const QImage& b = scene.alteredPicture;
-    if (a.isNull() || a.size() != b.size() || a.width() < 898 || a.height() < 914 ||
-        a.format() != QImage::Format_RGB32 || b.format() != QImage::Format_RGB32)
+    if (a.isNull() || a.size() != b.size() || a.width() < kPictureWidth ||
+        a.height() < kPictureHeight || a.format() != QImage::Format_RGB32 ||
+        b.format() != QImage::Format_RGB32)
         return QStringLiteral("pictures missing or of the wrong size or format");
     const std::vector<Region> regions = scene.regions();
     if (regions.size() < 10)
@@ -84,7 +85,7 @@ QString judge(const GeneratedScene& scene, std::vector<Measure>& measures) {
                 return QStringLiteral("regions %1 and %2 overlap").arg(j).arg(i);
         }
 
-        const QRect px = picturePixels(regions[i], a.size());
+        const QRect px = picturePixelsUnder(regions[i].toRectF(), a.size());
         Measure m;
         m.boxArea = r.width() * r.height();
         for (int y = px.top(); y <= px.bottom(); ++y)

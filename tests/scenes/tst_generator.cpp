@@ -79,7 +79,7 @@ class TestSetGen : public QObject {
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<int>("margin");
         QTest::addColumn<QRect>("expected"); // twips
-        const QSize twice(898, 914);
+        const QSize twice = canvasSizePx() * 2;
         // 1 picture pixel = 7.5 twips across and 7.5 down at twice the panel size.
         QTest::newRow("inner box")
             << QRect(100, 200, 60, 80) << twice << 0 << QRect(750, 1500, 450, 600);
@@ -106,7 +106,8 @@ class TestSetGen : public QObject {
         QVERIFY(QRect(0, 0, kCanvasWidthTwips, kCanvasHeightTwips)
                     .contains(QRect(r.left, r.top, r.width, r.height)));
         // The box covers the pixels it was made for.
-        QVERIFY(pixelsForRegion(r, picture).contains(pixels.intersected(QRect({}, picture))));
+        QVERIFY(picturePixelsUnder(r.toRectF(), picture)
+                    .contains(pixels.intersected(QRect({}, picture))));
     }
 };
 

@@ -369,6 +369,63 @@ class TestPuzzleStore : public QObject {
         QCOMPARE(twipsRect(120, 720, 6735, 6855), QRect(8, 48, 449, 457));
         QCOMPARE(pointToTwips(QPointF(10, 2.5)), QPointF(150, 37.5));
     }
+
+    // Pictures are stretched over the whole canvas, whatever their size.
+    void twipsOnAPicture_data() {
+        QTest::addColumn<QRectF>("twips");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRectF>("exact");  // picture pixels, unrounded
+        QTest::addColumn<QRect>("covered"); // whole picture pixels
+        const QSize panel = canvasSizePx();
+        QTest::newRow("twice the panel") << QRectF(1500, 3000, 600, 150) << panel * 2
+                                         << QRectF(200, 400, 80, 20) << QRect(200, 400, 80, 20);
+        QTest::newRow("the whole canvas on a picture of another shape")
+            << QRectF(0, 0, kCanvasWidthTwips, kCanvasHeightTwips) << QSize(1000, 1200)
+            << QRectF(0, 0, 1000, 1200) << QRect(0, 0, 1000, 1200);
+        QTest::newRow("parts of pixels round outward")
+            << QRectF(10, 10, 1, 1) << panel << QRectF(10 / 15.0, 10 / 15.0, 1 / 15.0, 1 / 15.0)
+            << QRect(0, 0, 1, 1);
+        QTest::newRow("cut at the picture's edge")
+            << QRectF(6600, 6800, 300, 300) << panel << QRectF(440, 6800 / 15.0, 20, 20)
+            << QRect(440, 453, 9, 4);
+        QTest::newRow("off the canvas")
+            << QRectF(-600, -600, 300, 300) << panel << QRectF(-40, -40, 20, 20) << QRect();
+    }
+    void twipsOnAPicture() {
+        QFETCH(QRectF, twips);
+        QFETCH(QSize, picture);
+        QFETCH(QRectF, exact);
+        QFETCH(QRect, covered);
+        QCOMPARE(twipsToPicture(twips, picture), exact);
+        const QRect pixels = picturePixelsUnder(twips, picture);
+        QCOMPARE(pixels.isEmpty(), covered.isEmpty());
+        if (covered.isEmpty())
+            return;
+        QCOMPARE(pixels, covered);
+        // And back: the pixels cover the twips they show, as far as the picture reaches.
+        const QRectF back = twipsOverPicture(pixels, picture);
+        QVERIFY(
+            back.contains(twips.intersected(QRectF(0, 0, kCanvasWidthTwips, kCanvasHeightTwips))));
+    }
+
+    void picturePixelsInTwips_data() {
+        QTest::addColumn<QRect>("pixels");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("twips");
+        const QSize panel = canvasSizePx();
+        QTest::newRow("first pixel") << QRect(0, 0, 1, 1) << panel << QRect(0, 0, 15, 15);
+        QTest::newRow("last pixel") << QRect(448, 456, 1, 1) << panel << QRect(6720, 6840, 15, 15);
+        QTest::newRow("half-pixel twips round outward")
+            << QRect(1, 3, 2, 1) << panel * 2 << QRect(7, 22, 16, 8);
+        QTest::newRow("beyond the picture")
+            << QRect(-2, 0, 1, 1) << panel * 2 << QRect(-15, 0, 8, 8);
+    }
+    void picturePixelsInTwips() {
+        QFETCH(QRect, pixels);
+        QFETCH(QSize, picture);
+        QFETCH(QRect, twips);
+        QCOMPARE(twipsOverPicture(pixels, picture), twips);
+    }
 };
 
 KV_TEST_GUILESS_MAIN(TestPuzzleStore)

@@ -178,6 +178,19 @@ class TestSetWriter : public QObject {
         QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
     }
 
+    // A set drawn in memory: its bytes become the pictures, and its profile starts afresh,
+    // so none of the keys of an earlier, larger set stays.
+    void setFromMemoryOverLarger() {
+        QVERIFY(writePuzzleSet(store(), "abc", base_, altered_, boxes(12)).ok());
+        const QByteArray base("drawn base\0\xff", 12), altered(70000, 'z');
+        const SetWriteResult result = writePuzzleSetBytes(store(), "abc", base, altered, boxes(10));
+        QVERIFY(result.ok());
+        QCOMPARE(readAll(result.set.profilePath), profileText(10));
+        QCOMPARE(readAll(result.set.basePath), base);
+        QCOMPARE(readAll(result.set.alteredPath), altered);
+        QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
+    }
+
     // Replacing a set swaps files rather than rewriting them: a reader holding the old
     // profile open keeps reading the old content, and the name gets the new one.
     void replacedFileIsSwappedInOneStep() {

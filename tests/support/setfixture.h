@@ -73,9 +73,8 @@ inline std::vector<QString> regionTexts(const std::vector<QRect>& regions) {
 inline QImage alteredPicture(const QImage& base, const std::vector<QRect>& regions, QColor mark) {
     QImage altered = base.copy();
     QPainter painter(&altered);
-    const double sx = double(base.width()) / 6735, sy = double(base.height()) / 6855;
     for (const QRect& r : regions)
-        painter.fillRect(QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy), mark);
+        painter.fillRect(kv::twipsToPicture(QRectF(r), base.size()), mark);
     return altered;
 }
 

@@ -136,14 +136,16 @@ class TestBundledSets : public QObject {
         const QImage altered(set.alteredPath, "JPG");
         QVERIFY(!base.isNull() && !altered.isNull());
         QCOMPARE(altered.size(), base.size());
-        QVERIFY(base.width() >= 898 && base.height() >= 914);
+        // At least twice the size the panel shows them at.
+        QVERIFY(base.width() >= 2 * canvasSizePx().width() &&
+                base.height() >= 2 * canvasSizePx().height());
 
         const QList<Region> regions = readRegions(set);
         QVERIFY(regions.size() >= 10);
         const BlockDiff diff = blockDifference(base, altered);
         std::vector<bool> touched(diff.value.size(), false);
         for (int i = 0; i < regions.size(); ++i) {
-            const QRect px = picturePixels(regions[i], base.size());
+            const QRect px = picturePixelsUnder(regions[i].toRectF(), base.size());
             int strongest = 0, changed = 0;
             for (int by = px.top() / kBlock; by <= px.bottom() / kBlock && by < diff.rows; ++by)
                 for (int bx = px.left() / kBlock; bx <= px.right() / kBlock && bx < diff.columns;

@@ -1,6 +1,6 @@
 // The set tool's numbered sets: --count sets from consecutive seeds, the themes in turn,
-// each named after its theme, level and seed, playable from a store; bad options write
-// nothing.
+// each named after its theme, level and seed, playable from a store; bad options and sets
+// the store refuses write nothing.
 
 #include "store/numtext.h"
 #include "store/profile.h"
@@ -58,6 +58,52 @@ class TestSetGenTool : public QObject {
         QCOMPARE(runTool({"--out", store.path(), "--seed", "781", "--count", "1"}), 0);
         QCOMPARE(listSets(store.path()).size(), 4);
         QVERIFY(listSets(store.path()).contains(QStringLiteral("花园-781.dat")));
+    }
+
+    // A set the store refuses (one of its file names taken by a folder) is written not at
+    // all: no picture without its profile, no file left half way, earlier files untouched.
+    void refusedSetLeavesNoHalfSet_data() {
+        QTest::addColumn<QString>("blocked"); // the set file that is a folder
+        QTest::addColumn<bool>("earlierFiles");
+        QTest::newRow("altered picture") << QStringLiteral("-2.jpg") << false;
+        QTest::newRow("profile") << QStringLiteral(".dat") << false;
+        QTest::newRow("altered picture, earlier files kept") << QStringLiteral("-2.jpg") << true;
+    }
+    void refusedSetLeavesNoHalfSet() {
+        QFETCH(QString, blocked);
+        QFETCH(bool, earlierFiles);
+        QTemporaryDir store;
+        const QString name = QStringLiteral("花园-781");
+        QVERIFY(QDir(store.path()).mkdir(name + blocked));
+        const QByteArray earlierBase("an earlier picture");
+        const QByteArray earlierProfile("[bmp]\r\nnum=3\r\n");
+        const PuzzleSet set = puzzleSet(store.path(), name);
+        if (earlierFiles) {
+            for (const auto& [path, bytes] : {std::pair{set.basePath, earlierBase},
+                                              std::pair{set.profilePath, earlierProfile}}) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            }
+        }
+        const auto filesNow = [&] {
+            return QDir(store.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name);
+        };
+        const QStringList before = filesNow();
+
+        QString errors;
+        QCOMPARE(runTool({"--out", store.path(), "--seed", "781", "--count", "1"}, &errors), 1);
+        QVERIFY2(errors.contains(name + blocked), qPrintable(errors));
+        QCOMPARE(filesNow(), before);
+        if (earlierFiles) {
+            for (const auto& [path, bytes] : {std::pair{set.basePath, earlierBase},
+                                              std::pair{set.profilePath, earlierProfile}}) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.readAll(), bytes);
+            }
+        }
     }
 
     void badOptionsWriteNothing_data() {

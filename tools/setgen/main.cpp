@@ -9,7 +9,9 @@
 //
 // The same options always write the same files.
 
+#include "base/log.h"
 #include "scenes/generator.h"
+#include "store/canvas.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -100,10 +102,12 @@ int main(int argc, char* argv[]) {
         const auto set = kv::scenes::generateSet(theme, setSeed, &error, level);
         if (!set && numbered) {
             // One seed that gives no fair set does not stop the others.
+            qCWarning(kv::lcScenes) << "seed" << setSeed << "skipped:" << error;
             err << "kelvadore-setgen: " << error << " (no set " << theme.setName << ")\n";
             ++failed;
             continue;
         }
+        // The store writes a set whole or not at all, so stopping here leaves no half set.
         if (!set || !kv::scenes::writeSet(*set, folder, &error)) {
             err << "kelvadore-setgen: " << error << "\n";
             return 1;
@@ -125,7 +129,7 @@ int main(int argc, char* argv[]) {
             p.drawImage(base.width() + 10, 0, altered);
             p.setPen(QPen(Qt::red, 2));
             for (const auto& d : set->differences)
-                p.drawRect(kv::scenes::pixelsForRegion(d.region, altered.size())
+                p.drawRect(kv::picturePixelsUnder(d.region.toRectF(), altered.size())
                                .translated(base.width() + 10, 0));
             p.end();
             sheet.save(QDir(parser.value(previewOption)).filePath(theme.caption + ".png"));

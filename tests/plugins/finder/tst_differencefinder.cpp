@@ -8,9 +8,9 @@
 #include "store/profile.h"
 #include "store/puzzlestore.h"
 
+#include "picturepairs.h"
 #include "setfixture.h"
 #include "testfiles.h"
-#include "picturepairs.h"
 #include "testmain.h"
 
 #include <QTemporaryDir>
@@ -22,13 +22,6 @@ using namespace kv;
 using kvtest::Edit;
 
 namespace {
-
-// A box in twips as a rectangle of picture pixels of `picture` size (rounded outward).
-QRectF picturePixels(const RegionTwips& box, QSize picture) {
-    const double sx = double(picture.width()) / kCanvasWidthTwips;
-    const double sy = double(picture.height()) / kCanvasHeightTwips;
-    return QRectF(box.left * sx, box.top * sy, box.width * sx, box.height * sy);
-}
 
 // Canvas pixels per picture pixel, the larger of the two axes.
 double pictureToCanvas(QSize picture) {
@@ -68,7 +61,7 @@ Match match(const std::vector<kvtest::Change>& changes, const std::vector<Region
         const QRectF extent = asRectF(change.extent);
         std::vector<size_t> over;
         for (size_t i = 0; i < boxes.size(); ++i)
-            if (picturePixels(boxes[i], picture).intersects(extent)) {
+            if (twipsToPicture(boxes[i].toRectF(), picture).intersects(extent)) {
                 over.push_back(i);
                 used[i] = true;
             }
@@ -80,7 +73,7 @@ Match match(const std::vector<kvtest::Change>& changes, const std::vector<Region
             m.problems << QStringLiteral("%1: %2 boxes").arg(name).arg(over.size());
             continue;
         }
-        const QRectF box = picturePixels(boxes[over[0]], picture);
+        const QRectF box = twipsToPicture(boxes[over[0]].toRectF(), picture);
         const QRectF core = asRectF(change.core);
         const QRectF outer = extent.adjusted(-slackX, -slackY, slackX, slackY);
         // The core must be inside, up to a pixel that the pressable area cut off.
@@ -113,7 +106,7 @@ Match match(const std::vector<kvtest::Change>& changes, const std::vector<Region
     for (size_t i = 0; i < boxes.size(); ++i)
         if (!used[i]) {
             ++m.falseBoxes;
-            const QRectF r = picturePixels(boxes[i], picture);
+            const QRectF r = twipsToPicture(boxes[i].toRectF(), picture);
             m.problems << QStringLiteral("box over no change at %1,%2 %3x%4")
                               .arg(r.x())
                               .arg(r.y())
