@@ -1,0 +1,936 @@
+#include "photo/photopuzzle.h"
+
+#include "base/log.h"
+#include "maker/boxdrawing.h"
+#include "pictures/picturefile.h"
+#include "plugins/finder/finder.h"
+#include "store/canvas.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <random>
+
+namespace kv::photo {
+
+namespace {
+
+// Everything is planned on the canvas grid (449 x 457 pixels, the panel size) and painted
+// at the base picture's own detail.
+QSize canvasGrid() {
+    return canvasSizePx();
+}
+
+// What a level asks of its differences. Sides and distances in canvas pixels.
+struct LevelRules {
+    int fewest;      // boxes at least
+    int most;        // boxes at most
+    int largestSide; // the windows a change is painted in
+    int smallestSide;
+    int visiblePixels; // canvas pixels that must change by more than kVisibleChange
+    double strength;   // 1 for strong changes; less for subtler ones
+};
+
+LevelRules rulesFor(scenes::Level level) {
+    switch (level) {
+    case scenes::Level::Easy:
+        return {10, 12, 84, 60, 150, 1.0};
+    case scenes::Level::Normal:
+        break;
+    case scenes::Level::Hard:
+        return {14, 16, 52, 36, 40, 0.65};
+    }
+    return {12, 14, 68, 46, 80, 0.85};
+}
+
+// A change counts as seen where a canvas pixel moves by more than this in some channel.
+constexpr int kVisibleChange = 40;
+// The fewest such pixels any box holds, whatever the level.
+constexpr int kFewestVisiblePixels = 30;
+// Canvas pixels that move by more than this belong to the change and lie inside its box.
+constexpr int kTouched = 8;
+// Room around a change inside its box, and between two boxes, in canvas pixels.
+constexpr int kBoxPadding = 2;
+constexpr int kWindowGap = 8;
+// Windows keep this far from the pressable area's edges (canvas pixels).
+constexpr int kEdgeMargin = 4;
+// A window counts as holding something to change when its structure (edges and colour
+// contrast against its surroundings) averages at least this, and enough of it stands out.
+constexpr double kRichMean = 9.0;
+constexpr double kRichShare = 0.10;
+constexpr float kStandsOut = 24.0f;
+// How many finder rounds may replace edits that the finder does not see as planned.
+constexpr int kFinderRounds = 4;
+
+struct Rng {
+    std::mt19937 engine;
+    explicit Rng(quint32 seed) : engine(seed) {}
+    // An integer in [low, high].
+    int between(int low, int high) { return low + int(engine() % quint32(high - low + 1)); }
+    double unit() { return double(engine()) / double(std::mt19937::max()); }
+};
+
+cv::Mat bgrOf(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                    size_t(rgb.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(wrapped, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+QImage imageOf(const cv::Mat& bgr) {
+    QImage rgb(bgr.cols, bgr.rows, QImage::Format_RGB888);
+    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, rgb.bits(), size_t(rgb.bytesPerLine()));
+    cv::cvtColor(bgr, wrapped, cv::COLOR_BGR2RGB);
+    return rgb.convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest change of any channel, per pixel.
+cv::Mat channelChange(const cv::Mat& a, const cv::Mat& b) {
+    cv::Mat diff;
+    cv::absdiff(a, b, diff);
+    std::array<cv::Mat, 3> planes;
+    cv::split(diff, planes.data());
+    cv::Mat largest;
+    cv::max(planes[0], planes[1], largest);
+    cv::max(largest, planes[2], largest);
+    return largest;
+}
+
+// Maps canvas pixels onto the picture's pixels and back.
+struct Grid {
+    double kx = 1, ky = 1;
+    cv::Size picture;
+    cv::Rect toPicture(const cv::Rect& canvas) const {
+        const int x0 = int(std::floor(canvas.x * kx)), y0 = int(std::floor(canvas.y * ky));
+        const int x1 = std::min(picture.width, int(std::ceil((canvas.x + canvas.width) * kx)));
+        const int y1 = std::min(picture.height, int(std::ceil((canvas.y + canvas.height) * ky)));
+        return cv::Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+};
+
+// The structure of the picture on the canvas grid: strong edges and colour that stands out
+// from its surroundings. Things a person would change score high, plain sky and walls low.
+cv::Mat structureMap(const cv::Mat& small) {
+    cv::Mat lab;
+    cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
+    std::array<cv::Mat, 3> planes;
+    cv::split(lab, planes.data());
+    cv::Mat gx, gy, edges;
+    cv::Sobel(planes[0], gx, CV_32F, 1, 0, 3);
+    cv::Sobel(planes[0], gy, CV_32F, 0, 1, 3);
+    cv::magnitude(gx, gy, edges);
+    edges *= 0.25;
+    cv::Mat labF, surround;
+    lab.convertTo(labF, CV_32FC3);
+    cv::GaussianBlur(labF, surround, cv::Size(0, 0), 14);
+    cv::Mat away = labF - surround;
+    std::array<cv::Mat, 3> d;
+    cv::split(away, d.data());
+    cv::Mat contrast;
+    cv::magnitude(d[1], d[2], contrast);
+    const cv::Mat light = cv::abs(d[0]);
+    const cv::Mat colour = contrast * 1.3;
+    cv::max(colour, light, contrast);
+    cv::Mat structure;
+    cv::max(edges, contrast, structure);
+    cv::GaussianBlur(structure, structure, cv::Size(0, 0), 1.5);
+    return structure;
+}
+
+struct Window {
+    cv::Rect canvas; // canvas pixels
+    double score = 0;
+};
+
+// Windows of the sides of `rules` over the pressable area that hold something to change,
+// best first (the seed shuffles windows of about equal worth).
+std::vector<Window> richWindows(const cv::Mat& structure, const LevelRules& rules, Rng& rng) {
+    cv::Mat sum, standsOut, standsSum;
+    cv::integral(structure, sum, CV_64F);
+    cv::threshold(structure, standsOut, kStandsOut, 1.0, cv::THRESH_BINARY);
+    cv::integral(standsOut, standsSum, CV_64F);
+    const auto total = [](const cv::Mat& s, const cv::Rect& r) {
+        return s.at<double>(r.y + r.height, r.x + r.width) - s.at<double>(r.y, r.x + r.width) -
+               s.at<double>(r.y + r.height, r.x) + s.at<double>(r.y, r.x);
+    };
+    const QSize pressable = pressableSizePx();
+    std::vector<Window> windows;
+    const int steps = 3;
+    for (int i = 0; i < steps; ++i) {
+        const int side =
+            rules.largestSide - (rules.largestSide - rules.smallestSide) * i / (steps - 1);
+        const int stride = std::max(4, side / 4);
+        for (int y = kEdgeMargin; y + side <= pressable.height() - kEdgeMargin; y += stride)
+            for (int x = kEdgeMargin; x + side <= pressable.width() - kEdgeMargin; x += stride) {
+                const cv::Rect r(x, y, side, side);
+                const double area = double(side) * side;
+                const double mean = total(sum, r) / area;
+                const double share = total(standsSum, r) / area;
+                if (mean < kRichMean || share < kRichShare)
+                    continue;
+                // Something in the middle that its rim does not have scores best.
+                const int inset = side / 4;
+                const cv::Rect middle(x + inset, y + inset, side - 2 * inset, side - 2 * inset);
+                const double middleMean = total(sum, middle) / middle.area();
+                const double score = (mean + 0.5 * middleMean) * (0.75 + 0.5 * rng.unit());
+                windows.push_back({r, score});
+            }
+    }
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const Window& a, const Window& b) { return a.score > b.score; });
+    return windows;
+}
+
+cv::Rect inflated(const cv::Rect& r, int by) {
+    return cv::Rect(r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by);
+}
+
+// The thing in a window: the part that stands out from the window's rim, as a mask of the
+// window's picture pixels (255 inside), smooth and irregular. nullopt when nothing in the
+// window stands out as one thing of a fair size.
+std::optional<cv::Mat> thingMask(const cv::Mat& patch) {
+    cv::Mat lab;
+    cv::cvtColor(patch, lab, cv::COLOR_BGR2Lab);
+    cv::GaussianBlur(lab, lab, cv::Size(0, 0), std::max(1.0, patch.cols / 80.0));
+    const int band = std::max(2, patch.cols / 10);
+    cv::Mat rim(patch.size(), CV_8U, cv::Scalar(255));
+    rim(cv::Rect(band, band, patch.cols - 2 * band, patch.rows - 2 * band)).setTo(0);
+    const cv::Scalar rimColour = cv::mean(lab, rim);
+    cv::Mat labF;
+    lab.convertTo(labF, CV_32FC3);
+    labF -= cv::Scalar(rimColour[0], rimColour[1], rimColour[2]);
+    std::array<cv::Mat, 3> d;
+    cv::split(labF, d.data());
+    cv::Mat distance;
+    cv::magnitude(d[1], d[2], distance);
+    const cv::Mat colourAway = distance * 1.3, lightAway = cv::abs(d[0]);
+    cv::max(colourAway, lightAway, distance);
+    cv::Mat distance8;
+    distance.convertTo(distance8, CV_8U);
+    cv::Mat mask;
+    const double otsu = cv::threshold(distance8, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    if (otsu < 18)
+        cv::threshold(distance8, mask, 18, 255, cv::THRESH_BINARY);
+    // Only the inner part of the window: room for the soft edge and the seamless blend.
+    const int inner = std::max(3, patch.cols / 8);
+    cv::Mat keepInner(patch.size(), CV_8U, cv::Scalar(0));
+    keepInner(cv::Rect(inner, inner, patch.cols - 2 * inner, patch.rows - 2 * inner)).setTo(255);
+    mask &= keepInner;
+    const int k = std::max(3, (patch.cols / 24) | 1);
+    const cv::Mat round = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(k, k));
+    cv::morphologyEx(mask, mask, cv::MORPH_OPEN, round);
+    cv::morphologyEx(mask, mask, cv::MORPH_CLOSE, round);
+    // The piece nearest the middle, holes filled.
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    int best = 0;
+    double bestWorth = 0;
+    const cv::Point2d middle(patch.cols / 2.0, patch.rows / 2.0);
+    for (int i = 1; i < count; ++i) {
+        const double area = stats.at<int>(i, cv::CC_STAT_AREA);
+        const cv::Point2d c(centroids.at<double>(i, 0), centroids.at<double>(i, 1));
+        const double away = cv::norm(c - middle) / patch.cols;
+        const double worth = area * (1.0 - away);
+        if (worth > bestWorth) {
+            bestWorth = worth;
+            best = i;
+        }
+    }
+    if (best == 0)
+        return std::nullopt;
+    mask = labels == best;
+    std::vector<std::vector<cv::Point>> outline;
+    cv::findContours(mask.clone(), outline, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    mask.setTo(0);
+    cv::drawContours(mask, outline, -1, cv::Scalar(255), cv::FILLED);
+    const double share = cv::countNonZero(mask) / double(patch.total());
+    if (share < 0.05 || share > 0.5)
+        return std::nullopt;
+    return mask;
+}
+
+// An irregular round patch in the middle of a window, for changes that need no one thing
+// (recolouring a textured spot, turning it).
+cv::Mat blobMask(cv::Size size, Rng& rng) {
+    cv::Mat mask(size, CV_8U, cv::Scalar(0));
+    const double r = size.width * (0.26 + 0.06 * rng.unit());
+    const double phase1 = rng.unit() * 6.283, phase2 = rng.unit() * 6.283;
+    std::vector<cv::Point> outline;
+    for (int i = 0; i < 48; ++i) {
+        const double t = i * 6.283185 / 48;
+        const double radius =
+            r * (1.0 + 0.12 * std::sin(3 * t + phase1) + 0.07 * std::sin(5 * t + phase2));
+        outline.emplace_back(int(size.width / 2.0 + radius * std::cos(t)),
+                             int(size.height / 2.0 + radius * std::sin(t) * 0.9));
+    }
+    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255));
+    return mask;
+}
+
+// True when `mask` keeps at least `margin` pixels off the patch's sides.
+bool awayFromSides(const cv::Mat& mask, int margin) {
+    const cv::Rect r = cv::boundingRect(mask);
+    return !r.empty() && r.x >= margin && r.y >= margin && r.x + r.width <= mask.cols - margin &&
+           r.y + r.height <= mask.rows - margin;
+}
+
+// `source` laid into `target` (both the same size) under `mask` with no visible seam:
+// Poisson cloning, which keeps the source's detail and takes the target's light and colour
+// at the mask's edge.
+bool cloneInto(const cv::Mat& source, cv::Mat& target, const cv::Mat& mask, int flags) {
+    if (!awayFromSides(mask, 2))
+        return false;
+    const cv::Rect r = cv::boundingRect(mask);
+    const cv::Point centre(r.x + r.width / 2, r.y + r.height / 2);
+    cv::Mat result;
+    cv::seamlessClone(source, target, mask, centre, result, flags);
+    result.copyTo(target);
+    return true;
+}
+
+// A mask softened at its edge, as weights 0..1 (CV_32F).
+cv::Mat softened(const cv::Mat& mask, double sigma) {
+    cv::Mat weights;
+    mask.convertTo(weights, CV_32F, 1.0 / 255);
+    cv::GaussianBlur(weights, weights, cv::Size(0, 0), sigma);
+    return weights;
+}
+
+// out = weights * changed + (1 - weights) * target, in place on target.
+void blendInto(const cv::Mat& changed, cv::Mat& target, const cv::Mat& weights) {
+    cv::Mat a, b, w3;
+    changed.convertTo(a, CV_32FC3);
+    target.convertTo(b, CV_32FC3);
+    cv::merge(std::vector<cv::Mat>{weights, weights, weights}, w3);
+    cv::Mat out = a.mul(w3) + b.mul(cv::Scalar::all(1.0) - w3);
+    out.convertTo(target, CV_8UC3);
+}
+
+// The grain of a patch: the spread of its finest detail outside `hole`.
+double grainOf(const cv::Mat& patch, const cv::Mat& hole) {
+    cv::Mat grey, smooth, fine;
+    cv::cvtColor(patch, grey, cv::COLOR_BGR2GRAY);
+    grey.convertTo(grey, CV_32F);
+    cv::GaussianBlur(grey, smooth, cv::Size(0, 0), 1.0);
+    fine = grey - smooth;
+    cv::Scalar mean, spread;
+    cv::meanStdDev(fine, mean, spread, hole == 0);
+    return std::min(12.0, spread[0]);
+}
+
+class Painter {
+  public:
+    Painter(const cv::Mat& base, const LevelRules& rules, quint32 seed)
+        : base_(base), altered_(base.clone()), rules_(rules), rng_(seed ^ 0x9e3779b9u),
+          seed_(seed) {
+        grid_.picture = base.size();
+        grid_.kx = double(base.cols) / canvasGrid().width();
+        grid_.ky = double(base.rows) / canvasGrid().height();
+        cv::resize(base_, small_, cv::Size(canvasGrid().width(), canvasGrid().height()), 0, 0,
+                   cv::INTER_AREA);
+    }
+
+    struct Done {
+        cv::Rect window; // canvas pixels
+        cv::Rect box;    // canvas pixels
+        PhotoChange kind;
+    };
+
+    // Paints up to the level's number of differences. False when the picture has too little
+    // in it for the fewest the level needs.
+    bool paint() {
+        const cv::Mat structure = structureMap(small_);
+        windows_ = richWindows(structure, rules_, rng_);
+        const int wanted = rng_.between(rules_.fewest, rules_.most);
+        // The order kinds are tried in, shuffled by the seed; kinds used least go first.
+        kindOrder_ = {PhotoChange::Removed,  PhotoChange::Duplicated, PhotoChange::Recoloured,
+                      PhotoChange::Mirrored, PhotoChange::Turned,     PhotoChange::Resized,
+                      PhotoChange::Added};
+        std::shuffle(kindOrder_.begin(), kindOrder_.end(), rng_.engine);
+        fill(wanted);
+        for (int round = 0; round < kFinderRounds; ++round) {
+            if (int(done_.size()) < rules_.fewest)
+                return false;
+            if (dropUnseen() == 0)
+                return distinctKinds() >= 5 || !mixKinds(wanted);
+            fill(wanted);
+        }
+        return int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
+    }
+
+    const cv::Mat& altered() const { return altered_; }
+    const std::vector<Done>& done() const { return done_; }
+
+  private:
+    int distinctKinds() const {
+        std::array<bool, 7> seen{};
+        for (const Done& d : done_)
+            seen[size_t(d.kind)] = true;
+        return int(std::count(seen.begin(), seen.end(), true));
+    }
+
+    // Too few kinds: paints over the boxes of the commonest kinds with others. Returns
+    // whether the puzzle came out varied enough (and still seen as planned).
+    bool mixKinds(int wanted) {
+        (void)wanted;
+        for (size_t i = 0; i < done_.size() && distinctKinds() < 5; ++i) {
+            std::array<int, 7> uses{};
+            for (const Done& d : done_)
+                ++uses[size_t(d.kind)];
+            if (uses[size_t(done_[i].kind)] < 2)
+                continue;
+            const Done old = done_[i];
+            restore(old.window);
+            done_.erase(done_.begin() + std::ptrdiff_t(i));
+            bool replaced = false;
+            for (PhotoChange kind : kindOrder_) {
+                if (uses[size_t(kind)] > 0)
+                    continue;
+                if (auto box = tryKind(kind, old.window)) {
+                    done_.insert(done_.begin() + std::ptrdiff_t(i), {old.window, *box, kind});
+                    replaced = true;
+                    break;
+                }
+            }
+            if (!replaced) {
+                const auto box = tryKind(old.kind, old.window);
+                if (box)
+                    done_.insert(done_.begin() + std::ptrdiff_t(i), {old.window, *box, old.kind});
+            }
+        }
+        return distinctKinds() >= 5 && int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
+    }
+
+    bool isFree(const cv::Rect& window) const {
+        for (const Done& d : done_)
+            if ((inflated(d.window, kWindowGap) & window).area() > 0)
+                return false;
+        for (const cv::Rect& r : refused_)
+            if (r == window)
+                return false;
+        return true;
+    }
+
+    // Takes further windows until `wanted` differences are painted or the windows run out.
+    void fill(int wanted) {
+        for (size_t i = 0; i < windows_.size() && int(done_.size()) < wanted; ++i) {
+            const cv::Rect window = windows_[i].canvas;
+            if (!isFree(window))
+                continue;
+            std::array<int, 7> uses{};
+            for (const Done& d : done_)
+                ++uses[size_t(d.kind)];
+            std::vector<PhotoChange> kinds = kindOrder_;
+            std::stable_sort(kinds.begin(), kinds.end(), [&](PhotoChange a, PhotoChange b) {
+                return uses[size_t(a)] < uses[size_t(b)];
+            });
+            bool painted = false;
+            for (PhotoChange kind : kinds) {
+                if (auto box = tryKind(kind, window)) {
+                    done_.push_back({window, *box, kind});
+                    painted = true;
+                    break;
+                }
+            }
+            if (!painted)
+                refused_.push_back(window);
+        }
+    }
+
+    // Runs the difference finder over the pictures as the game compares them and takes
+    // back every change it does not see as exactly one box of its own. Returns how many
+    // were taken back.
+    int dropUnseen() {
+        cv::Mat baseWork, alteredWork;
+        const cv::Size working(workingSize().width(), workingSize().height());
+        cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
+        cv::resize(altered_, alteredWork, working, 0, 0, cv::INTER_AREA);
+        const std::vector<RegionTwips> found =
+            findDifferences(imageOf(baseWork), imageOf(alteredWork));
+        std::vector<int> hits(done_.size(), 0);
+        std::vector<bool> bad(done_.size(), false);
+        for (const RegionTwips& f : found) {
+            const cv::Rect r(int(f.left / kTwipsPerPixel), int(f.top / kTwipsPerPixel),
+                             int(f.width / kTwipsPerPixel), int(f.height / kTwipsPerPixel));
+            std::vector<size_t> over;
+            for (size_t i = 0; i < done_.size(); ++i)
+                if ((r & done_[i].box).area() > 0)
+                    over.push_back(i);
+            if (over.empty()) {
+                // A change nobody planned: the window it came from is taken back.
+                for (size_t i = 0; i < done_.size(); ++i)
+                    if ((r & inflated(done_[i].window, kWindowGap)).area() > 0)
+                        bad[i] = true;
+            }
+            for (size_t i : over) {
+                ++hits[i];
+                if (over.size() > 1)
+                    bad[i] = true;
+            }
+        }
+        int dropped = 0;
+        for (size_t i = done_.size(); i-- > 0;) {
+            if (hits[i] == 1 && !bad[i])
+                continue;
+            restore(done_[i].window);
+            refused_.push_back(done_[i].window);
+            done_.erase(done_.begin() + std::ptrdiff_t(i));
+            ++dropped;
+        }
+        return dropped;
+    }
+
+    void restore(const cv::Rect& window) {
+        const cv::Rect r = grid_.toPicture(window);
+        base_(r).copyTo(altered_(r));
+    }
+
+    // A window's thing, found in the base picture; cached by window.
+    std::optional<cv::Mat> thingIn(const cv::Rect& window) {
+        return thingMask(base_(grid_.toPicture(window)));
+    }
+
+    // Another window of about the same side whose thing can be copied, away from `window`.
+    std::optional<std::pair<cv::Rect, cv::Mat>> sourceFor(const cv::Rect& window, double shrink) {
+        const int tries = 24;
+        const int start = rng_.between(0, std::max(0, int(windows_.size()) - 1));
+        for (int t = 0; t < tries && !windows_.empty(); ++t) {
+            const cv::Rect other = windows_[size_t(start + t * 7) % windows_.size()].canvas;
+            if (std::abs(other.width - int(window.width * shrink)) > window.width / 3)
+                continue;
+            if ((inflated(other, kWindowGap) & window).area() > 0)
+                continue;
+            const cv::Rect picture = grid_.toPicture(other);
+            if (auto mask = thingMask(base_(picture)))
+                return std::pair(picture, *mask);
+        }
+        return std::nullopt;
+    }
+
+    // Paints one change of `kind` in `window`, then checks it on the canvas grid. Returns
+    // the change's box (canvas pixels), or nullopt with the window put back as it was.
+    std::optional<cv::Rect> tryKind(PhotoChange kind, const cv::Rect& window) {
+        const cv::Rect area = grid_.toPicture(window);
+        cv::Mat patch = altered_(area);
+        const cv::Mat original = base_(area);
+        currentWindow_ = window;
+        bool painted = false;
+        try {
+            painted = paintKind(kind, original, patch);
+        } catch (const cv::Exception& e) {
+            qCDebug(lcPhoto) << "a change could not be painted:" << e.what();
+            painted = false;
+        }
+        if (painted)
+            if (auto box = checkedBox(window))
+                return box;
+        original.copyTo(patch);
+        return std::nullopt;
+    }
+
+    bool paintKind(PhotoChange kind, const cv::Mat& original, cv::Mat& patch) {
+        const double s = rules_.strength;
+        const int margin = std::max(3, patch.cols / 10);
+        switch (kind) {
+        case PhotoChange::Removed: {
+            const auto thing = thingMask(original);
+            if (!thing)
+                return false;
+            return removeThing(original, patch, *thing);
+        }
+        case PhotoChange::Duplicated:
+        case PhotoChange::Added: {
+            const bool added = kind == PhotoChange::Added;
+            const auto source = sourceFor(currentWindow_, added ? 0.75 : 1.0);
+            if (!source)
+                return false;
+            cv::Mat from = base_(source->first);
+            cv::Mat mask = source->second;
+            // The copy goes where this window's own thing is, or in its middle.
+            cv::Mat resizedFrom, resizedMask;
+            cv::resize(from, resizedFrom, patch.size(), 0, 0, cv::INTER_AREA);
+            cv::resize(mask, resizedMask, patch.size(), 0, 0, cv::INTER_LINEAR);
+            cv::threshold(resizedMask, resizedMask, 127, 255, cv::THRESH_BINARY);
+            if (added) {
+                // A smaller detail, set off the middle.
+                const double scale = 0.7;
+                const cv::Point2f c(patch.cols / 2.0f, patch.rows / 2.0f);
+                cv::Mat m = cv::getRotationMatrix2D(c, 0, scale);
+                m.at<double>(0, 2) += (rng_.unit() - 0.5) * patch.cols * 0.15;
+                m.at<double>(1, 2) += (rng_.unit() - 0.5) * patch.rows * 0.15;
+                cv::warpAffine(resizedFrom, resizedFrom, m, patch.size(), cv::INTER_LINEAR,
+                               cv::BORDER_REFLECT);
+                cv::warpAffine(resizedMask, resizedMask, m, patch.size(), cv::INTER_LINEAR);
+                cv::threshold(resizedMask, resizedMask, 127, 255, cv::THRESH_BINARY);
+            }
+            cv::dilate(resizedMask, resizedMask,
+                       cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+            if (!awayFromSides(resizedMask, margin / 2))
+                return false;
+            return cloneInto(resizedFrom, patch, resizedMask, cv::NORMAL_CLONE);
+        }
+        case PhotoChange::Recoloured: {
+            const auto thing = thingMask(original);
+            const cv::Mat mask = thing ? *thing : blobMask(patch.size(), rng_);
+            return recolour(original, patch, mask, s);
+        }
+        case PhotoChange::Mirrored: {
+            const auto thing = thingMask(original);
+            if (!thing)
+                return false;
+            const cv::Rect r = cv::boundingRect(*thing);
+            const int cx2 = 2 * r.x + r.width - 1; // x maps to cx2 - x
+            cv::Mat flipped = original.clone();
+            cv::Mat map_x(patch.size(), CV_32F), map_y(patch.size(), CV_32F);
+            for (int y = 0; y < patch.rows; ++y)
+                for (int x = 0; x < patch.cols; ++x) {
+                    map_x.at<float>(y, x) = float(std::clamp(cx2 - x, 0, patch.cols - 1));
+                    map_y.at<float>(y, x) = float(y);
+                }
+            cv::remap(original, flipped, map_x, map_y, cv::INTER_NEAREST);
+            cv::Mat flippedMask;
+            cv::remap(*thing, flippedMask, map_x, map_y, cv::INTER_NEAREST);
+            cv::Mat mask = *thing | flippedMask;
+            cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+            if (!awayFromSides(mask, margin / 2))
+                return false;
+            return cloneInto(flipped, patch, mask, cv::NORMAL_CLONE);
+        }
+        case PhotoChange::Turned: {
+            const auto thing = thingMask(original);
+            const cv::Mat mask0 = thing ? *thing : blobMask(patch.size(), rng_);
+            const cv::Moments m = cv::moments(mask0, true);
+            if (m.m00 <= 0)
+                return false;
+            const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
+            const double angles[] = {180, 90, -90, 45, -45};
+            const double angle = angles[rng_.between(0, 4)];
+            const cv::Mat turn = cv::getRotationMatrix2D(c, angle, 1.0);
+            cv::Mat turned, turnedMask;
+            cv::warpAffine(original, turned, turn, patch.size(), cv::INTER_LINEAR,
+                           cv::BORDER_REFLECT);
+            cv::warpAffine(mask0, turnedMask, turn, patch.size(), cv::INTER_NEAREST);
+            cv::Mat mask = mask0 | turnedMask;
+            cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+            if (!awayFromSides(mask, margin / 2))
+                return false;
+            // Where the thing turned away from, the rim is filled as the turned patch has it.
+            return cloneInto(turned, patch, mask, cv::NORMAL_CLONE);
+        }
+        case PhotoChange::Resized: {
+            const auto thing = thingMask(original);
+            if (!thing)
+                return false;
+            const cv::Moments m = cv::moments(*thing, true);
+            const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
+            const double scale = 1.0 + 0.5 * s;
+            const cv::Mat grow = cv::getRotationMatrix2D(c, 0, scale);
+            cv::Mat grown, grownMask;
+            cv::warpAffine(original, grown, grow, patch.size(), cv::INTER_LINEAR,
+                           cv::BORDER_REFLECT);
+            cv::warpAffine(*thing, grownMask, grow, patch.size(), cv::INTER_NEAREST);
+            cv::dilate(grownMask, grownMask,
+                       cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+            if (!awayFromSides(grownMask, 3))
+                return false;
+            return cloneInto(grown, patch, grownMask, cv::NORMAL_CLONE);
+        }
+        }
+        return false;
+    }
+
+    bool removeThing(const cv::Mat& original, cv::Mat& patch, const cv::Mat& thing) {
+        cv::Mat hole;
+        const int grow = std::max(3, patch.cols / 28) | 1;
+        cv::dilate(thing, hole, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(grow, grow)));
+        if (!awayFromSides(hole, 3))
+            return false;
+        // Filled from its surroundings at a modest size (a large hole fills no better at full
+        // detail, and much more slowly), then given the grain of its surroundings.
+        const cv::Rect r = cv::boundingRect(hole);
+        const double shrink = std::min(1.0, 40.0 / std::max(r.width, r.height));
+        cv::Mat smallPatch, smallHole, filled;
+        cv::resize(original, smallPatch, cv::Size(), shrink, shrink, cv::INTER_AREA);
+        cv::resize(hole, smallHole, smallPatch.size(), 0, 0, cv::INTER_LINEAR);
+        cv::threshold(smallHole, smallHole, 0, 255, cv::THRESH_BINARY);
+        cv::inpaint(smallPatch, smallHole, filled, 3, cv::INPAINT_TELEA);
+        cv::resize(filled, filled, patch.size(), 0, 0, cv::INTER_CUBIC);
+        const double grain = grainOf(original, hole);
+        if (grain > 0.5) {
+            cv::Mat noise(patch.size(), CV_32F);
+            cv::RNG rng(seed_ + quint32(patch.cols) * 131u + quint32(r.x) * 7u);
+            rng.fill(noise, cv::RNG::NORMAL, 0, grain);
+            cv::GaussianBlur(noise, noise, cv::Size(0, 0), 0.6);
+            cv::Mat noise3;
+            cv::merge(std::vector<cv::Mat>{noise, noise, noise}, noise3);
+            cv::Mat f;
+            filled.convertTo(f, CV_32FC3);
+            f += noise3;
+            f.convertTo(filled, CV_8UC3);
+        }
+        cv::Mat result = original.clone();
+        blendInto(filled, result, softened(hole, std::max(1.0, grow / 3.0)));
+        result.copyTo(patch);
+        return true;
+    }
+
+    bool recolour(const cv::Mat& original, cv::Mat& patch, const cv::Mat& mask, double strength) {
+        cv::Mat lab;
+        cv::cvtColor(original, lab, cv::COLOR_BGR2Lab);
+        cv::Mat labF;
+        lab.convertTo(labF, CV_32FC3);
+        std::array<cv::Mat, 3> p;
+        cv::split(labF, p.data());
+        const cv::Scalar a0 = cv::mean(p[1], mask), b0 = cv::mean(p[2], mask);
+        const double chroma = std::hypot(a0[0] - 128, b0[0] - 128);
+        if (chroma > 18) {
+            // A coloured thing takes another hue of about the same strength.
+            const double turn = (100 + 80 * strength) * (rng_.unit() < 0.5 ? 1 : -1) * CV_PI / 180;
+            const float cs = float(std::cos(turn)), sn = float(std::sin(turn));
+            cv::Mat a = p[1] - 128, b = p[2] - 128;
+            p[1] = (a * cs - b * sn) * 1.15 + 128;
+            p[2] = (a * sn + b * cs) * 1.15 + 128;
+        } else {
+            // A grey thing is given a colour.
+            const double hue = rng_.unit() * 2 * CV_PI;
+            const double amount = 30 + 25 * strength;
+            p[1] += amount * std::cos(hue);
+            p[2] += amount * std::sin(hue);
+        }
+        cv::merge(p.data(), 3, labF);
+        labF.convertTo(lab, CV_8UC3);
+        cv::Mat changed;
+        cv::cvtColor(lab, changed, cv::COLOR_Lab2BGR);
+        cv::Mat result = original.clone();
+        blendInto(changed, result, softened(mask, std::max(1.0, patch.cols / 120.0)));
+        result.copyTo(patch);
+        return true;
+    }
+
+    // The box of the change in `window` on the canvas grid, when a player can see it there
+    // and it keeps clear of the other boxes; nullopt otherwise.
+    std::optional<cv::Rect> checkedBox(const cv::Rect& window) {
+        const cv::Rect area = grid_.toPicture(window);
+        cv::Mat before, after;
+        cv::resize(base_(area), before, window.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(altered_(area), after, window.size(), 0, 0, cv::INTER_AREA);
+        const cv::Mat change = channelChange(before, after);
+        cv::Mat seen = change > kVisibleChange;
+        const int visible = cv::countNonZero(seen);
+        if (visible < std::max(kFewestVisiblePixels, rules_.visiblePixels))
+            return std::nullopt;
+        cv::Mat blurred;
+        cv::blur(change, blurred, cv::Size(3, 3));
+        const cv::Rect touched = cv::boundingRect(blurred > kTouched) | cv::boundingRect(seen);
+        cv::Rect box = inflated(touched + window.tl(), kBoxPadding);
+        box &= cv::Rect(0, 0, pressableSizePx().width(), pressableSizePx().height());
+        const int minSide = int(std::ceil(kMinimumBoxSideTwips / kTwipsPerPixel));
+        if (box.width < minSide || box.height < minSide)
+            return std::nullopt;
+        for (const Done& d : done_)
+            if ((inflated(d.box, kBoxPadding) & box).area() > 0)
+                return std::nullopt;
+        return box;
+    }
+
+    cv::Mat base_;
+    cv::Mat altered_;
+    cv::Mat small_;
+    LevelRules rules_;
+    Rng rng_;
+    quint32 seed_;
+    Grid grid_;
+    std::vector<Window> windows_;
+    std::vector<cv::Rect> refused_;
+    std::vector<PhotoChange> kindOrder_;
+    std::vector<Done> done_;
+    cv::Rect currentWindow_; // the window tryKind is painting
+};
+
+} // namespace
+
+QSize baseSizeFor(QSize photoSize) {
+    if (photoSize.isEmpty())
+        return {};
+    // The widest piece of the canvas shape inside the photo.
+    const double shape = double(kCanvasWidthTwips) / kCanvasHeightTwips;
+    double cropWidth = photoSize.width(), cropHeight = cropWidth / shape;
+    if (cropHeight > photoSize.height()) {
+        cropHeight = photoSize.height();
+        cropWidth = cropHeight * shape;
+    }
+    const int width =
+        std::clamp(int(std::lround(cropWidth)), canvasGrid().width(), kLargestBaseWidth);
+    return QSize(width, int(std::lround(width / shape)));
+}
+
+QImage cropToCanvas(const QImage& photo) {
+    if (photo.isNull())
+        return {};
+    const QSize target = baseSizeFor(photo.size());
+    const QImage scaled =
+        photo.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled
+        .copy((scaled.width() - target.width()) / 2, (scaled.height() - target.height()) / 2,
+              target.width(), target.height())
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+PhotoPuzzle paintDifferences(const QImage& baseImage, scenes::Level level, quint32 seed) {
+    PhotoPuzzle puzzle;
+    if (baseImage.isNull()) {
+        puzzle.problem = PhotoProblem::Unreadable;
+        return puzzle;
+    }
+    const cv::Mat base = bgrOf(baseImage);
+    const LevelRules rules = rulesFor(level);
+    Painter painter(base, rules, seed);
+    if (!painter.paint()) {
+        qCInfo(lcPhoto) << "too little in the photo for" << rules.fewest << "fair differences";
+        puzzle.problem = PhotoProblem::TooPlain;
+        return puzzle;
+    }
+    std::vector<Painter::Done> done = painter.done();
+    std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.box.y, a.box.x) < std::pair(b.box.y, b.box.x);
+    });
+    puzzle.base = baseImage.convertToFormat(QImage::Format_RGB32);
+    puzzle.altered = imageOf(painter.altered());
+    for (const auto& d : done) {
+        puzzle.boxes.push_back(
+            RegionTwips{float(d.box.x * kTwipsPerPixel), float(d.box.y * kTwipsPerPixel),
+                        float(d.box.width * kTwipsPerPixel), float(d.box.height * kTwipsPerPixel)});
+        puzzle.changes.push_back(d.kind);
+    }
+    return puzzle;
+}
+
+PhotoPuzzle makePhotoPuzzle(const QImage& photo, scenes::Level level, quint32 seed) {
+    return paintDifferences(cropToCanvas(photo), level, seed);
+}
+
+PhotoPuzzle makePhotoPuzzleFromFile(const QString& path, scenes::Level level, quint32 seed) {
+    PhotoPuzzle puzzle;
+    if (path.isEmpty()) {
+        puzzle.problem = PhotoProblem::NotChosen;
+        return puzzle;
+    }
+    if (!QFileInfo(path).isFile()) {
+        puzzle.problem = PhotoProblem::Missing;
+        return puzzle;
+    }
+    // The photo is decoded straight to the size that covers the base picture, keeping its
+    // shape; the decoder shrinks a large photo on the way.
+    QImageReader reader(path);
+    const QSize natural = reader.size();
+    QSize decodeSize(1, 1);
+    if (natural.isValid() && !natural.isEmpty()) {
+        const QSize target = baseSizeFor(natural);
+        decodeSize = natural.scaled(target, Qt::KeepAspectRatioByExpanding);
+        if (decodeSize.width() > natural.width() || decodeSize.height() > natural.height())
+            decodeSize = natural; // a small photo is enlarged after decoding
+    }
+    QString why;
+    PictureFault fault = PictureFault::Unreadable;
+    const auto decoded = decodeForPanel(path, decodeSize, &why, &fault);
+    if (!decoded || !natural.isValid()) {
+        puzzle.problem =
+            fault == PictureFault::Missing ? PhotoProblem::Missing : PhotoProblem::Unreadable;
+        puzzle.fault = fault;
+        puzzle.why = why;
+        return puzzle;
+    }
+    return makePhotoPuzzle(decoded->image, level, seed);
+}
+
+QString checkPuzzle(const QImage& baseImage, const QImage& alteredImage,
+                    const std::vector<RegionTwips>& boxes, int noise) {
+    if (baseImage.isNull() || baseImage.size() != alteredImage.size())
+        return QStringLiteral("the pictures are missing or differ in size");
+    const cv::Size grid(canvasGrid().width(), canvasGrid().height());
+    cv::Mat before, after;
+    cv::resize(bgrOf(baseImage), before, grid, 0, 0, cv::INTER_AREA);
+    cv::resize(bgrOf(alteredImage), after, grid, 0, 0, cv::INTER_AREA);
+    cv::Mat change = channelChange(before, after);
+    const QSize pressable = pressableSizePx();
+    cv::Mat inside(grid, CV_8U, cv::Scalar(0));
+    std::vector<cv::Rect> rects;
+    for (const RegionTwips& b : boxes) {
+        const cv::Rect r(int(std::lround(b.left / kTwipsPerPixel)),
+                         int(std::lround(b.top / kTwipsPerPixel)),
+                         int(std::lround(b.width / kTwipsPerPixel)),
+                         int(std::lround(b.height / kTwipsPerPixel)));
+        if (r.x < 0 || r.y < 0 || r.x + r.width > pressable.width() ||
+            r.y + r.height > pressable.height() || r.width <= 0 || r.height <= 0)
+            return QStringLiteral("the box at %1,%2 is outside the pressable area")
+                .arg(b.left)
+                .arg(b.top);
+        for (const cv::Rect& other : rects)
+            if ((inflated(other, 2) & r).area() > 0)
+                return QStringLiteral("the boxes at %1,%2 and %3,%4 touch")
+                    .arg(other.x)
+                    .arg(other.y)
+                    .arg(r.x)
+                    .arg(r.y);
+        rects.push_back(r);
+        const int visible = cv::countNonZero(change(r) > kVisibleChange);
+        if (visible < kFewestVisiblePixels)
+            return QStringLiteral("the box at %1,%2 shows only %3 changed pixels")
+                .arg(r.x)
+                .arg(r.y)
+                .arg(visible);
+        inside(r).setTo(255);
+    }
+    cv::blur(change, change, cv::Size(3, 3));
+    change.setTo(0, inside);
+    double largest = 0;
+    cv::Point where;
+    cv::minMaxLoc(change, nullptr, &largest, nullptr, &where);
+    if (largest > noise)
+        return QStringLiteral("the pictures differ outside the boxes at %1,%2 by %3")
+            .arg(where.x)
+            .arg(where.y)
+            .arg(largest);
+
+    cv::Mat baseWork, alteredWork;
+    const cv::Size working(workingSize().width(), workingSize().height());
+    cv::resize(bgrOf(baseImage), baseWork, working, 0, 0, cv::INTER_AREA);
+    cv::resize(bgrOf(alteredImage), alteredWork, working, 0, 0, cv::INTER_AREA);
+    const std::vector<RegionTwips> found = findDifferences(imageOf(baseWork), imageOf(alteredWork));
+    std::vector<int> hits(rects.size(), 0);
+    for (const RegionTwips& f : found) {
+        const cv::Rect r(int(f.left / kTwipsPerPixel), int(f.top / kTwipsPerPixel),
+                         int(f.width / kTwipsPerPixel), int(f.height / kTwipsPerPixel));
+        int over = 0;
+        for (size_t i = 0; i < rects.size(); ++i)
+            if ((r & rects[i]).area() > 0) {
+                ++hits[i];
+                ++over;
+            }
+        if (over != 1)
+            return QStringLiteral("the finder found a box at %1,%2 over %3 boxes")
+                .arg(r.x)
+                .arg(r.y)
+                .arg(over);
+    }
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (hits[i] != 1)
+            return QStringLiteral("the finder found %1 boxes over the box at %2,%3")
+                .arg(hits[i])
+                .arg(rects[i].x)
+                .arg(rects[i].y);
+    return {};
+}
+
+} // namespace kv::photo
