@@ -1,7 +1,7 @@
 #include "maker/makeset.h"
 
-#include "store/canvas.h"
 #include "pictures/picturefile.h"
+#include "store/canvas.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,6 +99,23 @@ QString pictureFaultText(PictureFault fault, const QString& why) {
     if (fault == PictureFault::Unreadable || fault == PictureFault::Missing)
         return QStringLiteral("它可能不是JPG图片或者已经损坏");
     return QStringLiteral("它") + why;
+}
+
+QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path) {
+    switch (puzzle.problem) {
+    case PhotoProblem::NotChosen:
+        return QStringLiteral("还没有选择照片。");
+    case PhotoProblem::Missing:
+        return QStringLiteral("找不到照片:") + kLineBreak + native(path);
+    case PhotoProblem::Unreadable:
+        return QStringLiteral("照片无法打开,%1:").arg(pictureFaultText(puzzle.fault, puzzle.why)) +
+               kLineBreak + native(path);
+    case PhotoProblem::TooPlain:
+        return QStringLiteral("这张照片内容太少，无法公平地制作找茬图，请换一张内容丰富的照片。");
+    case PhotoProblem::None:
+        break;
+    }
+    return {};
 }
 
 std::optional<MakeOutcome> checkMakeRequest(const MakeRequest& request) {

@@ -2,8 +2,9 @@
 // Saving the set being made: the checks, the write into the store and the message that
 // tells the user how it went. No widgets: the maker window shows the message.
 
-#include "store/setwriter.h"
 #include "pictures/picturefile.h"
+#include "plugins/photopainter.h"
+#include "store/setwriter.h"
 
 #include <QImage>
 #include <QString>
@@ -47,6 +48,10 @@ MakeOutcome makeSet(const MakeRequest& request);
 // The checks of makeSet alone: the refusal makeSet would give for `request`, or nullopt when
 // it would go on to write the set. Nothing is written.
 std::optional<MakeOutcome> checkMakeRequest(const MakeRequest& request);
+
+// Why no puzzle could be made from the photo at `path`, as a sentence for the user
+// (`puzzle.problem` is not None).
+QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path);
 
 // Why a set name can't be used, as a sentence for the user; empty for a usable name.
 QString setNameMessage(SetNameProblem problem);

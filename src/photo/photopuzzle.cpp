@@ -6,6 +6,7 @@
 #include "plugins/finder/finder.h"
 #include "store/canvas.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -63,11 +65,17 @@ constexpr int kBoxPadding = 2;
 constexpr int kWindowGap = 8;
 // Windows keep this far from the pressable area's edges (canvas pixels).
 constexpr int kEdgeMargin = 4;
-// A window counts as holding something to change when its structure (edges and colour
-// contrast against its surroundings) averages at least this, and enough of it stands out.
-constexpr double kRichMean = 9.0;
-constexpr double kRichShare = 0.10;
+// A place stands out from its surroundings by this much (Lab, light or colour).
 constexpr float kStandsOut = 24.0f;
+// What recompression at the set's JPEG quality may leave outside the boxes (0..255, after
+// the check's 3 x 3 blur).
+constexpr int kJpegNoise = 14;
+// A copied thing's surroundings and those of the place it goes to, as a Lab distance: near
+// enough for a seamless clone, and too far for any copy.
+constexpr double kNearBackground = 30;
+constexpr double kFarBackground = 55;
+// How many windows are looked at, best first.
+constexpr size_t kWindowsTried = 300;
 // How many finder rounds may replace edits that the finder does not see as planned.
 constexpr int kFinderRounds = 4;
 
@@ -119,163 +127,106 @@ struct Grid {
     }
 };
 
-// The structure of the picture on the canvas grid: strong edges and colour that stands out
-// from its surroundings. Things a person would change score high, plain sky and walls low.
-cv::Mat structureMap(const cv::Mat& small) {
-    cv::Mat lab;
-    cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
-    std::array<cv::Mat, 3> planes;
-    cv::split(lab, planes.data());
-    cv::Mat gx, gy, edges;
-    cv::Sobel(planes[0], gx, CV_32F, 1, 0, 3);
-    cv::Sobel(planes[0], gy, CV_32F, 0, 1, 3);
-    cv::magnitude(gx, gy, edges);
-    edges *= 0.25;
-    cv::Mat labF, surround;
-    lab.convertTo(labF, CV_32FC3);
-    cv::GaussianBlur(labF, surround, cv::Size(0, 0), 14);
-    cv::Mat away = labF - surround;
-    std::array<cv::Mat, 3> d;
-    cv::split(away, d.data());
-    cv::Mat contrast;
-    cv::magnitude(d[1], d[2], contrast);
-    const cv::Mat light = cv::abs(d[0]);
-    const cv::Mat colour = contrast * 1.3;
-    cv::max(colour, light, contrast);
-    cv::Mat structure;
-    cv::max(edges, contrast, structure);
-    cv::GaussianBlur(structure, structure, cv::Size(0, 0), 1.5);
-    return structure;
-}
-
 struct Window {
     cv::Rect canvas; // canvas pixels
     double score = 0;
+    cv::Mat thing; // the thing in it: a mask of the window's canvas pixels, 255 inside
 };
 
-// Windows of the sides of `rules` over the pressable area that hold something to change,
-// best first (the seed shuffles windows of about equal worth).
-std::vector<Window> richWindows(const cv::Mat& structure, const LevelRules& rules, Rng& rng) {
-    cv::Mat sum, standsOut, standsSum;
-    cv::integral(structure, sum, CV_64F);
-    cv::threshold(structure, standsOut, kStandsOut, 1.0, cv::THRESH_BINARY);
-    cv::integral(standsOut, standsSum, CV_64F);
-    const auto total = [](const cv::Mat& s, const cv::Rect& r) {
-        return s.at<double>(r.y + r.height, r.x + r.width) - s.at<double>(r.y, r.x + r.width) -
-               s.at<double>(r.y + r.height, r.x) + s.at<double>(r.y, r.x);
-    };
+// `mask` as one solid thing: holes filled. Empty when it is no compact thing (a sliver of an
+// edge, a stripe, a ragged spread of texture).
+cv::Mat solidThing(const cv::Mat& mask) {
+    std::vector<std::vector<cv::Point>> outline;
+    cv::findContours(mask.clone(), outline, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    if (outline.size() != 1)
+        return {};
+    cv::Mat solid(mask.size(), CV_8U, cv::Scalar(0));
+    cv::drawContours(solid, outline, -1, cv::Scalar(255), cv::FILLED);
+    const cv::Rect bounds = cv::boundingRect(solid);
+    if (std::min(bounds.width, bounds.height) * 3 < std::max(bounds.width, bounds.height))
+        return {};
+    std::vector<cv::Point> hull;
+    cv::convexHull(outline.front(), hull);
+    if (cv::countNonZero(solid) < 0.55 * cv::contourArea(hull))
+        return {};
+    return solid;
+}
+
+// Windows around the things of the picture, best first (the seed shuffles windows of about
+// equal worth): at three scales, the places whose colour or light stands out from their
+// surroundings (centre against surround, as the eye picks things out) and that are of a size
+// the level paints. Each window leaves room around its thing for a change to grow.
+std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng) {
+    cv::Mat lab;
+    cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
+    cv::Mat labF;
+    lab.convertTo(labF, CV_32FC3);
     const QSize pressable = pressableSizePx();
+    const int largestWindow = rules.largestSide * 3 / 2;
+    const int smallestWindow = rules.smallestSide * 2 / 3;
     std::vector<Window> windows;
-    const int steps = 3;
-    for (int i = 0; i < steps; ++i) {
-        const int side =
-            rules.largestSide - (rules.largestSide - rules.smallestSide) * i / (steps - 1);
-        const int stride = std::max(4, side / 4);
-        for (int y = kEdgeMargin; y + side <= pressable.height() - kEdgeMargin; y += stride)
-            for (int x = kEdgeMargin; x + side <= pressable.width() - kEdgeMargin; x += stride) {
-                const cv::Rect r(x, y, side, side);
-                const double area = double(side) * side;
-                const double mean = total(sum, r) / area;
-                const double share = total(standsSum, r) / area;
-                if (mean < kRichMean || share < kRichShare)
-                    continue;
-                // Something in the middle that its rim does not have scores best.
-                const int inset = side / 4;
-                const cv::Rect middle(x + inset, y + inset, side - 2 * inset, side - 2 * inset);
-                const double middleMean = total(sum, middle) / middle.area();
-                const double score = (mean + 0.5 * middleMean) * (0.75 + 0.5 * rng.unit());
-                windows.push_back({r, score});
-            }
+    for (const double sigma : {5.0, 10.0, 20.0}) {
+        cv::Mat surround;
+        cv::GaussianBlur(labF, surround, cv::Size(0, 0), sigma);
+        cv::Mat away = labF - surround;
+        std::array<cv::Mat, 3> d;
+        cv::split(away, d.data());
+        cv::Mat colour = cv::abs(d[1]) + cv::abs(d[2]);
+        cv::Mat light = cv::abs(d[0]);
+        cv::Mat standsOut;
+        cv::max(colour, light, standsOut);
+        cv::Mat mask = standsOut > kStandsOut;
+        cv::morphologyEx(mask, mask, cv::MORPH_OPEN,
+                         cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        cv::Mat labels, stats, centroids;
+        const int count =
+            cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+        for (int i = 1; i < count; ++i) {
+            const cv::Rect bounds(
+                stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+            const int side = int(std::max(bounds.width, bounds.height) * 1.6) + 6;
+            if (side < smallestWindow || side > largestWindow)
+                continue;
+            if (side > pressable.width() - 2 * kEdgeMargin)
+                continue;
+            const int cx = bounds.x + bounds.width / 2, cy = bounds.y + bounds.height / 2;
+            const int x =
+                std::clamp(cx - side / 2, kEdgeMargin, pressable.width() - kEdgeMargin - side);
+            const int y =
+                std::clamp(cy - side / 2, kEdgeMargin, pressable.height() - kEdgeMargin - side);
+            const cv::Rect window(x, y, side, side);
+            cv::Mat piece = labels(window) == i;
+            cv::morphologyEx(piece, piece, cv::MORPH_CLOSE,
+                             cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+            cv::Mat thing = solidThing(piece);
+            if (thing.empty())
+                continue;
+            const double area = stats.at<int>(i, cv::CC_STAT_AREA);
+            const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
+            const double score = strength * std::sqrt(area) * (0.7 + 0.6 * rng.unit());
+            windows.push_back({window, score, thing});
+        }
     }
     std::stable_sort(windows.begin(), windows.end(),
                      [](const Window& a, const Window& b) { return a.score > b.score; });
-    return windows;
+    // The same thing seen at two scales gives one window.
+    std::vector<Window> distinct;
+    for (const Window& w : windows) {
+        bool seen = false;
+        for (const Window& d : distinct)
+            if ((w.canvas & d.canvas).area() > 0.6 * std::min(w.canvas.area(), d.canvas.area()))
+                seen = true;
+        if (!seen)
+            distinct.push_back(w);
+        if (distinct.size() >= kWindowsTried)
+            break;
+    }
+    return distinct;
 }
 
 cv::Rect inflated(const cv::Rect& r, int by) {
     return cv::Rect(r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by);
-}
-
-// The thing in a window: the part that stands out from the window's rim, as a mask of the
-// window's picture pixels (255 inside), smooth and irregular. nullopt when nothing in the
-// window stands out as one thing of a fair size.
-std::optional<cv::Mat> thingMask(const cv::Mat& patch) {
-    cv::Mat lab;
-    cv::cvtColor(patch, lab, cv::COLOR_BGR2Lab);
-    cv::GaussianBlur(lab, lab, cv::Size(0, 0), std::max(1.0, patch.cols / 80.0));
-    const int band = std::max(2, patch.cols / 10);
-    cv::Mat rim(patch.size(), CV_8U, cv::Scalar(255));
-    rim(cv::Rect(band, band, patch.cols - 2 * band, patch.rows - 2 * band)).setTo(0);
-    const cv::Scalar rimColour = cv::mean(lab, rim);
-    cv::Mat labF;
-    lab.convertTo(labF, CV_32FC3);
-    labF -= cv::Scalar(rimColour[0], rimColour[1], rimColour[2]);
-    std::array<cv::Mat, 3> d;
-    cv::split(labF, d.data());
-    cv::Mat distance;
-    cv::magnitude(d[1], d[2], distance);
-    const cv::Mat colourAway = distance * 1.3, lightAway = cv::abs(d[0]);
-    cv::max(colourAway, lightAway, distance);
-    cv::Mat distance8;
-    distance.convertTo(distance8, CV_8U);
-    cv::Mat mask;
-    const double otsu = cv::threshold(distance8, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    if (otsu < 18)
-        cv::threshold(distance8, mask, 18, 255, cv::THRESH_BINARY);
-    // Only the inner part of the window: room for the soft edge and the seamless blend.
-    const int inner = std::max(3, patch.cols / 8);
-    cv::Mat keepInner(patch.size(), CV_8U, cv::Scalar(0));
-    keepInner(cv::Rect(inner, inner, patch.cols - 2 * inner, patch.rows - 2 * inner)).setTo(255);
-    mask &= keepInner;
-    const int k = std::max(3, (patch.cols / 24) | 1);
-    const cv::Mat round = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(k, k));
-    cv::morphologyEx(mask, mask, cv::MORPH_OPEN, round);
-    cv::morphologyEx(mask, mask, cv::MORPH_CLOSE, round);
-    // The piece nearest the middle, holes filled.
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-    int best = 0;
-    double bestWorth = 0;
-    const cv::Point2d middle(patch.cols / 2.0, patch.rows / 2.0);
-    for (int i = 1; i < count; ++i) {
-        const double area = stats.at<int>(i, cv::CC_STAT_AREA);
-        const cv::Point2d c(centroids.at<double>(i, 0), centroids.at<double>(i, 1));
-        const double away = cv::norm(c - middle) / patch.cols;
-        const double worth = area * (1.0 - away);
-        if (worth > bestWorth) {
-            bestWorth = worth;
-            best = i;
-        }
-    }
-    if (best == 0)
-        return std::nullopt;
-    mask = labels == best;
-    std::vector<std::vector<cv::Point>> outline;
-    cv::findContours(mask.clone(), outline, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-    mask.setTo(0);
-    cv::drawContours(mask, outline, -1, cv::Scalar(255), cv::FILLED);
-    const double share = cv::countNonZero(mask) / double(patch.total());
-    if (share < 0.05 || share > 0.5)
-        return std::nullopt;
-    return mask;
-}
-
-// An irregular round patch in the middle of a window, for changes that need no one thing
-// (recolouring a textured spot, turning it).
-cv::Mat blobMask(cv::Size size, Rng& rng) {
-    cv::Mat mask(size, CV_8U, cv::Scalar(0));
-    const double r = size.width * (0.26 + 0.06 * rng.unit());
-    const double phase1 = rng.unit() * 6.283, phase2 = rng.unit() * 6.283;
-    std::vector<cv::Point> outline;
-    for (int i = 0; i < 48; ++i) {
-        const double t = i * 6.283185 / 48;
-        const double radius =
-            r * (1.0 + 0.12 * std::sin(3 * t + phase1) + 0.07 * std::sin(5 * t + phase2));
-        outline.emplace_back(int(size.width / 2.0 + radius * std::cos(t)),
-                             int(size.height / 2.0 + radius * std::sin(t) * 0.9));
-    }
-    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(255));
-    return mask;
 }
 
 // True when `mask` keeps at least `margin` pixels off the patch's sides.
@@ -350,8 +301,7 @@ class Painter {
     // Paints up to the level's number of differences. False when the picture has too little
     // in it for the fewest the level needs.
     bool paint() {
-        const cv::Mat structure = structureMap(small_);
-        windows_ = richWindows(structure, rules_, rng_);
+        windows_ = thingWindows(small_, rules_, rng_);
         const int wanted = rng_.between(rules_.fewest, rules_.most);
         // The order kinds are tried in, shuffled by the seed; kinds used least go first.
         kindOrder_ = {PhotoChange::Removed,  PhotoChange::Duplicated, PhotoChange::Recoloured,
@@ -362,11 +312,13 @@ class Painter {
         for (int round = 0; round < kFinderRounds; ++round) {
             if (int(done_.size()) < rules_.fewest)
                 return false;
-            if (dropUnseen() == 0)
-                return distinctKinds() >= 5 || !mixKinds(wanted);
+            if (dropUnseen() == 0) {
+                qCDebug(lcPhoto) << "kinds" << distinctKinds();
+                return distinctKinds() >= 5 || mixKinds();
+            }
             fill(wanted);
         }
-        return int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
+        return false;
     }
 
     const cv::Mat& altered() const { return altered_; }
@@ -382,8 +334,7 @@ class Painter {
 
     // Too few kinds: paints over the boxes of the commonest kinds with others. Returns
     // whether the puzzle came out varied enough (and still seen as planned).
-    bool mixKinds(int wanted) {
-        (void)wanted;
+    bool mixKinds() {
         for (size_t i = 0; i < done_.size() && distinctKinds() < 5; ++i) {
             std::array<int, 7> uses{};
             for (const Done& d : done_)
@@ -446,6 +397,10 @@ class Painter {
             if (!painted)
                 refused_.push_back(window);
         }
+        qCDebug(lcPhoto) << "unpainted" << QList<int>(unpainted_.begin(), unpainted_.end())
+                         << "unseen" << QList<int>(unseen_.begin(), unseen_.end());
+        qCDebug(lcPhoto) << "windows" << windows_.size() << "painted" << done_.size() << "refused"
+                         << refused_.size() << "things" << things_.size();
     }
 
     // Runs the difference finder over the pictures as the game compares them and takes
@@ -480,6 +435,7 @@ class Painter {
             }
         }
         int dropped = 0;
+        qCDebug(lcPhoto) << "finder found" << found.size() << "for" << done_.size();
         for (size_t i = done_.size(); i-- > 0;) {
             if (hits[i] == 1 && !bad[i])
                 continue;
@@ -496,9 +452,25 @@ class Painter {
         base_(r).copyTo(altered_(r));
     }
 
-    // A window's thing, found in the base picture; cached by window.
+    // A window's thing, found in the base picture on the canvas grid and scaled to the
+    // window's picture pixels with a smooth outline; remembered by window.
     std::optional<cv::Mat> thingIn(const cv::Rect& window) {
-        return thingMask(base_(grid_.toPicture(window)));
+        const std::array<int, 3> key{window.x, window.y, window.width};
+        if (const auto known = things_.find(key); known != things_.end())
+            return known->second;
+        std::optional<cv::Mat> thing;
+        for (const Window& w : windows_)
+            if (w.canvas == window)
+                thing = w.thing;
+        if (thing) {
+            cv::Mat large;
+            cv::resize(*thing, large, grid_.toPicture(window).size(), 0, 0, cv::INTER_LINEAR);
+            cv::GaussianBlur(large, large, cv::Size(0, 0), std::max(0.5, grid_.kx * 0.5));
+            cv::threshold(large, large, 127, 255, cv::THRESH_BINARY);
+            thing = large;
+        }
+        things_.emplace(key, thing);
+        return thing;
     }
 
     // Another window of about the same side whose thing can be copied, away from `window`.
@@ -511,9 +483,8 @@ class Painter {
                 continue;
             if ((inflated(other, kWindowGap) & window).area() > 0)
                 continue;
-            const cv::Rect picture = grid_.toPicture(other);
-            if (auto mask = thingMask(base_(picture)))
-                return std::pair(picture, *mask);
+            if (auto mask = thingIn(other))
+                return std::pair(grid_.toPicture(other), *mask);
         }
         return std::nullopt;
     }
@@ -532,144 +503,192 @@ class Painter {
             qCDebug(lcPhoto) << "a change could not be painted:" << e.what();
             painted = false;
         }
-        if (painted)
+        if (painted) {
             if (auto box = checkedBox(window))
                 return box;
+            ++unseen_[size_t(kind)];
+        } else {
+            ++unpainted_[size_t(kind)];
+        }
         original.copyTo(patch);
         return std::nullopt;
     }
 
+    // The feather of a pasted thing's edge, in picture pixels: about half a canvas pixel.
+    double feather() const { return std::max(0.7, grid_.kx * 0.45); }
+
     bool paintKind(PhotoChange kind, const cv::Mat& original, cv::Mat& patch) {
         const double s = rules_.strength;
-        const int margin = std::max(3, patch.cols / 10);
         switch (kind) {
         case PhotoChange::Removed: {
-            const auto thing = thingMask(original);
-            if (!thing)
+            const auto thing = thingIn(currentWindow_);
+            if (!thing || !evenRim(original, *thing))
                 return false;
-            return removeThing(original, patch, *thing);
+            cv::Mat filled;
+            if (!cutOut(original, *thing, filled))
+                return false;
+            filled.copyTo(patch);
+            return true;
         }
         case PhotoChange::Duplicated:
         case PhotoChange::Added: {
             const bool added = kind == PhotoChange::Added;
-            const auto source = sourceFor(currentWindow_, added ? 0.75 : 1.0);
+            const auto source = sourceFor(currentWindow_, added ? 0.7 : 1.0);
             if (!source)
                 return false;
-            cv::Mat from = base_(source->first);
-            cv::Mat mask = source->second;
-            // The copy goes where this window's own thing is, or in its middle.
-            cv::Mat resizedFrom, resizedMask;
-            cv::resize(from, resizedFrom, patch.size(), 0, 0, cv::INTER_AREA);
-            cv::resize(mask, resizedMask, patch.size(), 0, 0, cv::INTER_LINEAR);
-            cv::threshold(resizedMask, resizedMask, 127, 255, cv::THRESH_BINARY);
-            if (added) {
-                // A smaller detail, set off the middle.
-                const double scale = 0.7;
-                const cv::Point2f c(patch.cols / 2.0f, patch.rows / 2.0f);
-                cv::Mat m = cv::getRotationMatrix2D(c, 0, scale);
-                m.at<double>(0, 2) += (rng_.unit() - 0.5) * patch.cols * 0.15;
-                m.at<double>(1, 2) += (rng_.unit() - 0.5) * patch.rows * 0.15;
-                cv::warpAffine(resizedFrom, resizedFrom, m, patch.size(), cv::INTER_LINEAR,
-                               cv::BORDER_REFLECT);
-                cv::warpAffine(resizedMask, resizedMask, m, patch.size(), cv::INTER_LINEAR);
-                cv::threshold(resizedMask, resizedMask, 127, 255, cv::THRESH_BINARY);
-            }
-            cv::dilate(resizedMask, resizedMask,
-                       cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
-            if (!awayFromSides(resizedMask, margin / 2))
-                return false;
-            return cloneInto(resizedFrom, patch, resizedMask, cv::NORMAL_CLONE);
-        }
-        case PhotoChange::Recoloured: {
-            const auto thing = thingMask(original);
-            const cv::Mat mask = thing ? *thing : blobMask(patch.size(), rng_);
-            return recolour(original, patch, mask, s);
-        }
-        case PhotoChange::Mirrored: {
-            const auto thing = thingMask(original);
-            if (!thing)
-                return false;
-            const cv::Rect r = cv::boundingRect(*thing);
-            const int cx2 = 2 * r.x + r.width - 1; // x maps to cx2 - x
-            cv::Mat flipped = original.clone();
-            cv::Mat map_x(patch.size(), CV_32F), map_y(patch.size(), CV_32F);
-            for (int y = 0; y < patch.rows; ++y)
-                for (int x = 0; x < patch.cols; ++x) {
-                    map_x.at<float>(y, x) = float(std::clamp(cx2 - x, 0, patch.cols - 1));
-                    map_y.at<float>(y, x) = float(y);
-                }
-            cv::remap(original, flipped, map_x, map_y, cv::INTER_NEAREST);
-            cv::Mat flippedMask;
-            cv::remap(*thing, flippedMask, map_x, map_y, cv::INTER_NEAREST);
-            cv::Mat mask = *thing | flippedMask;
-            cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
-            if (!awayFromSides(mask, margin / 2))
-                return false;
-            return cloneInto(flipped, patch, mask, cv::NORMAL_CLONE);
-        }
-        case PhotoChange::Turned: {
-            const auto thing = thingMask(original);
-            const cv::Mat mask0 = thing ? *thing : blobMask(patch.size(), rng_);
-            const cv::Moments m = cv::moments(mask0, true);
+            cv::Mat from, mask;
+            cv::resize(base_(source->first), from, patch.size(), 0, 0, cv::INTER_AREA);
+            cv::resize(source->second, mask, patch.size(), 0, 0, cv::INTER_LINEAR);
+            cv::threshold(mask, mask, 127, 255, cv::THRESH_BINARY);
+            // The copy goes about the middle of the window, an added detail smaller and off
+            // the middle.
+            const cv::Moments m = cv::moments(mask, true);
             if (m.m00 <= 0)
                 return false;
             const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
-            const double angles[] = {180, 90, -90, 45, -45};
-            const double angle = angles[rng_.between(0, 4)];
-            const cv::Mat turn = cv::getRotationMatrix2D(c, angle, 1.0);
-            cv::Mat turned, turnedMask;
-            cv::warpAffine(original, turned, turn, patch.size(), cv::INTER_LINEAR,
+            cv::Mat move = cv::getRotationMatrix2D(c, 0, added ? 0.7 : 1.0);
+            const double spread = added ? 0.12 : 0.06;
+            move.at<double>(0, 2) +=
+                patch.cols / 2.0 - c.x + (rng_.unit() - 0.5) * patch.cols * spread;
+            move.at<double>(1, 2) +=
+                patch.rows / 2.0 - c.y + (rng_.unit() - 0.5) * patch.rows * spread;
+            cv::Mat movedFrom, movedMask;
+            cv::warpAffine(from, movedFrom, move, patch.size(), cv::INTER_LINEAR,
                            cv::BORDER_REFLECT);
-            cv::warpAffine(mask0, turnedMask, turn, patch.size(), cv::INTER_NEAREST);
-            cv::Mat mask = mask0 | turnedMask;
-            cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
-            if (!awayFromSides(mask, margin / 2))
+            cv::warpAffine(mask, movedMask, move, patch.size(), cv::INTER_LINEAR);
+            cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
+            if (!awayFromSides(movedMask, 3))
                 return false;
-            // Where the thing turned away from, the rim is filled as the turned patch has it.
-            return cloneInto(turned, patch, mask, cv::NORMAL_CLONE);
+            // On a background like the one it came from, the copy is cloned in seamlessly
+            // (its rim takes this place's light); elsewhere it is laid on as it is, with a
+            // soft edge, so that it keeps its own colours.
+            // A thing from a wholly different background would look cut out: not taken.
+            const double apart = rimDistance(from, mask, original, movedMask);
+            if (apart > kFarBackground)
+                return false;
+            if (!added && apart < kNearBackground) {
+                cv::Mat wider;
+                cv::dilate(movedMask, wider, round(5));
+                return cloneInto(movedFrom, patch, wider, cv::NORMAL_CLONE);
+            }
+            paste(movedFrom, movedMask, patch);
+            return true;
         }
+        case PhotoChange::Recoloured: {
+            const auto thing = thingIn(currentWindow_);
+            return thing && recolour(original, patch, *thing, s);
+        }
+        case PhotoChange::Mirrored:
+        case PhotoChange::Turned:
         case PhotoChange::Resized: {
-            const auto thing = thingMask(original);
+            const auto thing = thingIn(currentWindow_);
             if (!thing)
                 return false;
             const cv::Moments m = cv::moments(*thing, true);
             const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
-            const double scale = 1.0 + 0.5 * s;
-            const cv::Mat grow = cv::getRotationMatrix2D(c, 0, scale);
-            cv::Mat grown, grownMask;
-            cv::warpAffine(original, grown, grow, patch.size(), cv::INTER_LINEAR,
+            cv::Mat move;
+            bool covers = false; // the moved thing covers the place of the original
+            if (kind == PhotoChange::Mirrored) {
+                const cv::Rect r = cv::boundingRect(*thing);
+                move = (cv::Mat_<double>(2, 3) << -1, 0, 2 * r.x + r.width - 1, 0, 1, 0);
+            } else if (kind == PhotoChange::Turned) {
+                const double angles[] = {180, 90, -90};
+                move = cv::getRotationMatrix2D(c, angles[rng_.between(0, 2)], 1.0);
+            } else {
+                const bool shrink = evenRim(original, *thing) && rng_.unit() < 0.5;
+                move = cv::getRotationMatrix2D(c, 0, shrink ? 1.0 - 0.3 * s : 1.0 + 0.45 * s);
+                covers = !shrink;
+            }
+            cv::Mat moved, movedMask;
+            cv::warpAffine(original, moved, move, patch.size(), cv::INTER_LINEAR,
                            cv::BORDER_REFLECT);
-            cv::warpAffine(*thing, grownMask, grow, patch.size(), cv::INTER_NEAREST);
-            cv::dilate(grownMask, grownMask,
-                       cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
-            if (!awayFromSides(grownMask, 3))
+            cv::warpAffine(*thing, movedMask, move, patch.size(), cv::INTER_LINEAR);
+            cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
+            if (!awayFromSides(movedMask, 3))
                 return false;
-            return cloneInto(grown, patch, grownMask, cv::NORMAL_CLONE);
+            // The thing is lifted off (its place filled from its surroundings) and laid back
+            // mirrored, turned or resized.
+            cv::Mat result = original.clone();
+            if (!covers) {
+                cv::Mat uncovered = *thing & ~movedMask;
+                if (cv::countNonZero(uncovered) > 0 && !cutOut(original, *thing, result))
+                    return false;
+            }
+            paste(moved, movedMask, result);
+            result.copyTo(patch);
+            return true;
         }
         }
         return false;
     }
 
-    bool removeThing(const cv::Mat& original, cv::Mat& patch, const cv::Mat& thing) {
+    static cv::Mat round(int side) {
+        return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(side, side));
+    }
+
+    // Lays `from` over `target` under `mask`, with a soft edge.
+    void paste(const cv::Mat& from, const cv::Mat& mask, cv::Mat& target) const {
+        blendInto(from, target, softened(mask, feather()));
+    }
+
+    // The ring just outside a thing.
+    static cv::Mat rimOf(const cv::Mat& mask, int width) {
+        cv::Mat wider;
+        cv::dilate(mask, wider, round(2 * width + 1));
+        return wider & ~mask;
+    }
+
+    // Whether what surrounds a thing is even enough to fill its place from: the surroundings
+    // vary little in colour and light.
+    static bool evenRim(const cv::Mat& patch, const cv::Mat& thing) {
         cv::Mat hole;
-        const int grow = std::max(3, patch.cols / 28) | 1;
-        cv::dilate(thing, hole, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(grow, grow)));
+        cv::dilate(thing, hole, round(std::max(3, patch.cols / 28) | 1));
+        const cv::Mat rim = rimOf(hole, std::max(2, patch.cols / 30));
+        if (cv::countNonZero(rim) < 20)
+            return false;
+        cv::Mat lab;
+        cv::cvtColor(patch, lab, cv::COLOR_BGR2Lab);
+        cv::Scalar mean, spread;
+        cv::meanStdDev(lab, mean, spread, rim);
+        return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 16;
+    }
+
+    // How far apart the colours around a thing in `from` and around the place `to` are
+    // (Lab distance of the rims' average colours).
+    static double rimDistance(const cv::Mat& from, const cv::Mat& fromMask, const cv::Mat& to,
+                              const cv::Mat& toMask) {
+        const int width = std::max(2, from.cols / 30);
+        cv::Mat a, b;
+        cv::cvtColor(from, a, cv::COLOR_BGR2Lab);
+        cv::cvtColor(to, b, cv::COLOR_BGR2Lab);
+        const cv::Scalar ma = cv::mean(a, rimOf(fromMask, width));
+        const cv::Scalar mb = cv::mean(b, rimOf(toMask, width));
+        return std::sqrt((ma[0] - mb[0]) * (ma[0] - mb[0]) + (ma[1] - mb[1]) * (ma[1] - mb[1]) +
+                         (ma[2] - mb[2]) * (ma[2] - mb[2]));
+    }
+
+    // `original` with the thing under `thing` taken away: its place (a little grown) filled
+    // from its surroundings and given their grain. False when the place reaches the sides.
+    bool cutOut(const cv::Mat& original, const cv::Mat& thing, cv::Mat& result) {
+        cv::Mat hole;
+        const int grow = std::max(3, original.cols / 28) | 1;
+        cv::dilate(thing, hole, round(grow));
         if (!awayFromSides(hole, 3))
             return false;
-        // Filled from its surroundings at a modest size (a large hole fills no better at full
-        // detail, and much more slowly), then given the grain of its surroundings.
+        // Filled at a modest size (a large hole fills no better at full detail, and much
+        // more slowly), then given the grain of its surroundings.
         const cv::Rect r = cv::boundingRect(hole);
-        const double shrink = std::min(1.0, 40.0 / std::max(r.width, r.height));
+        const double shrink = std::min(1.0, 48.0 / std::max(r.width, r.height));
         cv::Mat smallPatch, smallHole, filled;
         cv::resize(original, smallPatch, cv::Size(), shrink, shrink, cv::INTER_AREA);
         cv::resize(hole, smallHole, smallPatch.size(), 0, 0, cv::INTER_LINEAR);
         cv::threshold(smallHole, smallHole, 0, 255, cv::THRESH_BINARY);
         cv::inpaint(smallPatch, smallHole, filled, 3, cv::INPAINT_TELEA);
-        cv::resize(filled, filled, patch.size(), 0, 0, cv::INTER_CUBIC);
+        cv::resize(filled, filled, original.size(), 0, 0, cv::INTER_CUBIC);
         const double grain = grainOf(original, hole);
         if (grain > 0.5) {
-            cv::Mat noise(patch.size(), CV_32F);
-            cv::RNG rng(seed_ + quint32(patch.cols) * 131u + quint32(r.x) * 7u);
+            cv::Mat noise(original.size(), CV_32F);
+            cv::RNG rng(seed_ + quint32(original.cols) * 131u + quint32(r.x) * 7u);
             rng.fill(noise, cv::RNG::NORMAL, 0, grain);
             cv::GaussianBlur(noise, noise, cv::Size(0, 0), 0.6);
             cv::Mat noise3;
@@ -679,9 +698,8 @@ class Painter {
             f += noise3;
             f.convertTo(filled, CV_8UC3);
         }
-        cv::Mat result = original.clone();
+        result = original.clone();
         blendInto(filled, result, softened(hole, std::max(1.0, grow / 3.0)));
-        result.copyTo(patch);
         return true;
     }
 
@@ -696,7 +714,8 @@ class Painter {
         const double chroma = std::hypot(a0[0] - 128, b0[0] - 128);
         if (chroma > 18) {
             // A coloured thing takes another hue of about the same strength.
-            const double turn = (100 + 80 * strength) * (rng_.unit() < 0.5 ? 1 : -1) * CV_PI / 180;
+            // Far enough round the colour wheel to be seen, not so far that it looks unreal.
+            const double turn = (70 + 50 * strength) * (rng_.unit() < 0.5 ? 1 : -1) * CV_PI / 180;
             const float cs = float(std::cos(turn)), sn = float(std::sin(turn));
             cv::Mat a = p[1] - 128, b = p[2] - 128;
             p[1] = (a * cs - b * sn) * 1.15 + 128;
@@ -756,6 +775,8 @@ class Painter {
     std::vector<PhotoChange> kindOrder_;
     std::vector<Done> done_;
     cv::Rect currentWindow_; // the window tryKind is painting
+    std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
+    std::array<int, 7> unpainted_{}, unseen_{};
 };
 
 } // namespace
@@ -931,6 +952,52 @@ QString checkPuzzle(const QImage& baseImage, const QImage& alteredImage,
                 .arg(rects[i].x)
                 .arg(rects[i].y);
     return {};
+}
+
+std::optional<PuzzleJpegs> encodeChecked(const PhotoPuzzle& puzzle, QString* why) {
+    const auto encode = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "JPEG", scenes::kJpegQuality))
+            return QByteArray();
+        return bytes;
+    };
+    PuzzleJpegs jpegs{encode(puzzle.base), encode(puzzle.altered)};
+    if (jpegs.base.isEmpty() || jpegs.altered.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("the pictures cannot be encoded as JPEG");
+        return std::nullopt;
+    }
+    const QString failed =
+        checkPuzzle(QImage::fromData(jpegs.base, "JPEG"), QImage::fromData(jpegs.altered, "JPEG"),
+                    puzzle.boxes, kJpegNoise);
+    if (!failed.isEmpty()) {
+        if (why)
+            *why = failed;
+        return std::nullopt;
+    }
+    return jpegs;
+}
+
+PhotoPuzzle makeCheckedPhotoPuzzle(const QString& path, scenes::Level level, quint32 seed,
+                                   PuzzleJpegs& jpegs) {
+    constexpr quint32 kSeeds = 4;
+    PhotoPuzzle puzzle;
+    for (quint32 i = 0; i < kSeeds; ++i) {
+        puzzle = makePhotoPuzzleFromFile(path, level, seed + i);
+        if (puzzle.problem != PhotoProblem::None)
+            return puzzle;
+        QString why;
+        if (auto encoded = encodeChecked(puzzle, &why)) {
+            jpegs = std::move(*encoded);
+            return puzzle;
+        }
+        qCInfo(lcPhoto) << "seed" << seed + i << "spoilt by recompression:" << why;
+    }
+    PhotoPuzzle refused;
+    refused.problem = PhotoProblem::TooPlain;
+    return refused;
 }
 
 } // namespace kv::photo

@@ -9,9 +9,12 @@
 #include "plugins/photopainter.h"
 #include "scenes/generator.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 namespace kv::photo {
 
@@ -53,5 +56,22 @@ PhotoPuzzle makePhotoPuzzleFromFile(const QString& path, scenes::Level level, qu
 // for logs and tests).
 QString checkPuzzle(const QImage& base, const QImage& altered,
                     const std::vector<RegionTwips>& boxes, int noise);
+
+// The pictures of a puzzle as the set's JPEG files hold them.
+struct PuzzleJpegs {
+    QByteArray base;
+    QByteArray altered;
+};
+
+// Encodes both pictures as JPEG (quality scenes::kJpegQuality) and checks the puzzle again
+// on the decoded files (checkPuzzle with the noise that recompression leaves). nullopt, with
+// what failed in `why` when given, when the files would not hold a fair puzzle.
+std::optional<PuzzleJpegs> encodeChecked(const PhotoPuzzle& puzzle, QString* why = nullptr);
+
+// Finds a puzzle at `level` for the photo at `path` whose JPEG files pass the checks: the
+// seed first, then (when recompression spoils a puzzle) the next few seeds. The puzzle's
+// problem says why there is none; `jpegs` is set when there is one.
+PhotoPuzzle makeCheckedPhotoPuzzle(const QString& path, scenes::Level level, quint32 seed,
+                                   PuzzleJpegs& jpegs);
 
 } // namespace kv::photo

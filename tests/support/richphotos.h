@@ -51,8 +51,8 @@ inline QImage richPhoto(QSize size, quint32 seed) {
     hills.lineTo(w, h);
     hills.closeSubpath();
     p.fillPath(hills, ground);
-    const double unit = std::min(w, h) / 20.0;
-    for (int i = 0; i < 64; ++i) {
+    const double unit = std::min(w, h) / 24.0;
+    for (int i = 0; i < 110; ++i) {
         const double x = rng.bounded(w), y = h * 0.05 + rng.bounded(h * 0.9);
         const double s = unit * (0.6 + rng.bounded(1.4));
         const QColor colour =
