@@ -175,37 +175,40 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
         cv::Mat light = cv::abs(d[0]);
         cv::Mat standsOut;
         cv::max(colour, light, standsOut);
-        cv::Mat mask = standsOut > kStandsOut;
-        cv::morphologyEx(mask, mask, cv::MORPH_OPEN,
-                         cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
-        cv::Mat labels, stats, centroids;
-        const int count =
-            cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-        for (int i = 1; i < count; ++i) {
-            const cv::Rect bounds(
-                stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-            const int side = int(std::max(bounds.width, bounds.height) * 1.6) + 6;
-            if (side < smallestWindow || side > largestWindow)
-                continue;
-            if (side > pressable.width() - 2 * kEdgeMargin)
-                continue;
-            const int cx = bounds.x + bounds.width / 2, cy = bounds.y + bounds.height / 2;
-            const int x =
-                std::clamp(cx - side / 2, kEdgeMargin, pressable.width() - kEdgeMargin - side);
-            const int y =
-                std::clamp(cy - side / 2, kEdgeMargin, pressable.height() - kEdgeMargin - side);
-            const cv::Rect window(x, y, side, side);
-            cv::Mat piece = labels(window) == i;
-            cv::morphologyEx(piece, piece, cv::MORPH_CLOSE,
+        // A higher threshold parts things that touch.
+        for (const float level : {kStandsOut, 1.8f * kStandsOut}) {
+            cv::Mat mask = standsOut > level;
+            cv::morphologyEx(mask, mask, cv::MORPH_OPEN,
                              cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
-            cv::Mat thing = solidThing(piece);
-            if (thing.empty())
-                continue;
-            const double area = stats.at<int>(i, cv::CC_STAT_AREA);
-            const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
-            const double score = strength * std::sqrt(area) * (0.7 + 0.6 * rng.unit());
-            windows.push_back({window, score, thing});
+            cv::Mat labels, stats, centroids;
+            const int count =
+                cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+            for (int i = 1; i < count; ++i) {
+                const cv::Rect bounds(
+                    stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                    stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+                const int side = int(std::max(bounds.width, bounds.height) * 1.6) + 6;
+                if (side < smallestWindow || side > largestWindow)
+                    continue;
+                if (side > pressable.width() - 2 * kEdgeMargin)
+                    continue;
+                const int cx = bounds.x + bounds.width / 2, cy = bounds.y + bounds.height / 2;
+                const int x =
+                    std::clamp(cx - side / 2, kEdgeMargin, pressable.width() - kEdgeMargin - side);
+                const int y =
+                    std::clamp(cy - side / 2, kEdgeMargin, pressable.height() - kEdgeMargin - side);
+                const cv::Rect window(x, y, side, side);
+                cv::Mat piece = labels(window) == i;
+                cv::morphologyEx(piece, piece, cv::MORPH_CLOSE,
+                                 cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+                cv::Mat thing = solidThing(piece);
+                if (thing.empty())
+                    continue;
+                const double area = stats.at<int>(i, cv::CC_STAT_AREA);
+                const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
+                const double score = strength * std::sqrt(area) * (0.7 + 0.6 * rng.unit());
+                windows.push_back({window, score, thing});
+            }
         }
     }
     std::stable_sort(windows.begin(), windows.end(),
@@ -342,7 +345,7 @@ class Painter {
             if (uses[size_t(done_[i].kind)] < 2)
                 continue;
             const Done old = done_[i];
-            restore(old.window);
+            restore(old.box);
             done_.erase(done_.begin() + std::ptrdiff_t(i));
             bool replaced = false;
             for (PhotoChange kind : kindOrder_) {
@@ -365,7 +368,7 @@ class Painter {
 
     bool isFree(const cv::Rect& window) const {
         for (const Done& d : done_)
-            if ((inflated(d.window, kWindowGap) & window).area() > 0)
+            if ((inflated(d.box, kWindowGap) & window).area() > 0)
                 return false;
         for (const cv::Rect& r : refused_)
             if (r == window)
@@ -439,7 +442,7 @@ class Painter {
         for (size_t i = done_.size(); i-- > 0;) {
             if (hits[i] == 1 && !bad[i])
                 continue;
-            restore(done_[i].window);
+            restore(done_[i].box);
             refused_.push_back(done_[i].window);
             done_.erase(done_.begin() + std::ptrdiff_t(i));
             ++dropped;
@@ -447,8 +450,9 @@ class Painter {
         return dropped;
     }
 
-    void restore(const cv::Rect& window) {
-        const cv::Rect r = grid_.toPicture(window);
+    // Takes a change back: its box (canvas pixels) gets the base picture's pixels again.
+    void restore(const cv::Rect& box) {
+        const cv::Rect r = grid_.toPicture(box);
         base_(r).copyTo(altered_(r));
     }
 
@@ -493,25 +497,29 @@ class Painter {
     // the change's box (canvas pixels), or nullopt with the window put back as it was.
     std::optional<cv::Rect> tryKind(PhotoChange kind, const cv::Rect& window) {
         const cv::Rect area = grid_.toPicture(window);
-        cv::Mat patch = altered_(area);
         const cv::Mat original = base_(area);
+        // Painted on a copy of the base picture: only the pixels this change alters go into
+        // the altered picture, so that windows may overlap where no change lies.
+        cv::Mat changed = original.clone();
         currentWindow_ = window;
         bool painted = false;
         try {
-            painted = paintKind(kind, original, patch);
+            painted = paintKind(kind, original, changed);
         } catch (const cv::Exception& e) {
             qCDebug(lcPhoto) << "a change could not be painted:" << e.what();
             painted = false;
         }
-        if (painted) {
-            if (auto box = checkedBox(window))
-                return box;
-            ++unseen_[size_t(kind)];
-        } else {
+        if (!painted) {
             ++unpainted_[size_t(kind)];
+            return std::nullopt;
         }
-        original.copyTo(patch);
-        return std::nullopt;
+        const auto box = checkedBox(window, original, changed);
+        if (!box) {
+            ++unseen_[size_t(kind)];
+            return std::nullopt;
+        }
+        changed.copyTo(altered_(area), channelChange(original, changed) > 0);
+        return box;
     }
 
     // The feather of a pasted thing's edge, in picture pixels: about half a canvas pixel.
@@ -739,11 +747,11 @@ class Painter {
 
     // The box of the change in `window` on the canvas grid, when a player can see it there
     // and it keeps clear of the other boxes; nullopt otherwise.
-    std::optional<cv::Rect> checkedBox(const cv::Rect& window) {
-        const cv::Rect area = grid_.toPicture(window);
+    std::optional<cv::Rect> checkedBox(const cv::Rect& window, const cv::Mat& original,
+                                       const cv::Mat& changed) {
         cv::Mat before, after;
-        cv::resize(base_(area), before, window.size(), 0, 0, cv::INTER_AREA);
-        cv::resize(altered_(area), after, window.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(original, before, window.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(changed, after, window.size(), 0, 0, cv::INTER_AREA);
         const cv::Mat change = channelChange(before, after);
         cv::Mat seen = change > kVisibleChange;
         const int visible = cv::countNonZero(seen);
@@ -758,7 +766,7 @@ class Painter {
         if (box.width < minSide || box.height < minSide)
             return std::nullopt;
         for (const Done& d : done_)
-            if ((inflated(d.box, kBoxPadding) & box).area() > 0)
+            if ((inflated(d.box, kWindowGap) & box).area() > 0)
                 return std::nullopt;
         return box;
     }
