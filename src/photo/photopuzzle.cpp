@@ -22,6 +22,8 @@
 #include <optional>
 #include <random>
 
+#include <time.h>
+
 namespace kv::photo {
 
 namespace {
@@ -78,6 +80,24 @@ constexpr double kFarBackground = 55;
 constexpr size_t kWindowsTried = 300;
 // How many finder rounds may replace edits that the finder does not see as planned.
 constexpr int kFinderRounds = 4;
+
+// The processor time the process has spent, for the debug log of where the time goes (a
+// busy machine stretches wall-clock times past meaning).
+struct CpuTimer {
+    qint64 started = now();
+    static qint64 now() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    }
+    void start() { started = now(); }
+    qint64 elapsed() const { return now() - started; }
+    qint64 restart() {
+        const qint64 was = elapsed();
+        start();
+        return was;
+    }
+};
 
 struct Rng {
     std::mt19937 engine;
@@ -166,8 +186,12 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
     const int smallestWindow = rules.smallestSide * 2 / 3;
     std::vector<Window> windows;
     for (const double sigma : {5.0, 10.0, 20.0}) {
-        cv::Mat surround;
-        cv::GaussianBlur(labF, surround, cv::Size(0, 0), sigma);
+        // A wide blur is as good on a smaller copy and costs a fraction of the time.
+        const double shrink = sigma / 5.0;
+        cv::Mat reduced, surround;
+        cv::resize(labF, reduced, cv::Size(), 1.0 / shrink, 1.0 / shrink, cv::INTER_AREA);
+        cv::GaussianBlur(reduced, reduced, cv::Size(0, 0), sigma / shrink);
+        cv::resize(reduced, surround, labF.size(), 0, 0, cv::INTER_LINEAR);
         cv::Mat away = labF - surround;
         std::array<cv::Mat, 3> d;
         cv::split(away, d.data());
@@ -304,7 +328,10 @@ class Painter {
     // Paints up to the level's number of differences. False when the picture has too little
     // in it for the fewest the level needs.
     bool paint() {
+        CpuTimer timer;
+        timer.start();
         windows_ = thingWindows(small_, rules_, rng_);
+        qCDebug(lcPhoto) << "things found in" << timer.elapsed() << "ms";
         const int wanted = rng_.between(rules_.fewest, rules_.most);
         // The order kinds are tried in, shuffled by the seed; kinds used least go first.
         kindOrder_ = {PhotoChange::Removed,  PhotoChange::Duplicated, PhotoChange::Recoloured,
@@ -378,6 +405,8 @@ class Painter {
 
     // Takes further windows until `wanted` differences are painted or the windows run out.
     void fill(int wanted) {
+        CpuTimer timer;
+        timer.start();
         for (size_t i = 0; i < windows_.size() && int(done_.size()) < wanted; ++i) {
             const cv::Rect window = windows_[i].canvas;
             if (!isFree(window))
@@ -402,6 +431,7 @@ class Painter {
         }
         qCDebug(lcPhoto) << "unpainted" << QList<int>(unpainted_.begin(), unpainted_.end())
                          << "unseen" << QList<int>(unseen_.begin(), unseen_.end());
+        qCDebug(lcPhoto) << "filled in" << timer.elapsed() << "ms";
         qCDebug(lcPhoto) << "windows" << windows_.size() << "painted" << done_.size() << "refused"
                          << refused_.size() << "things" << things_.size();
     }
@@ -414,8 +444,11 @@ class Painter {
         const cv::Size working(workingSize().width(), workingSize().height());
         cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
         cv::resize(altered_, alteredWork, working, 0, 0, cv::INTER_AREA);
+        CpuTimer timer;
+        timer.start();
         const std::vector<RegionTwips> found =
             findDifferences(imageOf(baseWork), imageOf(alteredWork));
+        qCDebug(lcPhoto) << "finder" << timer.elapsed() << "ms";
         std::vector<int> hits(done_.size(), 0);
         std::vector<bool> bad(done_.size(), false);
         for (const RegionTwips& f : found) {
@@ -822,10 +855,15 @@ PhotoPuzzle paintDifferences(const QImage& baseImage, scenes::Level level, quint
         puzzle.problem = PhotoProblem::Unreadable;
         return puzzle;
     }
+    CpuTimer timer;
+    timer.start();
     const cv::Mat base = bgrOf(baseImage);
     const LevelRules rules = rulesFor(level);
     Painter painter(base, rules, seed);
-    if (!painter.paint()) {
+    qCDebug(lcPhoto) << "prepared in" << timer.restart() << "ms";
+    const bool painted = painter.paint();
+    qCDebug(lcPhoto) << "painted in" << timer.restart() << "ms";
+    if (!painted) {
         qCInfo(lcPhoto) << "too little in the photo for" << rules.fewest << "fair differences";
         puzzle.problem = PhotoProblem::TooPlain;
         return puzzle;
@@ -846,7 +884,11 @@ PhotoPuzzle paintDifferences(const QImage& baseImage, scenes::Level level, quint
 }
 
 PhotoPuzzle makePhotoPuzzle(const QImage& photo, scenes::Level level, quint32 seed) {
-    return paintDifferences(cropToCanvas(photo), level, seed);
+    CpuTimer timer;
+    timer.start();
+    const QImage base = cropToCanvas(photo);
+    qCDebug(lcPhoto) << "cropped in" << timer.elapsed() << "ms";
+    return paintDifferences(base, level, seed);
 }
 
 PhotoPuzzle makePhotoPuzzleFromFile(const QString& path, scenes::Level level, quint32 seed) {
