@@ -76,6 +76,8 @@ constexpr int kJpegNoise = 14;
 // enough for a seamless clone, and too far for any copy.
 constexpr double kNearBackground = 30;
 constexpr double kFarBackground = 55;
+// A photo whose pixels lie on average this far from grey (Lab) has colour of its own.
+constexpr double kColourfulPhoto = 8;
 // How many windows are looked at, best first.
 constexpr size_t kWindowsTried = 300;
 // How many finder rounds may replace edits that the finder does not see as planned.
@@ -317,6 +319,18 @@ class Painter {
         grid_.ky = double(base.rows) / canvasGrid().height();
         cv::resize(base_, small_, cv::Size(canvasGrid().width(), canvasGrid().height()), 0, 0,
                    cv::INTER_AREA);
+        // Whether the photo has colour of its own: the average distance of its pixels from
+        // grey, in Lab units.
+        cv::Mat lab;
+        cv::cvtColor(small_, lab, cv::COLOR_BGR2Lab);
+        std::array<cv::Mat, 3> planes;
+        cv::split(lab, planes.data());
+        cv::Mat a, b;
+        planes[1].convertTo(a, CV_32F, 1, -128);
+        planes[2].convertTo(b, CV_32F, 1, -128);
+        cv::Mat chroma;
+        cv::magnitude(a, b, chroma);
+        colourful_ = cv::mean(chroma)[0] > kColourfulPhoto;
     }
 
     struct Done {
@@ -691,7 +705,7 @@ class Painter {
         cv::cvtColor(patch, lab, cv::COLOR_BGR2Lab);
         cv::Scalar mean, spread;
         cv::meanStdDev(lab, mean, spread, rim);
-        return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 16;
+        return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 12;
     }
 
     // How far apart the colours around a thing in `from` and around the place `to` are
@@ -761,12 +775,18 @@ class Painter {
             cv::Mat a = p[1] - 128, b = p[2] - 128;
             p[1] = (a * cs - b * sn) * 1.15 + 128;
             p[2] = (a * sn + b * cs) * 1.15 + 128;
-        } else {
-            // A grey thing is given a colour.
+        } else if (colourful_) {
+            // A grey thing in a colourful photo is given a colour of modest strength.
             const double hue = rng_.unit() * 2 * CV_PI;
-            const double amount = 30 + 25 * strength;
+            const double amount = 24 + 16 * strength;
             p[1] += amount * std::cos(hue);
             p[2] += amount * std::sin(hue);
+        } else {
+            // In a grey photo a colour would look painted on: a grey thing turns lighter or
+            // darker instead, the way it leans away from the middle grey.
+            const double light = cv::mean(p[0], mask)[0];
+            const double shift = (45 + 30 * strength) * (light > 128 ? -1 : 1);
+            p[0] += shift;
         }
         cv::merge(p.data(), 3, labF);
         labF.convertTo(lab, CV_8UC3);
@@ -816,6 +836,7 @@ class Painter {
     std::vector<PhotoChange> kindOrder_;
     std::vector<Done> done_;
     cv::Rect currentWindow_; // the window tryKind is painting
+    bool colourful_ = true;
     std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
     std::array<int, 7> unpainted_{}, unseen_{};
 };
