@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -944,6 +945,68 @@ PhotoPuzzle makePhotoPuzzleFromFile(const QString& path, scenes::Level level, qu
         return puzzle;
     }
     return makePhotoPuzzle(decoded->image, level, seed);
+}
+
+PhotoPuzzle paintKeepingShape(const QImage& original, scenes::Level level, quint32 seed) {
+    if (original.isNull()) {
+        PhotoPuzzle refused;
+        refused.problem = PhotoProblem::Unreadable;
+        return refused;
+    }
+    const double shape = double(kCanvasWidthTwips) / kCanvasHeightTwips;
+    const int width = std::clamp(original.width(), canvasGrid().width(), kLargestBaseWidth);
+    const QSize stretched(width, int(std::lround(width / shape)));
+    PhotoPuzzle puzzle = paintDifferences(
+        original.scaled(stretched, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), level, seed);
+    if (puzzle.problem != PhotoProblem::None)
+        return puzzle;
+    const QImage painted = puzzle.altered;
+    puzzle.base = original.convertToFormat(QImage::Format_RGB32);
+    puzzle.altered = puzzle.base.copy();
+    QPainter p(&puzzle.altered);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const RegionTwips& box : puzzle.boxes) {
+        const QRectF share(box.left / kCanvasWidthTwips, box.top / kCanvasHeightTwips,
+                           box.width / kCanvasWidthTwips, box.height / kCanvasHeightTwips);
+        const auto pixels = [&](QSize size) {
+            const QRect r(QPoint(int(std::floor(share.left() * size.width())),
+                                 int(std::floor(share.top() * size.height()))),
+                          QPoint(int(std::ceil(share.right() * size.width())) - 1,
+                                 int(std::ceil(share.bottom() * size.height())) - 1));
+            return r & QRect(QPoint(0, 0), size);
+        };
+        const QRect from = pixels(painted.size());
+        const QRect to = pixels(puzzle.altered.size());
+        p.drawImage(to, painted.copy(from).scaled(to.size(), Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation));
+    }
+    p.end();
+    return puzzle;
+}
+
+PhotoPuzzle paintFileKeepingShape(const QString& path, scenes::Level level, quint32 seed) {
+    PhotoPuzzle puzzle;
+    if (path.isEmpty()) {
+        puzzle.problem = PhotoProblem::NotChosen;
+        return puzzle;
+    }
+    if (!QFileInfo(path).isFile()) {
+        puzzle.problem = PhotoProblem::Missing;
+        return puzzle;
+    }
+    const QSize natural = QImageReader(path).size();
+    QString why;
+    PictureFault fault = PictureFault::Unreadable;
+    const auto decoded =
+        decodeForPanel(path, natural.isValid() ? natural : QSize(1, 1), &why, &fault);
+    if (!decoded || !natural.isValid()) {
+        puzzle.problem =
+            fault == PictureFault::Missing ? PhotoProblem::Missing : PhotoProblem::Unreadable;
+        puzzle.fault = fault;
+        puzzle.why = why;
+        return puzzle;
+    }
+    return paintKeepingShape(decoded->image, level, seed);
 }
 
 QString checkPuzzle(const QImage& baseImage, const QImage& alteredImage,

@@ -46,6 +46,16 @@ PhotoPuzzle makePhotoPuzzle(const QImage& photo, scenes::Level level, quint32 se
 // problem (Missing, Unreadable with the fault and reason of decodeForPanel) and no pictures.
 PhotoPuzzle makePhotoPuzzleFromFile(const QString& path, scenes::Level level, quint32 seed);
 
+// For the maker: a puzzle whose pictures keep `original`'s own size and shape. The
+// differences are painted into the original stretched to the canvas shape (as the panels
+// show it) and laid back into a copy of the original, box by box; outside the boxes the
+// altered picture is the original pixel for pixel. The result's base is `original` (RGB32).
+PhotoPuzzle paintKeepingShape(const QImage& original, scenes::Level level, quint32 seed);
+
+// The photo at `path` decoded at its own size (after the picture checks), then as
+// paintKeepingShape; a file the checks refuse gives the problem as makePhotoPuzzleFromFile.
+PhotoPuzzle paintFileKeepingShape(const QString& path, scenes::Level level, quint32 seed);
+
 // The fairness checks a puzzle must pass, on pictures of the same size as given (in memory
 // or after a JPEG round trip, with `noise` the largest channel difference outside the boxes
 // that counts as noise, 0..255): at the panel size (449 x 457) each box has at least 30

@@ -6,9 +6,13 @@
 #include "pictures/picturefile.h"
 #include "store/setwriter.h"
 
+#include "scenes/generator.h"
+
 #include <QImage>
 #include <QString>
+#include <QtPlugin>
 
+#include <optional>
 #include <vector>
 
 namespace kv {
@@ -36,4 +40,27 @@ struct PhotoPuzzle {
     std::vector<PhotoChange> changes; // the kind of change in each box
 };
 
+// What the photo painter plugin offers: the maker window reaches the painter through it, so
+// that the program starts without OpenCV.
+class PhotoPainterPlugin {
+  public:
+    virtual ~PhotoPainterPlugin() = default;
+    // As photo::paintFileKeepingShape (photo/photopuzzle.h).
+    virtual PhotoPuzzle paintKeepingShape(const QString& path, scenes::Level level,
+                                          quint32 seed) = 0;
+};
+
+// Loads the photo painter plugin (the first time; it stays loaded) and paints a puzzle into
+// the photo at `path` keeping its size and shape. nullopt, with the reason in `error`, when
+// the plugin is missing or cannot be loaded.
+std::optional<PhotoPuzzle> paintPhotoWithPlugin(const QString& path, scenes::Level level,
+                                                quint32 seed, QString& error);
+
+// `altered` with the change in `box` (canvas twips) taken back: the pixels under the box
+// (rounded outward) copied from `base`, a picture of the same size.
+QImage withoutChange(const QImage& altered, const QImage& base, const RegionTwips& box);
+
 } // namespace kv
+
+#define KV_PHOTOPAINTERPLUGIN_IID "io.github.kelvadore.PhotoPainterPlugin/1"
+Q_DECLARE_INTERFACE(kv::PhotoPainterPlugin, KV_PHOTOPAINTERPLUGIN_IID)
