@@ -36,8 +36,7 @@ class MessageRecorder {
         previous_ = kv::setMessageHandler([this](QWidget*, const QString& text,
                                                  const QString& title, kv::MessageButtons buttons) {
             messages.push_back({text, title, buttons});
-            return buttons == kv::MessageButtons::YesNo ? kv::MessageAnswer::Yes
-                                                        : kv::MessageAnswer::Ok;
+            return buttons == kv::MessageButtons::YesNo ? yesNoAnswer : kv::MessageAnswer::Ok;
         });
     }
     ~MessageRecorder() { kv::setMessageHandler(previous_); }
@@ -45,6 +44,8 @@ class MessageRecorder {
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
     std::vector<Message> messages;
+    // How Yes/No questions are answered.
+    kv::MessageAnswer yesNoAnswer = kv::MessageAnswer::Yes;
 
   private:
     kv::MessageHandler previous_;
