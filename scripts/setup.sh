@@ -11,7 +11,8 @@ packages=(
     qt6-multimedia-dev
     qt6-translations-l10n qt6-gtk-platformtheme qt6-qpa-plugins qt6-wayland
     libbenchmark-dev
-    libopencv-core-dev libopencv-imgproc-dev
+    libopencv-core-dev libopencv-imgproc-dev libopencv-photo-dev
+    opencv-doc
     clang libclang-rt-14-dev
     fonts-wqy-microhei
     xvfb xauth xdotool x11-utils appstream desktop-file-utils imagemagick python3

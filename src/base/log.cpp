@@ -10,6 +10,7 @@ Q_LOGGING_CATEGORY(lcPlugins, "kelvadore.plugins", QtCriticalMsg)
 Q_LOGGING_CATEGORY(lcGame, "kelvadore.game", QtCriticalMsg)
 Q_LOGGING_CATEGORY(lcMaker, "kelvadore.maker", QtCriticalMsg)
 Q_LOGGING_CATEGORY(lcScenes, "kelvadore.scenes", QtCriticalMsg)
+Q_LOGGING_CATEGORY(lcPhoto, "kelvadore.photo", QtCriticalMsg)
 Q_LOGGING_CATEGORY(lcSettings, "kelvadore.settings", QtCriticalMsg)
 
 } // namespace kv

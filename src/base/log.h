@@ -17,6 +17,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlugins)  // kelvadore.plugins: loading the plugins
 Q_DECLARE_LOGGING_CATEGORY(lcGame)     // kelvadore.game: preparing and playing a game
 Q_DECLARE_LOGGING_CATEGORY(lcMaker)    // kelvadore.maker: making a set
 Q_DECLARE_LOGGING_CATEGORY(lcScenes)   // kelvadore.scenes: drawn scenes
+Q_DECLARE_LOGGING_CATEGORY(lcPhoto)    // kelvadore.photo: puzzles painted into photos
 Q_DECLARE_LOGGING_CATEGORY(lcSettings) // kelvadore.settings: preferences and best times
 
 } // namespace kv

@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "pictures/picturefile.h"
+#include "plugins/photopainter.h"
 #include "store/setwriter.h"
 
 #include <QImage>

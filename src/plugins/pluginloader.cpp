@@ -23,6 +23,8 @@ const char* kindName(PluginKind kind) {
         return "advertisement browser";
     case PluginKind::Finder:
         return "difference finder";
+    case PluginKind::PhotoPainter:
+        return "photo painter";
     }
     return "unknown";
 }
@@ -38,6 +40,8 @@ QString pluginFileName(PluginKind kind) {
         return QStringLiteral(KV_PLUGIN_FILE_ADBROWSER);
     case PluginKind::Finder:
         return QStringLiteral(KV_PLUGIN_FILE_FINDER);
+    case PluginKind::PhotoPainter:
+        return QStringLiteral(KV_PLUGIN_FILE_PHOTO);
     }
     return {};
 }

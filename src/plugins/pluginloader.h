@@ -11,9 +11,10 @@
 namespace kv {
 
 enum class PluginKind {
-    Sounds,    // the game's sounds (plugins/soundplayer.h)
-    AdBrowser, // the advertisement strip's browser (plugins/adbrowser.h)
-    Finder,    // the difference finder (plugins/differencefinder.h)
+    Sounds,       // the game's sounds (plugins/soundplayer.h)
+    AdBrowser,    // the advertisement strip's browser (plugins/adbrowser.h)
+    Finder,       // the difference finder (plugins/differencefinder.h)
+    PhotoPainter, // painting a puzzle into a photo (plugins/photopainter.h)
 };
 
 // The plugin's file name, for example "kelvadore-sounds.so".

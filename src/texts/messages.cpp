@@ -153,6 +153,23 @@ QString pictureFaultText(PictureFault fault, const QString& why) {
     return QStringLiteral("它") + why;
 }
 
+QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path) {
+    switch (puzzle.problem) {
+    case PhotoProblem::NotChosen:
+        return QStringLiteral("还没有选择照片。");
+    case PhotoProblem::Missing:
+        return QStringLiteral("找不到照片:") + kLineBreak + native(path);
+    case PhotoProblem::Unreadable:
+        return QStringLiteral("照片无法打开,%1:").arg(pictureFaultText(puzzle.fault, puzzle.why)) +
+               kLineBreak + native(path);
+    case PhotoProblem::TooPlain:
+        return QStringLiteral("这张照片内容太少，无法公平地制作找茬图，请换一张内容丰富的照片。");
+    case PhotoProblem::None:
+        break;
+    }
+    return {};
+}
+
 MakeMessage makeFailureMessage(const Failure<MakeProblem>& failure) {
     // Too few boxes is the one refusal whose box has no title.
     return {makeProblemText(failure),

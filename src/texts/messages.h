@@ -5,6 +5,7 @@
 
 #include "game/gamesetup.h"
 #include "maker/makeset.h"
+#include "plugins/photopainter.h"
 #include "store/setwriter.h"
 
 #include <QString>
@@ -20,6 +21,10 @@ QString setNameMessage(SetNameProblem problem);
 // How the maker words a picture it can't use, after "这个图片无法打开,": `why` is the reason
 // decodeForPanel gave for `fault`.
 QString pictureFaultText(PictureFault fault, const QString& why);
+
+// Why no puzzle could be made from the photo at `path`, as a sentence for the user
+// (`puzzle.problem` is not None).
+QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path);
 
 // The message box the maker shows for a refused or failed save.
 struct MakeMessage {

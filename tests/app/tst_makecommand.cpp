@@ -6,11 +6,13 @@
 #include "store/profile.h"
 #include "store/puzzlestore.h"
 
+#include "picturepairs.h"
+#include "richphotos.h"
 #include "setfixture.h"
 #include "testfiles.h"
-#include "picturepairs.h"
 #include "testmain.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -59,6 +61,58 @@ class TestMakeCommand : public QObject {
         QVERIFY(kvtest::writeAll(path("damaged.jpg"), "not a picture at all"));
         QVERIFY(kvtest::writeJpeg(path("wide.jpg"), {900, 914}, Qt::white));
         QVERIFY(kvtest::writeAll(path("a-file"), "a file, not a folder"));
+        QVERIFY(kvtest::richPhoto({2000, 1500}, 8).save(path("rich.jpg"), "JPEG", 90));
+        QVERIFY(kvtest::plainWall({2000, 1500}, 9).save(path("wall.jpg"), "JPEG", 90));
+    }
+
+    // One photo: the differences painted in, as many boxes as the level asks for printed,
+    // and the set saved (the photo's middle and the painted copy); a dry run saves nothing.
+    void fromPhoto_data() {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<int>("fewest");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<bool>("dryRun");
+        QTest::newRow("easy") << QStringLiteral("简单") << 10 << 12 << false;
+        QTest::newRow("normal, by default") << QString() << 12 << 14 << false;
+        QTest::newRow("hard, dry run") << QStringLiteral("困难") << 14 << 16 << true;
+    }
+    void fromPhoto() {
+        QFETCH(QString, level);
+        QFETCH(int, fewest);
+        QFETCH(int, most);
+        QFETCH(bool, dryRun);
+        QTemporaryDir store;
+        QStringList args{QStringLiteral("--store"), store.path(), QStringLiteral("--seed"),
+                         QStringLiteral("5")};
+        if (!level.isEmpty())
+            args << QStringLiteral("--level") << level;
+        if (dryRun)
+            args << QStringLiteral("--dry-run");
+        args << QStringLiteral("夏天") << path("rich.jpg");
+        const Run r = run(args);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= fewest && lines.size() <= most, qPrintable(r.out));
+        const QRegularExpression box(QStringLiteral("^\\d+,\\d+,\\d+,\\d+$"));
+        for (const QString& line : lines)
+            QVERIFY2(box.match(line).hasMatch(), qPrintable(line));
+        if (dryRun) {
+            QCOMPARE(kvtest::filesIn(store.path()), QStringList());
+            return;
+        }
+        const kv::PuzzleSet set = kv::puzzleSet(store.path(), QStringLiteral("夏天"));
+        QCOMPARE(kvtest::filesIn(store.path()).size(), 3);
+        const QImage base(set.basePath), altered(set.alteredPath);
+        QCOMPARE(base.size(), QSize(1474, 1500)); // the middle of the 2000 x 1500 photo
+        QCOMPARE(altered.size(), base.size());
+        QVERIFY(kvtest::readAll(set.basePath) != kvtest::readAll(set.alteredPath));
+        // The same photo, level and seed paint the same set again.
+        QTemporaryDir second;
+        args[1] = second.path();
+        QCOMPARE(run(args).out, r.out);
+        QCOMPARE(kvtest::readAll(kv::puzzleSet(second.path(), QStringLiteral("夏天")).alteredPath),
+                 kvtest::readAll(set.alteredPath));
     }
 
     void saves_data() {
@@ -103,6 +157,8 @@ class TestMakeCommand : public QObject {
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains(QStringLiteral("kelvadore-make [--store")));
         QVERIFY(r.out.contains(QStringLiteral("--dry-run")));
+        QVERIFY(r.out.contains(QStringLiteral("--level 难度")));
+        QVERIFY(r.out.contains(QStringLiteral("--seed 数字")));
         QCOMPARE(r.err, QString());
     }
 
@@ -124,7 +180,21 @@ class TestMakeCommand : public QObject {
             << QStringList{"set", base, path("damaged.jpg")} << "找茬图片";
         QTest::newRow("sizes differ")
             << QStringList{"set", base, path("wide.jpg")} << "大小必须一样";
-        QTest::newRow("two arguments") << QStringList{"set", base} << "需要三个参数";
+        QTest::newRow("one argument") << QStringList{"set"} << "需要三个参数";
+        QTest::newRow("plain photo")
+            << QStringList{"set", path("wall.jpg")}
+            << "这张照片内容太少，无法公平地制作找茬图，请换一张内容丰富的照片。";
+        QTest::newRow("plain photo, hard")
+            << QStringList{"--level", "困难", "set", path("wall.jpg")} << "这张照片内容太少";
+        QTest::newRow("photo missing") << QStringList{"set", path("gone.jpg")} << "找不到照片";
+        QTest::newRow("photo unreadable")
+            << QStringList{"set", path("damaged.jpg")} << "照片无法打开";
+        QTest::newRow("unknown level")
+            << QStringList{"--level", "极难", "set", path("rich.jpg")} << "--level";
+        QTest::newRow("seed not a number")
+            << QStringList{"--seed", "-1", "set", path("rich.jpg")} << "--seed";
+        QTest::newRow("level with a pair")
+            << QStringList{"--level", "简单", "set", base, altered} << "只用于一张照片";
         QTest::newRow("unknown option") << QStringList{"--fast", "set", base, altered} << "fast";
     }
     void refuses() {

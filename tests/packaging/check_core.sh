@@ -17,7 +17,8 @@ core_files=()
 while IFS= read -r -d '' file; do
     core_files+=("$file")
 done < <(find "$root/src/base" "$root/src/store" "$root/src/pictures" "$root/src/scenes" \
-    "$root/src/game" "$root/src/maker" "$root/src/texts" "$root/src/plugins" -maxdepth 1 \
+    "$root/src/game" "$root/src/maker" "$root/src/photo" "$root/src/texts" "$root/src/plugins" \
+    -maxdepth 1 \
     -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 [ ${#core_files[@]} -gt 20 ] || fail "found only ${#core_files[@]} core files under $root/src"
 

@@ -32,6 +32,7 @@ expect=(
     /usr/lib/kelvadore/kelvadore
     /usr/lib/kelvadore/kelvadore-sounds.so
     /usr/lib/kelvadore/kelvadore-finder.so
+    /usr/lib/kelvadore/kelvadore-photo.so
     /usr/share/applications/$id.desktop
     /usr/share/metainfo/$id.metainfo.xml
     /usr/share/icons/hicolor/48x48/apps/$id.png

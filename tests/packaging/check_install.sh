@@ -22,9 +22,9 @@ app="$prefix/lib/kelvadore"
 if ldd "$app/kelvadore" | grep -q 'not found'; then
     fail "the installed program misses libraries"
 fi
-# The plugins beside the program, where it looks for them: the sounds, the finder and,
-# when it was built, the strip's browser.
-plugins=(kelvadore-sounds.so kelvadore-finder.so)
+# The plugins beside the program, where it looks for them: the sounds, the finder, the photo
+# painter and, when it was built, the strip's browser.
+plugins=(kelvadore-sounds.so kelvadore-finder.so kelvadore-photo.so)
 [ -f "$build/bin/kelvadore-adstrip.so" ] && plugins+=(kelvadore-adstrip.so)
 for plugin in "${plugins[@]}"; do
     [ -f "$app/$plugin" ] || fail "no $plugin in $app"

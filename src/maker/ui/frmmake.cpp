@@ -5,6 +5,7 @@
 #include "maker/makeset.h"
 #include "pictures/picturefile.h"
 #include "plugins/differencefinder.h"
+#include "plugins/photopainter.h"
 #include "store/canvas.h"
 #include "widgets/fittext.h"
 #include "widgets/picturepanel.h"
@@ -237,6 +238,12 @@ void frmMake::cmdOpen1_Click() {
         return;
     state_.basePath = path;
     img1->setPixmap(QPixmap::fromImage(picture));
+    if (!painted_.isNull()) {
+        // The picture painted from the earlier base picture no longer belongs to it.
+        painted_ = paintedBase_ = QImage();
+        state_.alteredPath.clear();
+        Pic1->clearPicture();
+    }
     clearBoxes();
 }
 
@@ -246,6 +253,7 @@ void frmMake::cmdOpen2_Click() {
     if (!openPicture(path, picture))
         return;
     state_.alteredPath = path;
+    painted_ = paintedBase_ = QImage();
     Pic1->clearPicture();
     Pic1->paintPicture(picture);
     clearBoxes();
@@ -253,6 +261,15 @@ void frmMake::cmdOpen2_Click() {
 }
 
 void frmMake::cmdAuto_Click() {
+    // Only the base picture: the program may paint the differences itself.
+    if (!state_.basePath.isEmpty() && state_.alteredPath.isEmpty() &&
+        showMessage(this,
+                    QStringLiteral("还没有打开找茬图片。要让程序自己在原始图片里画出不同的地方,"
+                                   "做成找茬图片吗?"),
+                    QStringLiteral("提示"), MessageButtons::YesNo) == MessageAnswer::Yes) {
+        paintFromBase();
+        return;
+    }
     std::optional<PairDifferences> search;
     QString pluginError;
     {
@@ -290,6 +307,67 @@ void frmMake::cmdAuto_Click() {
                     QStringLiteral("提示"));
 }
 
+void frmMake::paintFromBase() {
+    std::optional<PhotoPuzzle> puzzle;
+    QString pluginError;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        puzzle =
+            paintPhotoWithPlugin(state_.basePath, scenes::Level::Normal, ++paintSeed_, pluginError);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (!puzzle) {
+        showMessage(
+            this,
+            QStringLiteral("这次安装缺少自动画出不同之处的组件,请点击\"打开找茬图片\"。\r\n") +
+                pluginError,
+            QStringLiteral("提示"));
+        return;
+    }
+    if (puzzle->problem != PhotoProblem::None) {
+        showMessage(this, photoProblemText(*puzzle, state_.basePath), QStringLiteral("提示"));
+        return;
+    }
+    paintedBase_ = std::move(puzzle->base);
+    painted_ = std::move(puzzle->altered);
+    if (!savePainted()) {
+        painted_ = paintedBase_ = QImage();
+        return;
+    }
+    showPainted();
+    clearBoxes();
+    drawing_.replace(puzzle->boxes);
+    for (const auto& [index, box] : drawing_.boxes()) {
+        shp1->create(index); // box 0 exists from the start
+        showBox(index, box);
+    }
+    state_.addMode = false;
+}
+
+bool frmMake::savePainted() {
+    if (!paintedFolder_)
+        paintedFolder_ = std::make_unique<QTemporaryDir>();
+    const QString path = paintedFolder_->filePath(QStringLiteral("painted-2.jpg"));
+    if (!paintedFolder_->isValid() || !painted_.save(path, "JPEG", scenes::kJpegQuality)) {
+        showMessage(this,
+                    QStringLiteral("无法保存画好的找茬图片:\r\n") + QDir::toNativeSeparators(path),
+                    QStringLiteral("提示"));
+        state_.alteredPath.clear();
+        return false;
+    }
+    state_.alteredPath = path;
+    return true;
+}
+
+void frmMake::showPainted() {
+    const qreal ratio = Pic1->devicePixelRatioF();
+    const auto shown = pictureForPanel(painted_, QSize(qRound(canvasSizePx().width() * ratio),
+                                                       qRound(canvasSizePx().height() * ratio)));
+    Pic1->clearPicture();
+    if (shown)
+        Pic1->paintPicture(shown->image);
+}
+
 void frmMake::cmdAdd_Click() {
     state_.addMode = true;
 }
@@ -321,9 +399,17 @@ void frmMake::showBox(int index, const RegionTwips& box) {
 void frmMake::onPress(Qt::MouseButton button, float x, float y) {
     if (button == Qt::RightButton) {
         // A right press on a box removes it; the later boxes move down one index.
+        const std::map<int, RegionTwips> before = drawing_.boxes();
         const std::optional<int> removed = drawing_.removeAt(x, y);
         if (!removed)
             return;
+        if (!painted_.isNull()) {
+            // A painted difference goes with its box: the altered picture takes back the
+            // base picture's pixels there.
+            painted_ = withoutChange(painted_, paintedBase_, before.at(*removed));
+            if (savePainted())
+                showPainted();
+        }
         for (const auto& [index, box] : drawing_.boxes())
             if (index >= *removed)
                 showBox(index, box);

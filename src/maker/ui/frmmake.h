@@ -7,6 +7,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #include <memory>
 
@@ -71,10 +74,25 @@ class frmMake : public QDialog {
     // Asks for a JPEG picture and loads it. Returns false, changing nothing, when the
     // user cancels or the picture can't be loaded (the user is told).
     bool openPicture(QString& path, QImage& picture);
+    // Paints the differences into the base picture through the photo painter plugin and
+    // shows the painted picture with its boxes, as if it had been opened and its boxes
+    // found. Tells the user when the plugin is missing or the photo is refused.
+    void paintFromBase();
+    // Writes the painted picture to the file that stands for the altered picture. False
+    // (the user told) when it can't be written.
+    bool savePainted();
+    // Shows the painted picture in the drawing area.
+    void showPainted();
 
     MakerState& state_;
     QString storeFolder_;
     BoxDrawing drawing_;
+    // A puzzle the program painted, at the base picture's own size: a right press on one of
+    // its boxes takes that change back. Null when the altered picture was opened.
+    QImage paintedBase_;
+    QImage painted_;
+    std::unique_ptr<QTemporaryDir> paintedFolder_;
+    quint32 paintSeed_ = 0;
 };
 
 } // namespace kv

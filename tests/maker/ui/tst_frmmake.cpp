@@ -11,6 +11,7 @@
 #include "hostilepictures.h"
 #include "makerfixture.h"
 #include "picturepairs.h"
+#include "richphotos.h"
 #include "setfixture.h"
 #include "testfiles.h"
 #include "testmain.h"
@@ -483,13 +484,103 @@ class TestFrmMake : public QObject {
             f.maker.cmdOpen1->click();
         }
         f.addBoxes(2);
+        // With the base picture alone the program offers to paint the differences; "否".
+        f.messages.yesNoAnswer = MessageAnswer::No;
         f.maker.cmdAuto->click();
-        QCOMPARE(f.messages.messages.size(), 1);
-        QCOMPARE(f.messages.messages[0].title, QStringLiteral("提示"));
-        QVERIFY2(f.messages.messages[0].text.contains(names),
-                 qPrintable(f.messages.messages[0].text));
+        QCOMPARE(f.messages.messages.size(), chooseBase ? 2 : 1);
+        if (chooseBase)
+            QCOMPARE(f.messages.messages[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(f.messages.messages.back().title, QStringLiteral("提示"));
+        QVERIFY2(f.messages.messages.back().text.contains(names),
+                 qPrintable(f.messages.messages.back().text));
         QCOMPARE(f.state.boxCount, 2);
         QCOMPARE(f.maker.shp1->count(), 2);
+    }
+
+    // With only the base picture, "自动找框" offers to paint the differences; "是" puts the
+    // painted picture, at the base picture's own size, in the drawing area with its boxes. A
+    // right press on a box takes that change back; "制作" saves the pair.
+    void paintsFromBaseThenRemoveOne() {
+        const QString photo = dir_.filePath("photo.jpg");
+        QVERIFY(kvtest::richPhoto({1400, 1000}, 3).save(photo, "JPEG", 92));
+        kvtest::OpenFileQueue files;
+        kvtest::MessageRecorder messages;
+        files.answers = {photo};
+        MakerState state;
+        frmMake maker(state, store_);
+        maker.cmdOpen1->click();
+        maker.cmdAuto->click();
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
+        QCOMPARE(messages.messages[0].buttons, MessageButtons::YesNo);
+        QVERIFY(!state.alteredPath.isEmpty());
+        const int count = state.boxCount;
+        QVERIFY2(count >= 12 && count <= 14, qPrintable(QString::number(count)));
+        QCOMPARE(maker.shp1->count(), count);
+        QVERIFY(!maker.shp1->at(count - 1)->isHidden());
+
+        const QImage original = QImage(photo).convertToFormat(QImage::Format_RGB32);
+        const QImage painted = QImage(state.alteredPath).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(painted.size(), original.size());
+        const std::vector<RegionTwips> boxes = maker.drawing().regions();
+        // The largest change under a box, in the pictures' own pixels.
+        const auto change = [&](const QImage& altered, const RegionTwips& box) {
+            const double sx = original.width() / 6735.0, sy = original.height() / 6855.0;
+            int largest = 0;
+            for (int y = int(box.top * sy) + 2; y < int((box.top + box.height) * sy) - 2; ++y)
+                for (int x = int(box.left * sx) + 2; x < int((box.left + box.width) * sx) - 2;
+                     ++x) {
+                    const QRgb a = original.pixel(x, y), b = altered.pixel(x, y);
+                    largest =
+                        std::max({largest, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            return largest;
+        };
+        QVERIFY(change(painted, boxes[2]) > 60);
+
+        const QPoint inside = QPoint(int(boxes[2].left + boxes[2].width / 2),
+                                     int(boxes[2].top + boxes[2].height / 2)) /
+                              kTwipsPerPixel;
+        kvtest::mouse(maker.Pic1->canvas(), QEvent::MouseButtonPress, inside, Qt::RightButton,
+                      Qt::RightButton);
+        kvtest::mouse(maker.Pic1->canvas(), QEvent::MouseButtonRelease, inside, Qt::RightButton,
+                      Qt::NoButton);
+        QCOMPARE(state.boxCount, count - 1);
+        const QImage takenBack = QImage(state.alteredPath).convertToFormat(QImage::Format_RGB32);
+        // Only recompression noise is left where the change was; the others stay.
+        QVERIFY2(change(takenBack, boxes[2]) < 30,
+                 qPrintable(QString::number(change(takenBack, boxes[2]))));
+        QVERIFY(change(takenBack, boxes[3]) > 40);
+
+        maker.txtName->setText("painted");
+        maker.cmdMake->click();
+        QCOMPARE(messages.messages.back().title, QStringLiteral("制作成功"));
+        const QString profile = QDir(store_).filePath("painted.dat");
+        QCOMPARE(ReadProfileValue("bmp", "num", "", profile), QString::number(count - 1));
+        QCOMPARE(kvtest::readAll(QDir(store_).filePath("painted-2.jpg")),
+                 kvtest::readAll(state.alteredPath));
+        QCOMPARE(kvtest::readAll(QDir(store_).filePath("painted-1.jpg")), kvtest::readAll(photo));
+    }
+
+    // A plain photo is refused with the reason; nothing is drawn and no altered picture chosen.
+    void paintingRefusesPlainPhoto() {
+        const QString wall = dir_.filePath("wall.jpg");
+        QVERIFY(kvtest::plainWall({1200, 900}, 4).save(wall, "JPEG", 92));
+        kvtest::OpenFileQueue files;
+        kvtest::MessageRecorder messages;
+        files.answers = {wall};
+        MakerState state;
+        frmMake maker(state, store_);
+        maker.cmdOpen1->click();
+        maker.cmdAuto->click();
+        QCOMPARE(messages.messages.size(), 2);
+        QCOMPARE(
+            messages.messages[1].text,
+            QStringLiteral("这张照片内容太少，无法公平地制作找茬图，请换一张内容丰富的照片。"));
+        QCOMPARE(messages.messages[1].title, QStringLiteral("提示"));
+        QCOMPARE(state.boxCount, 0);
+        QVERIFY(state.alteredPath.isEmpty());
     }
 
     // An installation without the finder plugin: the hint says so, the boxes stay.

@@ -53,6 +53,7 @@ class MessageRecorder {
     }
 
     QList<Message> messages;
+    // How Yes/No questions are answered.
     kv::MessageAnswer yesNoAnswer = kv::MessageAnswer::Yes;
 
   private:

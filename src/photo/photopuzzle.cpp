@@ -1,0 +1,1137 @@
+#include "photo/photopuzzle.h"
+
+#include "base/log.h"
+#include "maker/boxdrawing.h"
+#include "pictures/picturefile.h"
+#include "plugins/finder/finder.h"
+#include "store/canvas.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <random>
+
+#include <time.h>
+
+namespace kv::photo {
+
+namespace {
+
+// Everything is planned on the canvas grid (449 x 457 pixels, the panel size) and painted
+// at the base picture's own detail.
+QSize canvasGrid() {
+    return canvasSizePx();
+}
+
+// What a level asks of its differences. Sides and distances in canvas pixels.
+struct LevelRules {
+    int fewest;      // boxes at least
+    int most;        // boxes at most
+    int largestSide; // the windows a change is painted in
+    int smallestSide;
+    int visiblePixels; // canvas pixels that must change by more than kVisibleChange
+    double strength;   // 1 for strong changes; less for subtler ones
+};
+
+LevelRules rulesFor(scenes::Level level) {
+    switch (level) {
+    case scenes::Level::Easy:
+        return {10, 12, 84, 60, 150, 1.0};
+    case scenes::Level::Normal:
+        break;
+    case scenes::Level::Hard:
+        return {14, 16, 52, 36, 40, 0.65};
+    }
+    return {12, 14, 68, 46, 80, 0.85};
+}
+
+// A change counts as seen where a canvas pixel moves by more than this in some channel.
+constexpr int kVisibleChange = 40;
+// The fewest such pixels any box holds, whatever the level.
+constexpr int kFewestVisiblePixels = 30;
+// Canvas pixels that move by more than this belong to the change and lie inside its box.
+constexpr int kTouched = 8;
+// Room around a change inside its box, and between two boxes, in canvas pixels.
+constexpr int kBoxPadding = 2;
+constexpr int kWindowGap = 8;
+// Windows keep this far from the pressable area's edges (canvas pixels).
+constexpr int kEdgeMargin = 4;
+// A place stands out from its surroundings by this much (Lab, light or colour).
+constexpr float kStandsOut = 24.0f;
+// What recompression at the set's JPEG quality may leave outside the boxes (0..255, after
+// the check's 3 x 3 blur).
+constexpr int kJpegNoise = 14;
+// A copied thing's surroundings and those of the place it goes to, as a Lab distance: near
+// enough for a seamless clone, and too far for any copy.
+constexpr double kNearBackground = 30;
+constexpr double kFarBackground = 55;
+// A photo whose pixels lie on average this far from grey (Lab) has colour of its own.
+constexpr double kColourfulPhoto = 8;
+// How many windows are looked at, best first.
+constexpr size_t kWindowsTried = 300;
+// How many finder rounds may replace edits that the finder does not see as planned.
+constexpr int kFinderRounds = 4;
+
+// The processor time the process has spent, for the debug log of where the time goes (a
+// busy machine stretches wall-clock times past meaning).
+struct CpuTimer {
+    qint64 started = now();
+    static qint64 now() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    }
+    void start() { started = now(); }
+    qint64 elapsed() const { return now() - started; }
+    qint64 restart() {
+        const qint64 was = elapsed();
+        start();
+        return was;
+    }
+};
+
+struct Rng {
+    std::mt19937 engine;
+    explicit Rng(quint32 seed) : engine(seed) {}
+    // An integer in [low, high].
+    int between(int low, int high) { return low + int(engine() % quint32(high - low + 1)); }
+    double unit() { return double(engine()) / double(std::mt19937::max()); }
+};
+
+cv::Mat bgrOf(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                    size_t(rgb.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(wrapped, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+QImage imageOf(const cv::Mat& bgr) {
+    QImage rgb(bgr.cols, bgr.rows, QImage::Format_RGB888);
+    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, rgb.bits(), size_t(rgb.bytesPerLine()));
+    cv::cvtColor(bgr, wrapped, cv::COLOR_BGR2RGB);
+    return rgb.convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest change of any channel, per pixel.
+cv::Mat channelChange(const cv::Mat& a, const cv::Mat& b) {
+    cv::Mat diff;
+    cv::absdiff(a, b, diff);
+    std::array<cv::Mat, 3> planes;
+    cv::split(diff, planes.data());
+    cv::Mat largest;
+    cv::max(planes[0], planes[1], largest);
+    cv::max(largest, planes[2], largest);
+    return largest;
+}
+
+// Maps canvas pixels onto the picture's pixels and back.
+struct Grid {
+    double kx = 1, ky = 1;
+    cv::Size picture;
+    cv::Rect toPicture(const cv::Rect& canvas) const {
+        const int x0 = int(std::floor(canvas.x * kx)), y0 = int(std::floor(canvas.y * ky));
+        const int x1 = std::min(picture.width, int(std::ceil((canvas.x + canvas.width) * kx)));
+        const int y1 = std::min(picture.height, int(std::ceil((canvas.y + canvas.height) * ky)));
+        return cv::Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+};
+
+struct Window {
+    cv::Rect canvas; // canvas pixels
+    double score = 0;
+    cv::Mat thing; // the thing in it: a mask of the window's canvas pixels, 255 inside
+};
+
+// `mask` as one solid thing: holes filled. Empty when it is no compact thing (a sliver of an
+// edge, a stripe, a ragged spread of texture).
+cv::Mat solidThing(const cv::Mat& mask) {
+    std::vector<std::vector<cv::Point>> outline;
+    cv::findContours(mask.clone(), outline, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    if (outline.size() != 1)
+        return {};
+    cv::Mat solid(mask.size(), CV_8U, cv::Scalar(0));
+    cv::drawContours(solid, outline, -1, cv::Scalar(255), cv::FILLED);
+    const cv::Rect bounds = cv::boundingRect(solid);
+    if (std::min(bounds.width, bounds.height) * 3 < std::max(bounds.width, bounds.height))
+        return {};
+    std::vector<cv::Point> hull;
+    cv::convexHull(outline.front(), hull);
+    if (cv::countNonZero(solid) < 0.55 * cv::contourArea(hull))
+        return {};
+    return solid;
+}
+
+// Windows around the things of the picture, best first (the seed shuffles windows of about
+// equal worth): at three scales, the places whose colour or light stands out from their
+// surroundings (centre against surround, as the eye picks things out) and that are of a size
+// the level paints. Each window leaves room around its thing for a change to grow.
+std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng) {
+    cv::Mat lab;
+    cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
+    cv::Mat labF;
+    lab.convertTo(labF, CV_32FC3);
+    const QSize pressable = pressableSizePx();
+    const int largestWindow = rules.largestSide * 3 / 2;
+    const int smallestWindow = rules.smallestSide * 2 / 3;
+    std::vector<Window> windows;
+    for (const double sigma : {5.0, 10.0, 20.0}) {
+        // A wide blur is as good on a smaller copy and costs a fraction of the time.
+        const double shrink = sigma / 5.0;
+        cv::Mat reduced, surround;
+        cv::resize(labF, reduced, cv::Size(), 1.0 / shrink, 1.0 / shrink, cv::INTER_AREA);
+        cv::GaussianBlur(reduced, reduced, cv::Size(0, 0), sigma / shrink);
+        cv::resize(reduced, surround, labF.size(), 0, 0, cv::INTER_LINEAR);
+        cv::Mat away = labF - surround;
+        std::array<cv::Mat, 3> d;
+        cv::split(away, d.data());
+        cv::Mat colour = cv::abs(d[1]) + cv::abs(d[2]);
+        cv::Mat light = cv::abs(d[0]);
+        cv::Mat standsOut;
+        cv::max(colour, light, standsOut);
+        // A higher threshold parts things that touch.
+        for (const float level : {kStandsOut, 1.8f * kStandsOut}) {
+            cv::Mat mask = standsOut > level;
+            cv::morphologyEx(mask, mask, cv::MORPH_OPEN,
+                             cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+            cv::Mat labels, stats, centroids;
+            const int count =
+                cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+            for (int i = 1; i < count; ++i) {
+                const cv::Rect bounds(
+                    stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                    stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+                const int side = int(std::max(bounds.width, bounds.height) * 1.6) + 6;
+                if (side < smallestWindow || side > largestWindow)
+                    continue;
+                if (side > pressable.width() - 2 * kEdgeMargin)
+                    continue;
+                const int cx = bounds.x + bounds.width / 2, cy = bounds.y + bounds.height / 2;
+                const int x =
+                    std::clamp(cx - side / 2, kEdgeMargin, pressable.width() - kEdgeMargin - side);
+                const int y =
+                    std::clamp(cy - side / 2, kEdgeMargin, pressable.height() - kEdgeMargin - side);
+                const cv::Rect window(x, y, side, side);
+                cv::Mat piece = labels(window) == i;
+                cv::morphologyEx(piece, piece, cv::MORPH_CLOSE,
+                                 cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+                cv::Mat thing = solidThing(piece);
+                if (thing.empty())
+                    continue;
+                const double area = stats.at<int>(i, cv::CC_STAT_AREA);
+                const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
+                const double score = strength * std::sqrt(area) * (0.7 + 0.6 * rng.unit());
+                windows.push_back({window, score, thing});
+            }
+        }
+    }
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const Window& a, const Window& b) { return a.score > b.score; });
+    // The same thing seen at two scales gives one window.
+    std::vector<Window> distinct;
+    for (const Window& w : windows) {
+        bool seen = false;
+        for (const Window& d : distinct)
+            if ((w.canvas & d.canvas).area() > 0.6 * std::min(w.canvas.area(), d.canvas.area()))
+                seen = true;
+        if (!seen)
+            distinct.push_back(w);
+        if (distinct.size() >= kWindowsTried)
+            break;
+    }
+    return distinct;
+}
+
+cv::Rect inflated(const cv::Rect& r, int by) {
+    return cv::Rect(r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by);
+}
+
+// True when `mask` keeps at least `margin` pixels off the patch's sides.
+bool awayFromSides(const cv::Mat& mask, int margin) {
+    const cv::Rect r = cv::boundingRect(mask);
+    return !r.empty() && r.x >= margin && r.y >= margin && r.x + r.width <= mask.cols - margin &&
+           r.y + r.height <= mask.rows - margin;
+}
+
+// `source` laid into `target` (both the same size) under `mask` with no visible seam:
+// Poisson cloning, which keeps the source's detail and takes the target's light and colour
+// at the mask's edge.
+bool cloneInto(const cv::Mat& source, cv::Mat& target, const cv::Mat& mask, int flags) {
+    if (!awayFromSides(mask, 2))
+        return false;
+    const cv::Rect r = cv::boundingRect(mask);
+    const cv::Point centre(r.x + r.width / 2, r.y + r.height / 2);
+    cv::Mat result;
+    cv::seamlessClone(source, target, mask, centre, result, flags);
+    result.copyTo(target);
+    return true;
+}
+
+// A mask softened at its edge, as weights 0..1 (CV_32F).
+cv::Mat softened(const cv::Mat& mask, double sigma) {
+    cv::Mat weights;
+    mask.convertTo(weights, CV_32F, 1.0 / 255);
+    cv::GaussianBlur(weights, weights, cv::Size(0, 0), sigma);
+    return weights;
+}
+
+// out = weights * changed + (1 - weights) * target, in place on target.
+void blendInto(const cv::Mat& changed, cv::Mat& target, const cv::Mat& weights) {
+    cv::Mat a, b, w3;
+    changed.convertTo(a, CV_32FC3);
+    target.convertTo(b, CV_32FC3);
+    cv::merge(std::vector<cv::Mat>{weights, weights, weights}, w3);
+    cv::Mat out = a.mul(w3) + b.mul(cv::Scalar::all(1.0) - w3);
+    out.convertTo(target, CV_8UC3);
+}
+
+// The grain of a patch: the spread of its finest detail outside `hole`.
+double grainOf(const cv::Mat& patch, const cv::Mat& hole) {
+    cv::Mat grey, smooth, fine;
+    cv::cvtColor(patch, grey, cv::COLOR_BGR2GRAY);
+    grey.convertTo(grey, CV_32F);
+    cv::GaussianBlur(grey, smooth, cv::Size(0, 0), 1.0);
+    fine = grey - smooth;
+    cv::Scalar mean, spread;
+    cv::meanStdDev(fine, mean, spread, hole == 0);
+    return std::min(12.0, spread[0]);
+}
+
+class Painter {
+  public:
+    Painter(const cv::Mat& base, const LevelRules& rules, quint32 seed)
+        : base_(base), altered_(base.clone()), rules_(rules), rng_(seed ^ 0x9e3779b9u),
+          seed_(seed) {
+        grid_.picture = base.size();
+        grid_.kx = double(base.cols) / canvasGrid().width();
+        grid_.ky = double(base.rows) / canvasGrid().height();
+        cv::resize(base_, small_, cv::Size(canvasGrid().width(), canvasGrid().height()), 0, 0,
+                   cv::INTER_AREA);
+        // Whether the photo has colour of its own: the average distance of its pixels from
+        // grey, in Lab units.
+        cv::Mat lab;
+        cv::cvtColor(small_, lab, cv::COLOR_BGR2Lab);
+        std::array<cv::Mat, 3> planes;
+        cv::split(lab, planes.data());
+        cv::Mat a, b;
+        planes[1].convertTo(a, CV_32F, 1, -128);
+        planes[2].convertTo(b, CV_32F, 1, -128);
+        cv::Mat chroma;
+        cv::magnitude(a, b, chroma);
+        colourful_ = cv::mean(chroma)[0] > kColourfulPhoto;
+    }
+
+    struct Done {
+        cv::Rect window; // canvas pixels
+        cv::Rect box;    // canvas pixels
+        PhotoChange kind;
+    };
+
+    // Paints up to the level's number of differences. False when the picture has too little
+    // in it for the fewest the level needs.
+    bool paint() {
+        CpuTimer timer;
+        timer.start();
+        windows_ = thingWindows(small_, rules_, rng_);
+        qCDebug(lcPhoto) << "things found in" << timer.elapsed() << "ms";
+        const int wanted = rng_.between(rules_.fewest, rules_.most);
+        // The order kinds are tried in, shuffled by the seed; kinds used least go first.
+        kindOrder_ = {PhotoChange::Removed,  PhotoChange::Duplicated, PhotoChange::Recoloured,
+                      PhotoChange::Mirrored, PhotoChange::Turned,     PhotoChange::Resized,
+                      PhotoChange::Added};
+        std::shuffle(kindOrder_.begin(), kindOrder_.end(), rng_.engine);
+        fill(wanted);
+        for (int round = 0; round < kFinderRounds; ++round) {
+            if (int(done_.size()) < rules_.fewest)
+                return false;
+            if (dropUnseen() == 0) {
+                qCDebug(lcPhoto) << "kinds" << distinctKinds();
+                return distinctKinds() >= 5 || mixKinds();
+            }
+            fill(wanted);
+        }
+        return false;
+    }
+
+    const cv::Mat& altered() const { return altered_; }
+    const std::vector<Done>& done() const { return done_; }
+
+  private:
+    int distinctKinds() const {
+        std::array<bool, 7> seen{};
+        for (const Done& d : done_)
+            seen[size_t(d.kind)] = true;
+        return int(std::count(seen.begin(), seen.end(), true));
+    }
+
+    // Too few kinds: paints over the boxes of the commonest kinds with others. Returns
+    // whether the puzzle came out varied enough (and still seen as planned).
+    bool mixKinds() {
+        for (size_t i = 0; i < done_.size() && distinctKinds() < 5; ++i) {
+            std::array<int, 7> uses{};
+            for (const Done& d : done_)
+                ++uses[size_t(d.kind)];
+            if (uses[size_t(done_[i].kind)] < 2)
+                continue;
+            const Done old = done_[i];
+            restore(old.box);
+            done_.erase(done_.begin() + std::ptrdiff_t(i));
+            bool replaced = false;
+            for (PhotoChange kind : kindOrder_) {
+                if (uses[size_t(kind)] > 0)
+                    continue;
+                if (auto box = tryKind(kind, old.window)) {
+                    done_.insert(done_.begin() + std::ptrdiff_t(i), {old.window, *box, kind});
+                    replaced = true;
+                    break;
+                }
+            }
+            if (!replaced) {
+                const auto box = tryKind(old.kind, old.window);
+                if (box)
+                    done_.insert(done_.begin() + std::ptrdiff_t(i), {old.window, *box, old.kind});
+            }
+        }
+        return distinctKinds() >= 5 && int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
+    }
+
+    bool isFree(const cv::Rect& window) const {
+        for (const Done& d : done_)
+            if ((inflated(d.box, kWindowGap) & window).area() > 0)
+                return false;
+        for (const cv::Rect& r : refused_)
+            if (r == window)
+                return false;
+        return true;
+    }
+
+    // Takes further windows until `wanted` differences are painted or the windows run out.
+    void fill(int wanted) {
+        CpuTimer timer;
+        timer.start();
+        for (size_t i = 0; i < windows_.size() && int(done_.size()) < wanted; ++i) {
+            const cv::Rect window = windows_[i].canvas;
+            if (!isFree(window))
+                continue;
+            std::array<int, 7> uses{};
+            for (const Done& d : done_)
+                ++uses[size_t(d.kind)];
+            std::vector<PhotoChange> kinds = kindOrder_;
+            std::stable_sort(kinds.begin(), kinds.end(), [&](PhotoChange a, PhotoChange b) {
+                return uses[size_t(a)] < uses[size_t(b)];
+            });
+            bool painted = false;
+            for (PhotoChange kind : kinds) {
+                if (auto box = tryKind(kind, window)) {
+                    done_.push_back({window, *box, kind});
+                    painted = true;
+                    break;
+                }
+            }
+            if (!painted)
+                refused_.push_back(window);
+        }
+        qCDebug(lcPhoto) << "unpainted" << QList<int>(unpainted_.begin(), unpainted_.end())
+                         << "unseen" << QList<int>(unseen_.begin(), unseen_.end());
+        qCDebug(lcPhoto) << "filled in" << timer.elapsed() << "ms";
+        qCDebug(lcPhoto) << "windows" << windows_.size() << "painted" << done_.size() << "refused"
+                         << refused_.size() << "things" << things_.size();
+    }
+
+    // Runs the difference finder over the pictures as the game compares them and takes
+    // back every change it does not see as exactly one box of its own. Returns how many
+    // were taken back.
+    int dropUnseen() {
+        cv::Mat baseWork, alteredWork;
+        const cv::Size working(workingSize().width(), workingSize().height());
+        cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
+        cv::resize(altered_, alteredWork, working, 0, 0, cv::INTER_AREA);
+        CpuTimer timer;
+        timer.start();
+        const std::vector<RegionTwips> found =
+            findDifferences(imageOf(baseWork), imageOf(alteredWork));
+        qCDebug(lcPhoto) << "finder" << timer.elapsed() << "ms";
+        std::vector<int> hits(done_.size(), 0);
+        std::vector<bool> bad(done_.size(), false);
+        for (const RegionTwips& f : found) {
+            const cv::Rect r(int(f.left / kTwipsPerPixel), int(f.top / kTwipsPerPixel),
+                             int(f.width / kTwipsPerPixel), int(f.height / kTwipsPerPixel));
+            std::vector<size_t> over;
+            for (size_t i = 0; i < done_.size(); ++i)
+                if ((r & done_[i].box).area() > 0)
+                    over.push_back(i);
+            if (over.empty()) {
+                // A change nobody planned: the window it came from is taken back.
+                for (size_t i = 0; i < done_.size(); ++i)
+                    if ((r & inflated(done_[i].window, kWindowGap)).area() > 0)
+                        bad[i] = true;
+            }
+            for (size_t i : over) {
+                ++hits[i];
+                if (over.size() > 1)
+                    bad[i] = true;
+            }
+        }
+        int dropped = 0;
+        qCDebug(lcPhoto) << "finder found" << found.size() << "for" << done_.size();
+        for (size_t i = done_.size(); i-- > 0;) {
+            if (hits[i] == 1 && !bad[i])
+                continue;
+            restore(done_[i].box);
+            refused_.push_back(done_[i].window);
+            done_.erase(done_.begin() + std::ptrdiff_t(i));
+            ++dropped;
+        }
+        return dropped;
+    }
+
+    // Takes a change back: its box (canvas pixels) gets the base picture's pixels again.
+    void restore(const cv::Rect& box) {
+        const cv::Rect r = grid_.toPicture(box);
+        base_(r).copyTo(altered_(r));
+    }
+
+    // A window's thing, found in the base picture on the canvas grid and scaled to the
+    // window's picture pixels with a smooth outline; remembered by window.
+    std::optional<cv::Mat> thingIn(const cv::Rect& window) {
+        const std::array<int, 3> key{window.x, window.y, window.width};
+        if (const auto known = things_.find(key); known != things_.end())
+            return known->second;
+        std::optional<cv::Mat> thing;
+        for (const Window& w : windows_)
+            if (w.canvas == window)
+                thing = w.thing;
+        if (thing) {
+            cv::Mat large;
+            cv::resize(*thing, large, grid_.toPicture(window).size(), 0, 0, cv::INTER_LINEAR);
+            cv::GaussianBlur(large, large, cv::Size(0, 0), std::max(0.5, grid_.kx * 0.5));
+            cv::threshold(large, large, 127, 255, cv::THRESH_BINARY);
+            thing = large;
+        }
+        things_.emplace(key, thing);
+        return thing;
+    }
+
+    // Another window of about the same side whose thing can be copied, away from `window`.
+    std::optional<std::pair<cv::Rect, cv::Mat>> sourceFor(const cv::Rect& window, double shrink) {
+        const int tries = 24;
+        const int start = rng_.between(0, std::max(0, int(windows_.size()) - 1));
+        for (int t = 0; t < tries && !windows_.empty(); ++t) {
+            const cv::Rect other = windows_[size_t(start + t * 7) % windows_.size()].canvas;
+            if (std::abs(other.width - int(window.width * shrink)) > window.width / 3)
+                continue;
+            if ((inflated(other, kWindowGap) & window).area() > 0)
+                continue;
+            if (auto mask = thingIn(other))
+                return std::pair(grid_.toPicture(other), *mask);
+        }
+        return std::nullopt;
+    }
+
+    // Paints one change of `kind` in `window`, then checks it on the canvas grid. Returns
+    // the change's box (canvas pixels), or nullopt with the window put back as it was.
+    std::optional<cv::Rect> tryKind(PhotoChange kind, const cv::Rect& window) {
+        const cv::Rect area = grid_.toPicture(window);
+        const cv::Mat original = base_(area);
+        // Painted on a copy of the base picture: only the pixels this change alters go into
+        // the altered picture, so that windows may overlap where no change lies.
+        cv::Mat changed = original.clone();
+        currentWindow_ = window;
+        bool painted = false;
+        try {
+            painted = paintKind(kind, original, changed);
+        } catch (const cv::Exception& e) {
+            qCDebug(lcPhoto) << "a change could not be painted:" << e.what();
+            painted = false;
+        }
+        if (!painted) {
+            ++unpainted_[size_t(kind)];
+            return std::nullopt;
+        }
+        const auto box = checkedBox(window, original, changed);
+        if (!box) {
+            ++unseen_[size_t(kind)];
+            return std::nullopt;
+        }
+        changed.copyTo(altered_(area), channelChange(original, changed) > 0);
+        return box;
+    }
+
+    // The feather of a pasted thing's edge, in picture pixels: about half a canvas pixel.
+    double feather() const { return std::max(0.7, grid_.kx * 0.45); }
+
+    bool paintKind(PhotoChange kind, const cv::Mat& original, cv::Mat& patch) {
+        const double s = rules_.strength;
+        switch (kind) {
+        case PhotoChange::Removed: {
+            const auto thing = thingIn(currentWindow_);
+            if (!thing || !evenRim(original, *thing))
+                return false;
+            cv::Mat filled;
+            if (!cutOut(original, *thing, filled))
+                return false;
+            filled.copyTo(patch);
+            return true;
+        }
+        case PhotoChange::Duplicated:
+        case PhotoChange::Added: {
+            const bool added = kind == PhotoChange::Added;
+            const auto source = sourceFor(currentWindow_, added ? 0.7 : 1.0);
+            if (!source)
+                return false;
+            cv::Mat from, mask;
+            cv::resize(base_(source->first), from, patch.size(), 0, 0, cv::INTER_AREA);
+            cv::resize(source->second, mask, patch.size(), 0, 0, cv::INTER_LINEAR);
+            cv::threshold(mask, mask, 127, 255, cv::THRESH_BINARY);
+            // The copy goes about the middle of the window, an added detail smaller and off
+            // the middle.
+            const cv::Moments m = cv::moments(mask, true);
+            if (m.m00 <= 0)
+                return false;
+            const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
+            cv::Mat move = cv::getRotationMatrix2D(c, 0, added ? 0.7 : 1.0);
+            const double spread = added ? 0.12 : 0.06;
+            move.at<double>(0, 2) +=
+                patch.cols / 2.0 - c.x + (rng_.unit() - 0.5) * patch.cols * spread;
+            move.at<double>(1, 2) +=
+                patch.rows / 2.0 - c.y + (rng_.unit() - 0.5) * patch.rows * spread;
+            cv::Mat movedFrom, movedMask;
+            cv::warpAffine(from, movedFrom, move, patch.size(), cv::INTER_LINEAR,
+                           cv::BORDER_REFLECT);
+            cv::warpAffine(mask, movedMask, move, patch.size(), cv::INTER_LINEAR);
+            cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
+            if (!awayFromSides(movedMask, 3))
+                return false;
+            // On a background like the one it came from, the copy is cloned in seamlessly
+            // (its rim takes this place's light); elsewhere it is laid on as it is, with a
+            // soft edge, so that it keeps its own colours.
+            // A thing from a wholly different background would look cut out: not taken.
+            const double apart = rimDistance(from, mask, original, movedMask);
+            if (apart > kFarBackground)
+                return false;
+            if (!added && apart < kNearBackground) {
+                cv::Mat wider;
+                cv::dilate(movedMask, wider, round(5));
+                return cloneInto(movedFrom, patch, wider, cv::NORMAL_CLONE);
+            }
+            paste(movedFrom, movedMask, patch);
+            return true;
+        }
+        case PhotoChange::Recoloured: {
+            const auto thing = thingIn(currentWindow_);
+            return thing && recolour(original, patch, *thing, s);
+        }
+        case PhotoChange::Mirrored:
+        case PhotoChange::Turned:
+        case PhotoChange::Resized: {
+            const auto thing = thingIn(currentWindow_);
+            if (!thing)
+                return false;
+            const cv::Moments m = cv::moments(*thing, true);
+            const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
+            cv::Mat move;
+            bool covers = false; // the moved thing covers the place of the original
+            if (kind == PhotoChange::Mirrored) {
+                const cv::Rect r = cv::boundingRect(*thing);
+                move = (cv::Mat_<double>(2, 3) << -1, 0, 2 * r.x + r.width - 1, 0, 1, 0);
+            } else if (kind == PhotoChange::Turned) {
+                const double angles[] = {180, 90, -90};
+                move = cv::getRotationMatrix2D(c, angles[rng_.between(0, 2)], 1.0);
+            } else {
+                const bool shrink = evenRim(original, *thing) && rng_.unit() < 0.5;
+                move = cv::getRotationMatrix2D(c, 0, shrink ? 1.0 - 0.3 * s : 1.0 + 0.45 * s);
+                covers = !shrink;
+            }
+            cv::Mat moved, movedMask;
+            cv::warpAffine(original, moved, move, patch.size(), cv::INTER_LINEAR,
+                           cv::BORDER_REFLECT);
+            cv::warpAffine(*thing, movedMask, move, patch.size(), cv::INTER_LINEAR);
+            cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
+            if (!awayFromSides(movedMask, 3))
+                return false;
+            // The thing is lifted off (its place filled from its surroundings) and laid back
+            // mirrored, turned or resized.
+            cv::Mat result = original.clone();
+            if (!covers) {
+                cv::Mat uncovered = *thing & ~movedMask;
+                if (cv::countNonZero(uncovered) > 0 && !cutOut(original, *thing, result))
+                    return false;
+            }
+            paste(moved, movedMask, result);
+            result.copyTo(patch);
+            return true;
+        }
+        }
+        return false;
+    }
+
+    static cv::Mat round(int side) {
+        return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(side, side));
+    }
+
+    // Lays `from` over `target` under `mask`, with a soft edge.
+    void paste(const cv::Mat& from, const cv::Mat& mask, cv::Mat& target) const {
+        blendInto(from, target, softened(mask, feather()));
+    }
+
+    // The ring just outside a thing.
+    static cv::Mat rimOf(const cv::Mat& mask, int width) {
+        cv::Mat wider;
+        cv::dilate(mask, wider, round(2 * width + 1));
+        return wider & ~mask;
+    }
+
+    // Whether what surrounds a thing is even enough to fill its place from: the surroundings
+    // vary little in colour and light.
+    static bool evenRim(const cv::Mat& patch, const cv::Mat& thing) {
+        cv::Mat hole;
+        cv::dilate(thing, hole, round(std::max(3, patch.cols / 28) | 1));
+        const cv::Mat rim = rimOf(hole, std::max(2, patch.cols / 30));
+        if (cv::countNonZero(rim) < 20)
+            return false;
+        cv::Mat lab;
+        cv::cvtColor(patch, lab, cv::COLOR_BGR2Lab);
+        cv::Scalar mean, spread;
+        cv::meanStdDev(lab, mean, spread, rim);
+        return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 12;
+    }
+
+    // How far apart the colours around a thing in `from` and around the place `to` are
+    // (Lab distance of the rims' average colours).
+    static double rimDistance(const cv::Mat& from, const cv::Mat& fromMask, const cv::Mat& to,
+                              const cv::Mat& toMask) {
+        const int width = std::max(2, from.cols / 30);
+        cv::Mat a, b;
+        cv::cvtColor(from, a, cv::COLOR_BGR2Lab);
+        cv::cvtColor(to, b, cv::COLOR_BGR2Lab);
+        const cv::Scalar ma = cv::mean(a, rimOf(fromMask, width));
+        const cv::Scalar mb = cv::mean(b, rimOf(toMask, width));
+        return std::sqrt((ma[0] - mb[0]) * (ma[0] - mb[0]) + (ma[1] - mb[1]) * (ma[1] - mb[1]) +
+                         (ma[2] - mb[2]) * (ma[2] - mb[2]));
+    }
+
+    // `original` with the thing under `thing` taken away: its place (a little grown) filled
+    // from its surroundings and given their grain. False when the place reaches the sides.
+    bool cutOut(const cv::Mat& original, const cv::Mat& thing, cv::Mat& result) {
+        cv::Mat hole;
+        const int grow = std::max(3, original.cols / 28) | 1;
+        cv::dilate(thing, hole, round(grow));
+        if (!awayFromSides(hole, 3))
+            return false;
+        // Filled at a modest size (a large hole fills no better at full detail, and much
+        // more slowly), then given the grain of its surroundings.
+        const cv::Rect r = cv::boundingRect(hole);
+        const double shrink = std::min(1.0, 48.0 / std::max(r.width, r.height));
+        cv::Mat smallPatch, smallHole, filled;
+        cv::resize(original, smallPatch, cv::Size(), shrink, shrink, cv::INTER_AREA);
+        cv::resize(hole, smallHole, smallPatch.size(), 0, 0, cv::INTER_LINEAR);
+        cv::threshold(smallHole, smallHole, 0, 255, cv::THRESH_BINARY);
+        cv::inpaint(smallPatch, smallHole, filled, 3, cv::INPAINT_TELEA);
+        cv::resize(filled, filled, original.size(), 0, 0, cv::INTER_CUBIC);
+        const double grain = grainOf(original, hole);
+        if (grain > 0.5) {
+            cv::Mat noise(original.size(), CV_32F);
+            cv::RNG rng(seed_ + quint32(original.cols) * 131u + quint32(r.x) * 7u);
+            rng.fill(noise, cv::RNG::NORMAL, 0, grain);
+            cv::GaussianBlur(noise, noise, cv::Size(0, 0), 0.6);
+            cv::Mat noise3;
+            cv::merge(std::vector<cv::Mat>{noise, noise, noise}, noise3);
+            cv::Mat f;
+            filled.convertTo(f, CV_32FC3);
+            f += noise3;
+            f.convertTo(filled, CV_8UC3);
+        }
+        result = original.clone();
+        blendInto(filled, result, softened(hole, std::max(1.0, grow / 3.0)));
+        return true;
+    }
+
+    bool recolour(const cv::Mat& original, cv::Mat& patch, const cv::Mat& mask, double strength) {
+        cv::Mat lab;
+        cv::cvtColor(original, lab, cv::COLOR_BGR2Lab);
+        cv::Mat labF;
+        lab.convertTo(labF, CV_32FC3);
+        std::array<cv::Mat, 3> p;
+        cv::split(labF, p.data());
+        const cv::Scalar a0 = cv::mean(p[1], mask), b0 = cv::mean(p[2], mask);
+        const double chroma = std::hypot(a0[0] - 128, b0[0] - 128);
+        if (chroma > 18) {
+            // A coloured thing takes another hue of about the same strength.
+            // Far enough round the colour wheel to be seen, not so far that it looks unreal.
+            const double turn = (70 + 50 * strength) * (rng_.unit() < 0.5 ? 1 : -1) * CV_PI / 180;
+            const float cs = float(std::cos(turn)), sn = float(std::sin(turn));
+            cv::Mat a = p[1] - 128, b = p[2] - 128;
+            p[1] = (a * cs - b * sn) * 1.15 + 128;
+            p[2] = (a * sn + b * cs) * 1.15 + 128;
+        } else if (colourful_) {
+            // A grey thing in a colourful photo is given a colour of modest strength.
+            const double hue = rng_.unit() * 2 * CV_PI;
+            const double amount = 24 + 16 * strength;
+            p[1] += amount * std::cos(hue);
+            p[2] += amount * std::sin(hue);
+        } else {
+            // In a grey photo a colour would look painted on: a grey thing turns lighter or
+            // darker instead, the way it leans away from the middle grey.
+            const double light = cv::mean(p[0], mask)[0];
+            const double shift = (45 + 30 * strength) * (light > 128 ? -1 : 1);
+            p[0] += shift;
+        }
+        cv::merge(p.data(), 3, labF);
+        labF.convertTo(lab, CV_8UC3);
+        cv::Mat changed;
+        cv::cvtColor(lab, changed, cv::COLOR_Lab2BGR);
+        cv::Mat result = original.clone();
+        blendInto(changed, result, softened(mask, std::max(1.0, patch.cols / 120.0)));
+        result.copyTo(patch);
+        return true;
+    }
+
+    // The box of the change in `window` on the canvas grid, when a player can see it there
+    // and it keeps clear of the other boxes; nullopt otherwise.
+    std::optional<cv::Rect> checkedBox(const cv::Rect& window, const cv::Mat& original,
+                                       const cv::Mat& changed) {
+        cv::Mat before, after;
+        cv::resize(original, before, window.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(changed, after, window.size(), 0, 0, cv::INTER_AREA);
+        const cv::Mat change = channelChange(before, after);
+        cv::Mat seen = change > kVisibleChange;
+        const int visible = cv::countNonZero(seen);
+        if (visible < std::max(kFewestVisiblePixels, rules_.visiblePixels))
+            return std::nullopt;
+        cv::Mat blurred;
+        cv::blur(change, blurred, cv::Size(3, 3));
+        const cv::Rect touched = cv::boundingRect(blurred > kTouched) | cv::boundingRect(seen);
+        cv::Rect box = inflated(touched + window.tl(), kBoxPadding);
+        box &= cv::Rect(0, 0, pressableSizePx().width(), pressableSizePx().height());
+        const int minSide = int(std::ceil(kMinimumBoxSideTwips / kTwipsPerPixel));
+        if (box.width < minSide || box.height < minSide)
+            return std::nullopt;
+        for (const Done& d : done_)
+            if ((inflated(d.box, kWindowGap) & box).area() > 0)
+                return std::nullopt;
+        return box;
+    }
+
+    cv::Mat base_;
+    cv::Mat altered_;
+    cv::Mat small_;
+    LevelRules rules_;
+    Rng rng_;
+    quint32 seed_;
+    Grid grid_;
+    std::vector<Window> windows_;
+    std::vector<cv::Rect> refused_;
+    std::vector<PhotoChange> kindOrder_;
+    std::vector<Done> done_;
+    cv::Rect currentWindow_; // the window tryKind is painting
+    bool colourful_ = true;
+    std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
+    std::array<int, 7> unpainted_{}, unseen_{};
+};
+
+} // namespace
+
+QSize baseSizeFor(QSize photoSize) {
+    if (photoSize.isEmpty())
+        return {};
+    // The widest piece of the canvas shape inside the photo.
+    const double shape = double(kCanvasWidthTwips) / kCanvasHeightTwips;
+    double cropWidth = photoSize.width(), cropHeight = cropWidth / shape;
+    if (cropHeight > photoSize.height()) {
+        cropHeight = photoSize.height();
+        cropWidth = cropHeight * shape;
+    }
+    const int width =
+        std::clamp(int(std::lround(cropWidth)), canvasGrid().width(), kLargestBaseWidth);
+    return QSize(width, int(std::lround(width / shape)));
+}
+
+QImage cropToCanvas(const QImage& photo) {
+    if (photo.isNull())
+        return {};
+    const QSize target = baseSizeFor(photo.size());
+    const QImage scaled =
+        photo.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled
+        .copy((scaled.width() - target.width()) / 2, (scaled.height() - target.height()) / 2,
+              target.width(), target.height())
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+PhotoPuzzle paintDifferences(const QImage& baseImage, scenes::Level level, quint32 seed) {
+    PhotoPuzzle puzzle;
+    if (baseImage.isNull()) {
+        puzzle.problem = PhotoProblem::Unreadable;
+        return puzzle;
+    }
+    CpuTimer timer;
+    timer.start();
+    const cv::Mat base = bgrOf(baseImage);
+    const LevelRules rules = rulesFor(level);
+    Painter painter(base, rules, seed);
+    qCDebug(lcPhoto) << "prepared in" << timer.restart() << "ms";
+    const bool painted = painter.paint();
+    qCDebug(lcPhoto) << "painted in" << timer.restart() << "ms";
+    if (!painted) {
+        qCInfo(lcPhoto) << "too little in the photo for" << rules.fewest << "fair differences";
+        puzzle.problem = PhotoProblem::TooPlain;
+        return puzzle;
+    }
+    std::vector<Painter::Done> done = painter.done();
+    std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.box.y, a.box.x) < std::pair(b.box.y, b.box.x);
+    });
+    puzzle.base = baseImage.convertToFormat(QImage::Format_RGB32);
+    puzzle.altered = imageOf(painter.altered());
+    for (const auto& d : done) {
+        puzzle.boxes.push_back(
+            RegionTwips{float(d.box.x * kTwipsPerPixel), float(d.box.y * kTwipsPerPixel),
+                        float(d.box.width * kTwipsPerPixel), float(d.box.height * kTwipsPerPixel)});
+        puzzle.changes.push_back(d.kind);
+    }
+    return puzzle;
+}
+
+PhotoPuzzle makePhotoPuzzle(const QImage& photo, scenes::Level level, quint32 seed) {
+    CpuTimer timer;
+    timer.start();
+    const QImage base = cropToCanvas(photo);
+    qCDebug(lcPhoto) << "cropped in" << timer.elapsed() << "ms";
+    return paintDifferences(base, level, seed);
+}
+
+PhotoPuzzle makePhotoPuzzleFromFile(const QString& path, scenes::Level level, quint32 seed) {
+    PhotoPuzzle puzzle;
+    if (path.isEmpty()) {
+        puzzle.problem = PhotoProblem::NotChosen;
+        return puzzle;
+    }
+    if (!QFileInfo(path).isFile()) {
+        puzzle.problem = PhotoProblem::Missing;
+        return puzzle;
+    }
+    // The photo is decoded straight to the size that covers the base picture, keeping its
+    // shape; the decoder shrinks a large photo on the way.
+    QImageReader reader(path);
+    const QSize natural = reader.size();
+    QSize decodeSize(1, 1);
+    if (natural.isValid() && !natural.isEmpty()) {
+        const QSize target = baseSizeFor(natural);
+        decodeSize = natural.scaled(target, Qt::KeepAspectRatioByExpanding);
+        if (decodeSize.width() > natural.width() || decodeSize.height() > natural.height())
+            decodeSize = natural; // a small photo is enlarged after decoding
+    }
+    QString why;
+    PictureFault fault = PictureFault::Unreadable;
+    const auto decoded = decodeForPanel(path, decodeSize, &why, &fault);
+    if (!decoded || !natural.isValid()) {
+        puzzle.problem =
+            fault == PictureFault::Missing ? PhotoProblem::Missing : PhotoProblem::Unreadable;
+        puzzle.fault = fault;
+        puzzle.why = why;
+        return puzzle;
+    }
+    return makePhotoPuzzle(decoded->image, level, seed);
+}
+
+PhotoPuzzle paintKeepingShape(const QImage& original, scenes::Level level, quint32 seed) {
+    if (original.isNull()) {
+        PhotoPuzzle refused;
+        refused.problem = PhotoProblem::Unreadable;
+        return refused;
+    }
+    const double shape = double(kCanvasWidthTwips) / kCanvasHeightTwips;
+    const int width = std::clamp(original.width(), canvasGrid().width(), kLargestBaseWidth);
+    const QSize stretched(width, int(std::lround(width / shape)));
+    PhotoPuzzle puzzle = paintDifferences(
+        original.scaled(stretched, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), level, seed);
+    if (puzzle.problem != PhotoProblem::None)
+        return puzzle;
+    const QImage painted = puzzle.altered;
+    puzzle.base = original.convertToFormat(QImage::Format_RGB32);
+    puzzle.altered = puzzle.base.copy();
+    QPainter p(&puzzle.altered);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const RegionTwips& box : puzzle.boxes) {
+        const QRectF share(box.left / kCanvasWidthTwips, box.top / kCanvasHeightTwips,
+                           box.width / kCanvasWidthTwips, box.height / kCanvasHeightTwips);
+        const auto pixels = [&](QSize size) {
+            const QRect r(QPoint(int(std::floor(share.left() * size.width())),
+                                 int(std::floor(share.top() * size.height()))),
+                          QPoint(int(std::ceil(share.right() * size.width())) - 1,
+                                 int(std::ceil(share.bottom() * size.height())) - 1));
+            return r & QRect(QPoint(0, 0), size);
+        };
+        const QRect from = pixels(painted.size());
+        const QRect to = pixels(puzzle.altered.size());
+        p.drawImage(to, painted.copy(from).scaled(to.size(), Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation));
+    }
+    p.end();
+    return puzzle;
+}
+
+PhotoPuzzle paintFileKeepingShape(const QString& path, scenes::Level level, quint32 seed) {
+    PhotoPuzzle puzzle;
+    if (path.isEmpty()) {
+        puzzle.problem = PhotoProblem::NotChosen;
+        return puzzle;
+    }
+    if (!QFileInfo(path).isFile()) {
+        puzzle.problem = PhotoProblem::Missing;
+        return puzzle;
+    }
+    const QSize natural = QImageReader(path).size();
+    QString why;
+    PictureFault fault = PictureFault::Unreadable;
+    const auto decoded =
+        decodeForPanel(path, natural.isValid() ? natural : QSize(1, 1), &why, &fault);
+    if (!decoded || !natural.isValid()) {
+        puzzle.problem =
+            fault == PictureFault::Missing ? PhotoProblem::Missing : PhotoProblem::Unreadable;
+        puzzle.fault = fault;
+        puzzle.why = why;
+        return puzzle;
+    }
+    return paintKeepingShape(decoded->image, level, seed);
+}
+
+QString checkPuzzle(const QImage& baseImage, const QImage& alteredImage,
+                    const std::vector<RegionTwips>& boxes, int noise) {
+    if (baseImage.isNull() || baseImage.size() != alteredImage.size())
+        return QStringLiteral("the pictures are missing or differ in size");
+    const cv::Size grid(canvasGrid().width(), canvasGrid().height());
+    cv::Mat before, after;
+    cv::resize(bgrOf(baseImage), before, grid, 0, 0, cv::INTER_AREA);
+    cv::resize(bgrOf(alteredImage), after, grid, 0, 0, cv::INTER_AREA);
+    cv::Mat change = channelChange(before, after);
+    const QSize pressable = pressableSizePx();
+    cv::Mat inside(grid, CV_8U, cv::Scalar(0));
+    std::vector<cv::Rect> rects;
+    for (const RegionTwips& b : boxes) {
+        const cv::Rect r(int(std::lround(b.left / kTwipsPerPixel)),
+                         int(std::lround(b.top / kTwipsPerPixel)),
+                         int(std::lround(b.width / kTwipsPerPixel)),
+                         int(std::lround(b.height / kTwipsPerPixel)));
+        if (r.x < 0 || r.y < 0 || r.x + r.width > pressable.width() ||
+            r.y + r.height > pressable.height() || r.width <= 0 || r.height <= 0)
+            return QStringLiteral("the box at %1,%2 is outside the pressable area")
+                .arg(b.left)
+                .arg(b.top);
+        for (const cv::Rect& other : rects)
+            if ((inflated(other, 2) & r).area() > 0)
+                return QStringLiteral("the boxes at %1,%2 and %3,%4 touch")
+                    .arg(other.x)
+                    .arg(other.y)
+                    .arg(r.x)
+                    .arg(r.y);
+        rects.push_back(r);
+        const int visible = cv::countNonZero(change(r) > kVisibleChange);
+        if (visible < kFewestVisiblePixels)
+            return QStringLiteral("the box at %1,%2 shows only %3 changed pixels")
+                .arg(r.x)
+                .arg(r.y)
+                .arg(visible);
+        inside(r).setTo(255);
+    }
+    cv::blur(change, change, cv::Size(3, 3));
+    change.setTo(0, inside);
+    double largest = 0;
+    cv::Point where;
+    cv::minMaxLoc(change, nullptr, &largest, nullptr, &where);
+    if (largest > noise)
+        return QStringLiteral("the pictures differ outside the boxes at %1,%2 by %3")
+            .arg(where.x)
+            .arg(where.y)
+            .arg(largest);
+
+    cv::Mat baseWork, alteredWork;
+    const cv::Size working(workingSize().width(), workingSize().height());
+    cv::resize(bgrOf(baseImage), baseWork, working, 0, 0, cv::INTER_AREA);
+    cv::resize(bgrOf(alteredImage), alteredWork, working, 0, 0, cv::INTER_AREA);
+    const std::vector<RegionTwips> found = findDifferences(imageOf(baseWork), imageOf(alteredWork));
+    std::vector<int> hits(rects.size(), 0);
+    for (const RegionTwips& f : found) {
+        const cv::Rect r(int(f.left / kTwipsPerPixel), int(f.top / kTwipsPerPixel),
+                         int(f.width / kTwipsPerPixel), int(f.height / kTwipsPerPixel));
+        int over = 0;
+        for (size_t i = 0; i < rects.size(); ++i)
+            if ((r & rects[i]).area() > 0) {
+                ++hits[i];
+                ++over;
+            }
+        if (over != 1)
+            return QStringLiteral("the finder found a box at %1,%2 over %3 boxes")
+                .arg(r.x)
+                .arg(r.y)
+                .arg(over);
+    }
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (hits[i] != 1)
+            return QStringLiteral("the finder found %1 boxes over the box at %2,%3")
+                .arg(hits[i])
+                .arg(rects[i].x)
+                .arg(rects[i].y);
+    return {};
+}
+
+std::optional<PuzzleJpegs> encodeChecked(const PhotoPuzzle& puzzle, QString* why) {
+    const auto encode = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "JPEG", scenes::kJpegQuality))
+            return QByteArray();
+        return bytes;
+    };
+    PuzzleJpegs jpegs{encode(puzzle.base), encode(puzzle.altered)};
+    if (jpegs.base.isEmpty() || jpegs.altered.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("the pictures cannot be encoded as JPEG");
+        return std::nullopt;
+    }
+    const QString failed =
+        checkPuzzle(QImage::fromData(jpegs.base, "JPEG"), QImage::fromData(jpegs.altered, "JPEG"),
+                    puzzle.boxes, kJpegNoise);
+    if (!failed.isEmpty()) {
+        if (why)
+            *why = failed;
+        return std::nullopt;
+    }
+    return jpegs;
+}
+
+PhotoPuzzle makeCheckedPhotoPuzzle(const QString& path, scenes::Level level, quint32 seed,
+                                   PuzzleJpegs& jpegs) {
+    constexpr quint32 kSeeds = 4;
+    PhotoPuzzle puzzle;
+    for (quint32 i = 0; i < kSeeds; ++i) {
+        puzzle = makePhotoPuzzleFromFile(path, level, seed + i);
+        if (puzzle.problem != PhotoProblem::None)
+            return puzzle;
+        QString why;
+        if (auto encoded = encodeChecked(puzzle, &why)) {
+            jpegs = std::move(*encoded);
+            return puzzle;
+        }
+        qCInfo(lcPhoto) << "seed" << seed + i << "spoilt by recompression:" << why;
+    }
+    PhotoPuzzle refused;
+    refused.problem = PhotoProblem::TooPlain;
+    return refused;
+}
+
+} // namespace kv::photo

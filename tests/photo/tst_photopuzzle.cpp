@@ -1,0 +1,292 @@
+// Puzzles painted into photos: at every level, on made-up rich photos and on real
+// photographs, the pictures as the set's JPEG files hold them are fair as a player sees them
+// on the panel (every box holds a plain change, nothing else changed, the boxes apart and
+// pressable, the finder sees exactly the boxes); the same photo, level and seed give the
+// same bytes; plain pictures and broken files are refused.
+
+#include "photo/photopuzzle.h"
+#include "plugins/finder/finder.h"
+#include "store/canvas.h"
+
+#include "richphotos.h"
+#include "testfiles.h"
+#include "testmain.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <set>
+
+using kv::PhotoProblem;
+using kv::RegionTwips;
+using kv::scenes::Level;
+
+Q_DECLARE_METATYPE(kv::scenes::Level)
+
+namespace {
+
+const QString kRealPhotos = QStringLiteral(KV_REAL_PHOTOS_DIR);
+
+QRect boxPixels(const RegionTwips& box) {
+    return QRect(qRound(box.left / kv::kTwipsPerPixel), qRound(box.top / kv::kTwipsPerPixel),
+                 qRound(box.width / kv::kTwipsPerPixel), qRound(box.height / kv::kTwipsPerPixel));
+}
+
+int channelChange(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The fairness of a pair as a player sees it, worked out here from the pictures alone.
+// Empty when fair, otherwise what is wrong.
+QString unfairness(const QImage& base, const QImage& altered,
+                   const std::vector<RegionTwips>& boxes) {
+    if (base.size() != altered.size())
+        return QStringLiteral("the pictures differ in size");
+    const QSize panel = kv::canvasSizePx();
+    const QImage a = base.scaled(panel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    const QImage b = altered.scaled(panel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    const QRect pressable(QPoint(0, 0), kv::pressableSizePx());
+    std::vector<QRect> rects;
+    for (const RegionTwips& box : boxes) {
+        const QRect r = boxPixels(box);
+        if (!pressable.contains(r))
+            return QStringLiteral("box %1,%2 %3x%4 is not pressable")
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height());
+        for (const QRect& other : rects)
+            if (other.adjusted(-1, -1, 1, 1).intersects(r))
+                return QStringLiteral("boxes at %1,%2 and %3,%4 touch")
+                    .arg(other.x())
+                    .arg(other.y())
+                    .arg(r.x())
+                    .arg(r.y());
+        rects.push_back(r);
+        int plain = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                plain += channelChange(a.pixel(x, y), b.pixel(x, y)) > 40;
+        if (plain < 30)
+            return QStringLiteral("box at %1,%2 has only %3 plainly changed pixels")
+                .arg(r.x())
+                .arg(r.y())
+                .arg(plain);
+    }
+    // Outside the boxes only recompression noise: the change averaged over 3 x 3 pixels.
+    for (int y = 1; y + 1 < panel.height(); ++y)
+        for (int x = 1; x + 1 < panel.width(); ++x) {
+            bool inside = false;
+            for (const QRect& r : rects)
+                inside = inside || r.contains(x, y);
+            if (inside)
+                continue;
+            int sum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    sum += channelChange(a.pixel(x + dx, y + dy), b.pixel(x + dx, y + dy));
+            if (sum / 9 > 16)
+                return QStringLiteral("changed outside the boxes at %1,%2 by %3")
+                    .arg(x)
+                    .arg(y)
+                    .arg(sum / 9);
+        }
+    // The program's own finder sees each box once and nothing else.
+    const QSize working = kv::workingSize();
+    const std::vector<RegionTwips> found = kv::findDifferences(
+        base.scaled(working, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+        altered.scaled(working, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    std::vector<int> seen(rects.size(), 0);
+    for (const RegionTwips& f : found) {
+        const QRect r = boxPixels(f);
+        int over = 0;
+        for (size_t i = 0; i < rects.size(); ++i)
+            if (rects[i].intersects(r)) {
+                ++over;
+                ++seen[i];
+            }
+        if (over != 1)
+            return QStringLiteral("the finder's box at %1,%2 lies over %3 boxes")
+                .arg(r.x())
+                .arg(r.y())
+                .arg(over);
+    }
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (seen[i] != 1)
+            return QStringLiteral("the finder sees the box at %1,%2 %3 times")
+                .arg(rects[i].x())
+                .arg(rects[i].y())
+                .arg(seen[i]);
+    return {};
+}
+
+std::pair<int, int> boxRange(Level level) {
+    switch (level) {
+    case Level::Easy:
+        return {10, 12};
+    case Level::Normal:
+        break;
+    case Level::Hard:
+        return {14, 16};
+    }
+    return {12, 14};
+}
+
+} // namespace
+
+class TestPhotoPuzzle : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        QVERIFY(kvtest::richPhoto({2560, 1600}, 1).save(path("rich.jpg"), "JPEG", 90));
+        QVERIFY(kvtest::richPhoto({1200, 1500}, 2).save(path("rich-tall.png"), "PNG"));
+    }
+
+    void everyLevelIsFair_data() {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<Level>("level");
+        const QStringList made{path("rich.jpg"), path("rich-tall.png")};
+        const QStringList real{QStringLiteral("building.jpg"), QStringLiteral("board.jpg"),
+                               QStringLiteral("box_in_scene.png")};
+        for (Level level : kv::scenes::kLevels) {
+            const QByteArray name = kv::scenes::levelName(level).toUtf8();
+            for (const QString& photo : made)
+                QTest::newRow(name + " made " + QFileInfo(photo).fileName().toUtf8())
+                    << photo << level;
+            for (const QString& photo : real)
+                QTest::newRow(name + " real " + photo.toUtf8())
+                    << QDir(kRealPhotos).filePath(photo) << level;
+        }
+    }
+    void everyLevelIsFair() {
+        QFETCH(QString, photo);
+        QFETCH(Level, level);
+        if (photo.startsWith(kRealPhotos) && !QDir(kRealPhotos).exists())
+            QSKIP("the real photographs (opencv-doc) are not installed");
+        kv::photo::PuzzleJpegs jpegs;
+        const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
+        QCOMPARE(puzzle.problem, PhotoProblem::None);
+        const auto [fewest, most] = boxRange(level);
+        QVERIFY2(int(puzzle.boxes.size()) >= fewest && int(puzzle.boxes.size()) <= most,
+                 qPrintable(QString::number(puzzle.boxes.size())));
+        QCOMPARE(puzzle.changes.size(), puzzle.boxes.size());
+        const std::set<kv::PhotoChange> kinds(puzzle.changes.begin(), puzzle.changes.end());
+        QVERIFY2(kinds.size() >= 5, qPrintable(QString::number(kinds.size())));
+        // The base picture is the photo's middle at the canvas shape.
+        QCOMPARE(puzzle.base.size(), kv::photo::baseSizeFor(QImageReader(photo).size()));
+        const QImage base = QImage::fromData(jpegs.base, "JPEG");
+        const QImage altered = QImage::fromData(jpegs.altered, "JPEG");
+        QCOMPARE(base.size(), puzzle.base.size());
+        const QString why = unfairness(base, altered, puzzle.boxes);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+
+    void sameSeedSameBytes() {
+        const auto make = [&](quint32 seed) {
+            kv::photo::PuzzleJpegs jpegs;
+            const kv::PhotoPuzzle puzzle =
+                kv::photo::makeCheckedPhotoPuzzle(path("rich.jpg"), Level::Normal, seed, jpegs);
+            return std::pair(puzzle, jpegs);
+        };
+        const auto [first, firstJpegs] = make(3);
+        const auto [again, againJpegs] = make(3);
+        const auto [other, otherJpegs] = make(4);
+        QCOMPARE(first.problem, PhotoProblem::None);
+        QCOMPARE(againJpegs.base, firstJpegs.base);
+        QCOMPARE(againJpegs.altered, firstJpegs.altered);
+        QCOMPARE(again.boxes, first.boxes);
+        QCOMPARE(otherJpegs.base, firstJpegs.base);
+        QVERIFY(otherJpegs.altered != firstJpegs.altered);
+    }
+
+    void plainPicturesAreRefused_data() {
+        QTest::addColumn<QImage>("photo");
+        QTest::addColumn<Level>("level");
+        QTest::newRow("wall") << kvtest::plainWall({2560, 1600}, 1) << Level::Easy;
+        QTest::newRow("sky") << kvtest::blankSky({1600, 1200}, 2) << Level::Normal;
+        QTest::newRow("wall, hard") << kvtest::plainWall({800, 800}, 3) << Level::Hard;
+        // A few things are not enough: three balls on a wall.
+        QImage few = kvtest::plainWall({1600, 1600}, 4);
+        QPainter p(&few);
+        p.setBrush(Qt::red);
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPoint(400 + 400 * i, 800), 90, 90);
+        p.end();
+        QTest::newRow("three balls") << few << Level::Easy;
+    }
+    void plainPicturesAreRefused() {
+        QFETCH(QImage, photo);
+        QFETCH(Level, level);
+        const kv::PhotoPuzzle puzzle = kv::photo::makePhotoPuzzle(photo, level, 1);
+        QCOMPARE(puzzle.problem, PhotoProblem::TooPlain);
+        QVERIFY(puzzle.altered.isNull());
+        QVERIFY(puzzle.boxes.empty());
+    }
+
+    void filesThatAreNoPhoto() {
+        QVERIFY(kvtest::writeAll(path("damaged.jpg"), "not a picture at all"));
+        QByteArray cut;
+        {
+            QBuffer buffer(&cut);
+            buffer.open(QIODevice::WriteOnly);
+            kvtest::richPhoto({800, 800}, 5).save(&buffer, "JPEG", 90);
+        }
+        QVERIFY(kvtest::writeAll(path("cut.jpg"), cut.left(cut.size() / 2)));
+        QCOMPARE(kv::photo::makePhotoPuzzleFromFile(QString(), Level::Normal, 1).problem,
+                 PhotoProblem::NotChosen);
+        QCOMPARE(kv::photo::makePhotoPuzzleFromFile(path("none.jpg"), Level::Normal, 1).problem,
+                 PhotoProblem::Missing);
+        QCOMPARE(kv::photo::makePhotoPuzzleFromFile(path("damaged.jpg"), Level::Normal, 1).problem,
+                 PhotoProblem::Unreadable);
+        const kv::PhotoPuzzle cutPuzzle =
+            kv::photo::makePhotoPuzzleFromFile(path("cut.jpg"), Level::Normal, 1);
+        QCOMPARE(cutPuzzle.problem, PhotoProblem::Unreadable);
+        QCOMPARE(cutPuzzle.fault, kv::PictureFault::Truncated);
+        QVERIFY(!cutPuzzle.why.isEmpty());
+    }
+
+    void baseSize_data() {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QSize>("base");
+        QTest::newRow("wide screen") << QSize(2560, 1600) << QSize(1572, 1600);
+        QTest::newRow("12 megapixels") << QSize(4000, 3000) << QSize(1796, 1828);
+        QTest::newRow("tall") << QSize(1000, 3000) << QSize(1000, 1018);
+        QTest::newRow("canvas shape") << QSize(898, 914) << QSize(898, 914);
+        QTest::newRow("small, enlarged") << QSize(300, 200) << QSize(449, 457);
+    }
+    void baseSize() {
+        QFETCH(QSize, photo);
+        QFETCH(QSize, base);
+        QCOMPARE(kv::photo::baseSizeFor(photo), base);
+    }
+
+    void cropKeepsTheMiddle() {
+        // Left third red, middle green, right third blue: a wide photo keeps the green.
+        QImage photo(3000, 1000, QImage::Format_RGB32);
+        QPainter p(&photo);
+        p.fillRect(0, 0, 1000, 1000, Qt::red);
+        p.fillRect(1000, 0, 1000, 1000, Qt::green);
+        p.fillRect(2000, 0, 1000, 1000, Qt::blue);
+        p.end();
+        const QImage base = kv::photo::cropToCanvas(photo);
+        QCOMPARE(base.size(), kv::photo::baseSizeFor(photo.size()));
+        QCOMPARE(base.pixelColor(5, 500), QColor(Qt::green));
+        QCOMPARE(base.pixelColor(base.width() - 5, 500), QColor(Qt::green));
+    }
+
+  private:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+KV_TEST_MAIN(TestPhotoPuzzle)
+#include "tst_photopuzzle.moc"

@@ -1,0 +1,77 @@
+// photosheet: paints a puzzle into each photo given and writes the base and altered
+// pictures side by side, at the panel size, with the boxes drawn in red, for looking over
+// the painted differences as a player would.
+//
+//   photosheet OUT_FOLDER LEVEL(0 简单, 1 普通, 2 困难) SEED PHOTO...
+//
+// A PHOTO given as rich:N, wall:N or sky:N is the tests' made-up photo of seed N (2560 x 1600).
+
+#include "photo/photopuzzle.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTextStream>
+
+#include "store/canvas.h"
+
+#include "richphotos.h"
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    QTextStream out(stdout);
+    if (args.size() < 5) {
+        out << "usage: photosheet OUT_FOLDER LEVEL SEED PHOTO...\n";
+        return 2;
+    }
+    const auto level = kv::scenes::kLevels[std::clamp(args[2].toInt(), 0, 2)];
+    const quint32 seed = args[3].toUInt();
+    for (const QString& path : args.mid(4)) {
+        QElapsedTimer timer;
+        timer.start();
+        kv::PhotoPuzzle puzzle;
+        if (path.contains(u':')) {
+            const QSize size(2560, 1600);
+            const quint32 n = path.section(u':', 1).toUInt();
+            const QString kind = path.section(u':', 0, 0);
+            const QImage photo = kind == QStringLiteral("rich")   ? kvtest::richPhoto(size, n)
+                                 : kind == QStringLiteral("wall") ? kvtest::plainWall(size, n)
+                                                                  : kvtest::blankSky(size, n);
+            timer.restart();
+            puzzle = kv::photo::makePhotoPuzzle(photo, level, seed);
+        } else {
+            puzzle = kv::photo::makePhotoPuzzleFromFile(path, level, seed);
+        }
+        const qint64 ms = timer.elapsed();
+        out << QFileInfo(path).fileName() << ": problem " << int(puzzle.problem) << ", "
+            << puzzle.boxes.size() << " boxes, " << ms << " ms, kinds";
+        for (kv::PhotoChange c : puzzle.changes)
+            out << ' ' << int(c);
+        out << '\n';
+        if (puzzle.problem != kv::PhotoProblem::None)
+            continue;
+        const QString why = kv::photo::checkPuzzle(puzzle.base, puzzle.altered, puzzle.boxes, 12);
+        if (!why.isEmpty())
+            out << "  check: " << why << '\n';
+        const QSize panel = kv::canvasSizePx() * 2;
+        QImage sheet(panel.width() * 2 + 8, panel.height(), QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(QPoint(0, 0), panel), puzzle.base);
+        p.drawImage(QRect(QPoint(panel.width() + 8, 0), panel), puzzle.altered);
+        p.setPen(QPen(Qt::red, 2));
+        for (const kv::RegionTwips& b : puzzle.boxes) {
+            const QRectF r(b.left / 15 * 2, b.top / 15 * 2, b.width / 15 * 2, b.height / 15 * 2);
+            p.drawRect(r.translated(panel.width() + 8, 0));
+        }
+        p.end();
+        sheet.save(args[1] + QStringLiteral("/") +
+                   QString(path).replace(u':', u'-').section(u'/', -1).section(u'.', 0, 0) +
+                   QStringLiteral("-%1-%2.png").arg(args[2], args[3]));
+    }
+    return 0;
+}
