@@ -48,8 +48,8 @@ class TestDailyPuzzle : public QObject {
     // The seed is part of what every copy of this version agrees on: a change to the mix
     // would give players different puzzles on the same day.
     void seedIsAFixedFunctionOfTheDate() {
-        QCOMPARE(dailySeed(day("2024-05-15")), 0u);
-        QCOMPARE(dailySeed(day("2025-01-01")), 0u);
+        QCOMPARE(dailySeed(day("2024-05-15")), 4083738268u);
+        QCOMPARE(dailySeed(day("2025-01-01")), 1849510483u);
     }
 
     void seedsDifferEveryDayOfAYear() {

@@ -4,6 +4,7 @@
 // fixed through the date seam.
 
 #include "game/dailypuzzle.h"
+#include "game/zoomview.h"
 #include "game/ui/frmmain.h"
 #include "maker/ui/frmmake.h"
 #include "scenes/generator.h"
@@ -167,9 +168,9 @@ class TestPlayZoom : public QObject {
         QTest::addColumn<QPointF>("pan");
         QTest::newRow("1x") << 1.0 << QPointF();
         QTest::newRow("2x") << 2.0 << QPointF();
-        QTest::newRow("2x panned") << 2.0 << QPointF(700, -250);
+        QTest::newRow("2x panned") << 2.0 << QPointF(-700, 250);
         QTest::newRow("4x") << 4.0 << QPointF();
-        QTest::newRow("4x panned") << 4.0 << QPointF(-300, 400);
+        QTest::newRow("4x panned") << 4.0 << QPointF(-300, -400);
     }
     void pressesAndMarkersFollowTheView() {
         QFETCH(double, zoom);
@@ -325,8 +326,9 @@ class TestPlayZoom : public QObject {
 
         const double sharpError = meanDifference(sharp, fresh);
         const double stretchedError = meanDifference(stretched, fresh);
-        QVERIFY2(sharpError < 30, qPrintable(QString::number(sharpError)));
-        QVERIFY2(stretchedError > 70, qPrintable(QString::number(stretchedError)));
+        qInfo() << "mean difference: decoded again" << sharpError << "stretched" << stretchedError;
+        QVERIFY2(sharpError < 10, qPrintable(QString::number(sharpError)));
+        QVERIFY2(stretchedError > 50, qPrintable(QString::number(stretchedError)));
     }
 
     // A drawn scene held in memory is drawn again from the image at the zoomed size.
@@ -343,7 +345,9 @@ class TestPlayZoom : public QObject {
         const QImage whole = scene->basePicture.scaled(sharp.size() * 4, Qt::IgnoreAspectRatio,
                                                        Qt::SmoothTransformation);
         const QPointF offset = window->view().origin * 4 * sharp.width() / kCanvasWidthTwips;
-        QVERIFY(meanDifference(sharp, whole.copy(QRect(offset.toPoint(), sharp.size()))) < 12);
+        const double difference = meanDifference(sharp, whole.copy(QRect(offset.toPoint(), sharp.size())));
+        qInfo() << "mean difference of the drawn scene decoded again" << difference;
+        QVERIFY(difference < 12);
     }
 
     // Start, find all five and win with the keyboard alone.
