@@ -14,12 +14,12 @@
 // painted); it should cost no more than starting a game (BM_GameSetup/1).
 
 #include "benchpictures.h"
-#include "game/ui/frmmain.h"
 #include "game/gamesetup.h"
+#include "game/ui/frmmain.h"
+#include "pictures/picturefile.h"
 #include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
-#include "pictures/picturefile.h"
 #include "widgets/picturepanel.h"
 
 #include <QApplication>

@@ -87,7 +87,8 @@ bool writePreference(const QString& key, const QVariant& value) {
     settings->setValue(key, value);
     settings->sync();
     if (settings->status() != QSettings::NoError) {
-        qCWarning(lcSettings) << "Preference" << key << "not kept: can't write" << preferencesFile();
+        qCWarning(lcSettings) << "Preference" << key << "not kept: can't write"
+                              << preferencesFile();
         return false;
     }
     return true;
@@ -121,8 +122,8 @@ DailyStreak dailyStreak() {
     const auto settings = openPreferences();
     if (!settings)
         return {};
-    const QDate won = QDate::fromString(settings->value(kDailyWonKey).toString().trimmed(),
-                                        Qt::ISODate);
+    const QDate won =
+        QDate::fromString(settings->value(kDailyWonKey).toString().trimmed(), Qt::ISODate);
     bool ok = false;
     const int days = settings->value(kDailyDaysKey).toString().toInt(&ok);
     // A record edited into something else counts as none.

@@ -32,8 +32,8 @@ std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels, Q
     return decodeForPanel(bytes, QRect(), pixels, error, fault);
 }
 
-std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, const QRect& source,
-                                           QSize pixels, QString* error, PictureFault* fault) {
+std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, const QRect& source, QSize pixels,
+                                           QString* error, PictureFault* fault) {
     auto fail = [&](PictureFault kind, const QString& why) -> std::optional<PanelPicture> {
         qCDebug(lcPictures) << "Picture refused:" << int(kind) << why;
         if (error)

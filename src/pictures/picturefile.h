@@ -47,9 +47,8 @@ std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels,
 // The same with `source` (in the picture's own pixels) given: only that part of the picture
 // is decoded, to `pixels` (a zoomed view shows it). A JPEG decoder reads only the rows and
 // blocks under it. An empty `source` means the whole picture.
-std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, const QRect& source,
-                                           QSize pixels, QString* error = nullptr,
-                                           PictureFault* fault = nullptr);
+std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, const QRect& source, QSize pixels,
+                                           QString* error = nullptr, PictureFault* fault = nullptr);
 
 // As above, for the picture that `device` (open for reading) holds from its current position
 // on (for a store file opened by its name's bytes). The device stays open.

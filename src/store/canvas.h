@@ -108,8 +108,7 @@ inline QPointF canvasToView(QPointF canvasTwips, const CanvasView& view) {
     return (canvasTwips - view.origin) * view.zoom;
 }
 inline QRectF canvasToView(const QRectF& canvasTwips, const CanvasView& view) {
-    return QRectF(canvasToView(canvasTwips.topLeft(), view),
-                  canvasTwips.size() * view.zoom);
+    return QRectF(canvasToView(canvasTwips.topLeft(), view), canvasTwips.size() * view.zoom);
 }
 // The part of the canvas the view shows, in canvas twips.
 inline QRectF visibleCanvas(const CanvasView& view) {

@@ -36,8 +36,8 @@ void Shape::setView(const CanvasView& view) {
 }
 
 void Shape::place() {
-    const QRectF shown = canvasToView(
-        QRectF(left_, top_, std::max(0.0f, width_), std::max(0.0f, height_)), view_);
+    const QRectF shown =
+        canvasToView(QRectF(left_, top_, std::max(0.0f, width_), std::max(0.0f, height_)), view_);
     setGeometry(twipsRect(shown.left(), shown.top(), shown.width(), shown.height(), scale_));
     update();
 }

@@ -33,8 +33,8 @@ class TestZoomView : public QObject {
         QFETCH(double, factor);
         QFETCH(QPointF, anchor);
         // A view at `zoom` that shows `anchor` in its middle.
-        const CanvasView start = clampView(
-            {zoom, anchor - QPointF(kCanvasWidthTwips, kCanvasHeightTwips) / (2 * zoom)});
+        const CanvasView start =
+            clampView({zoom, anchor - QPointF(kCanvasWidthTwips, kCanvasHeightTwips) / (2 * zoom)});
         const CanvasView zoomed = zoomAround(start, factor, anchor);
         QCOMPARE(zoomed.zoom, zoom * factor);
         QVERIFY(near(canvasToView(anchor, zoomed), canvasToView(anchor, start)));
@@ -46,7 +46,8 @@ class TestZoomView : public QObject {
         QTest::addColumn<double>("factor");
         QTest::addColumn<QPointF>("anchor");
         QTest::newRow("top left corner") << 4.0 << QPointF(0, 0);
-        QTest::newRow("bottom right corner") << 4.0 << QPointF(kCanvasWidthTwips, kCanvasHeightTwips);
+        QTest::newRow("bottom right corner")
+            << 4.0 << QPointF(kCanvasWidthTwips, kCanvasHeightTwips);
         QTest::newRow("beyond the canvas") << 2.0 << QPointF(-900, 9000);
     }
     void viewNeverLeavesThePicture() {

@@ -6,8 +6,8 @@
 #include "game/gamesetup.h"
 #include "game/levelsetting.h"
 #include "game/preferences.h"
-#include "game/zoomview.h"
 #include "game/ui/adstrip.h"
+#include "game/zoomview.h"
 #include "maker/ui/frmmake.h"
 #include "scenes/generator.h"
 #include "store/canvas.h"
@@ -179,12 +179,12 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
 
     // What a screen reader announces for each control.
     const std::pair<QWidget*, QString> names[] = {
-        {picWeb, QStringLiteral("广告")},       {cmdSetup, QStringLiteral("制作")},
+        {picWeb, QStringLiteral("广告")},        {cmdSetup, QStringLiteral("制作")},
         {cmbFile, QStringLiteral("选择找茬图")}, {cmdHint, QStringLiteral("提示一处")},
-        {chkSound, QStringLiteral("声音")},     {cmbSource, QStringLiteral("题目来源")},
-        {labBest, QStringLiteral("成绩")},      {cmbLevel, QStringLiteral("难度")},
-        {cmdNew, QStringLiteral("新图")},       {Pic1, QStringLiteral("左图")},
-        {Pic2, QStringLiteral("右图")},         {labTime, QStringLiteral("剩余时间")},
+        {chkSound, QStringLiteral("声音")},      {cmbSource, QStringLiteral("题目来源")},
+        {labBest, QStringLiteral("成绩")},       {cmbLevel, QStringLiteral("难度")},
+        {cmdNew, QStringLiteral("新图")},        {Pic1, QStringLiteral("左图")},
+        {Pic2, QStringLiteral("右图")},          {labTime, QStringLiteral("剩余时间")},
         {img, QStringLiteral("图标")},
     };
     for (const auto& [widget, name] : names)
@@ -335,12 +335,10 @@ void frmMain::cmdNew_Click() {
     // The puzzle of the day: the same scene all day long, at the weekday's level.
     const bool daily = cmbSource->currentData().toString() == QLatin1StringView(kDailySource);
     const QDate today = localToday();
-    const auto level =
-        daily ? dailyLevel(today) : scenes::Level(cmbLevel->currentData().toInt());
+    const auto level = daily ? dailyLevel(today) : scenes::Level(cmbLevel->currentData().toInt());
     const QSize pixels = Pic1->pictureSizeInDevicePixels();
     QString error;
-    const auto scene =
-        scenes::drawPuzzle(level, daily ? dailySeed(today) : sceneSeeds_(), &error);
+    const auto scene = scenes::drawPuzzle(level, daily ? dailySeed(today) : sceneSeeds_(), &error);
     if (!scene) {
         showMessage(this, QStringLiteral("无法生成新图:%1").arg(error), kNoticeTitle);
         return;
@@ -605,10 +603,10 @@ void frmMain::redecodePictures() {
         auto part = [](const QImage& image, const QRect& source) {
             return source.isEmpty() ? image : image.copy(source);
         };
-        const auto base = pictureForPanel(part(shown_->baseInMemory, baseClip.source),
-                                          baseClip.pixels);
-        const auto altered = pictureForPanel(part(shown_->alteredInMemory, alteredClip.source),
-                                             alteredClip.pixels);
+        const auto base =
+            pictureForPanel(part(shown_->baseInMemory, baseClip.source), baseClip.pixels);
+        const auto altered =
+            pictureForPanel(part(shown_->alteredInMemory, alteredClip.source), alteredClip.pixels);
         if (base && altered)
             paintGame(base->image, altered->image, baseClip.canvasTwips, alteredClip.canvasTwips);
         return;
@@ -674,8 +672,8 @@ void frmMain::moveCrosshair(int key, bool far) {
         return;
     if (!crosshair_) {
         // The first arrow shows the crosshair in the middle of what the panels show.
-        const QRectF shown = visibleCanvas(view_) &
-                             QRectF(0, 0, kPressableWidthTwips, kPressableHeightTwips);
+        const QRectF shown =
+            visibleCanvas(view_) & QRectF(0, 0, kPressableWidthTwips, kPressableHeightTwips);
         setCrosshair(shown.center());
         return;
     }
@@ -719,8 +717,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             // A tenth of what is in view per press.
             const QSizeF shown = visibleCanvas(view_).size() / 10;
             const int k = key->key();
-            pan(QPointF(k == Qt::Key_Left ? -shown.width() : k == Qt::Key_Right ? shown.width() : 0,
-                        k == Qt::Key_Up ? -shown.height() : k == Qt::Key_Down ? shown.height() : 0));
+            pan(QPointF(k == Qt::Key_Left    ? -shown.width()
+                        : k == Qt::Key_Right ? shown.width()
+                                             : 0,
+                        k == Qt::Key_Up     ? -shown.height()
+                        : k == Qt::Key_Down ? shown.height()
+                                            : 0));
         } else {
             moveCrosshair(key->key(), shift);
         }

@@ -151,7 +151,7 @@ class frmMain : public QWidget {
     QLabel* img = nullptr;
     QPushButton* cmdHint = nullptr; // enabled only while a game is in play
     QCheckBox* chkSound = nullptr;  // sounds on or off; kept between runs
-    QLabel* labBest = nullptr; // the best time of the set being played, or the daily streak
+    QLabel* labBest = nullptr;      // the best time of the set being played, or the daily streak
     QTimer* tmrHint = nullptr;      // steps the hint's blink
     std::unique_ptr<ShapeSet> shp1; // markers on Pic1
     std::unique_ptr<ShapeSet> shp2; // markers on Pic2
@@ -186,14 +186,15 @@ class frmMain : public QWidget {
         QImage baseInMemory, alteredInMemory;
         QDateTime baseModified, alteredModified;
         QSize baseNatural, alteredNatural;
-        QSize pixels;     // device pixels they were decoded at (or last tried)
-        CanvasView view;  // the view they were decoded for (or last tried)
+        QSize pixels;    // device pixels they were decoded at (or last tried)
+        CanvasView view; // the view they were decoded for (or last tried)
     };
     // Paints the base picture on both panels and pastes the five regions of the game from
     // the altered picture onto the right panel. Each picture covers the canvas part given
     // with it (the whole canvas unless zoomed).
     void paintGame(const QImage& base, const QImage& altered,
-                   const QRectF& baseTwips = kWholeCanvas, const QRectF& alteredTwips = kWholeCanvas);
+                   const QRectF& baseTwips = kWholeCanvas,
+                   const QRectF& alteredTwips = kWholeCanvas);
     static inline const QRectF kWholeCanvas{0, 0, kCanvasWidthTwips, kCanvasHeightTwips};
     // Deals and paints a game of `set`, prepared at `pixels`, and starts the countdown.
     // `entry` is its list entry, empty for a scene drawn in memory.
@@ -215,7 +216,7 @@ class frmMain : public QWidget {
     CanvasView view_;
     std::optional<QPointF> crosshair_;
     std::optional<QPointF> panAnchor_; // the canvas point held by a right-button drag
-    QDate dailyDate_;  // the day of the puzzle of the day in play; invalid for any other game
+    QDate dailyDate_; // the day of the puzzle of the day in play; invalid for any other game
     std::function<quint32()> sceneSeeds_;
     std::unique_ptr<SoundPlayer> sound_;
     MakerState makerState_;

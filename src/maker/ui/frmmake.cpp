@@ -154,18 +154,12 @@ frmMake::frmMake(MakerState& state, const QString& storeFolder, QWidget* parent)
 
     // What a screen reader announces for each control.
     const std::pair<QWidget*, QString> names[] = {
-        {Label1, QStringLiteral("制作规则")},
-        {cmdOpen1, QStringLiteral("打开原始图片")},
-        {img1, QStringLiteral("原始图片")},
-        {cmdOpen2, QStringLiteral("打开找茬图片")},
-        {cmdAuto, QStringLiteral("自动找框")},
-        {cmdAdd, QStringLiteral("添加框框")},
-        {cmdClear, QStringLiteral("清除框框")},
-        {Label2, QStringLiteral("设置找茬图名称")},
-        {txtName, QStringLiteral("找茬图名称")},
-        {cmdMake, QStringLiteral("制作")},
-        {Label3, QStringLiteral("图片说明")},
-        {Pic1, QStringLiteral("找茬图片")},
+        {Label1, QStringLiteral("制作规则")},    {cmdOpen1, QStringLiteral("打开原始图片")},
+        {img1, QStringLiteral("原始图片")},      {cmdOpen2, QStringLiteral("打开找茬图片")},
+        {cmdAuto, QStringLiteral("自动找框")},   {cmdAdd, QStringLiteral("添加框框")},
+        {cmdClear, QStringLiteral("清除框框")},  {Label2, QStringLiteral("设置找茬图名称")},
+        {txtName, QStringLiteral("找茬图名称")}, {cmdMake, QStringLiteral("制作")},
+        {Label3, QStringLiteral("图片说明")},    {Pic1, QStringLiteral("找茬图片")},
     };
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(name);

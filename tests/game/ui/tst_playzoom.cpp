@@ -4,8 +4,8 @@
 // fixed through the date seam.
 
 #include "game/dailypuzzle.h"
-#include "game/zoomview.h"
 #include "game/ui/frmmain.h"
+#include "game/zoomview.h"
 #include "maker/ui/frmmake.h"
 #include "scenes/generator.h"
 #include "setfixture.h"
@@ -50,7 +50,8 @@ QPoint shownAt(const PicturePanel& panel, QPointF twips) {
 }
 
 QPointF centreOf(const GameState& s, int i) {
-    return QPointF(s.regionLeft[i] + s.regionWidth[i] / 2.0, s.regionTop[i] + s.regionHeight[i] / 2.0);
+    return QPointF(s.regionLeft[i] + s.regionWidth[i] / 2.0,
+                   s.regionTop[i] + s.regionHeight[i] / 2.0);
 }
 
 // The mean difference per channel between two images of the same size.
@@ -236,9 +237,9 @@ class TestPlayZoom : public QObject {
         const GameState& s = window->gameState();
         for (int m = 0; m < kDifferencesPerGame; ++m) {
             QVERIFY(window->shp2->at(m)->isVisible());
-            const QRectF v = canvasToView(QRectF(s.regionLeft[m], s.regionTop[m],
-                                                 s.regionWidth[m], s.regionHeight[m]),
-                                          window->view());
+            const QRectF v = canvasToView(
+                QRectF(s.regionLeft[m], s.regionTop[m], s.regionWidth[m], s.regionHeight[m]),
+                window->view());
             QCOMPARE(window->shp2->at(m)->geometry(),
                      twipsRect(v.left(), v.top(), v.width(), v.height()));
         }
@@ -338,14 +339,15 @@ class TestPlayZoom : public QObject {
         window->zoomAround(4, QPointF(3000, 3000));
         window->flushRedecode();
         QString error;
-        const auto scene = scenes::drawPuzzle(scenes::Level(window->cmbLevel->currentData().toInt()),
-                                              4242, &error);
+        const auto scene = scenes::drawPuzzle(
+            scenes::Level(window->cmbLevel->currentData().toInt()), 4242, &error);
         QVERIFY(scene);
         const QImage sharp = window->Pic1->painted();
         const QImage whole = scene->basePicture.scaled(sharp.size() * 4, Qt::IgnoreAspectRatio,
                                                        Qt::SmoothTransformation);
         const QPointF offset = window->view().origin * 4 * sharp.width() / kCanvasWidthTwips;
-        const double difference = meanDifference(sharp, whole.copy(QRect(offset.toPoint(), sharp.size())));
+        const double difference =
+            meanDifference(sharp, whole.copy(QRect(offset.toPoint(), sharp.size())));
         qInfo() << "mean difference of the drawn scene decoded again" << difference;
         QVERIFY(difference < 12);
     }
