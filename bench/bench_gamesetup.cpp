@@ -8,14 +8,18 @@
 // Set-up decodes the two pictures side by side: on two free cores it should take at most
 // 0.65 times the sequential floor. A resize to twice the size should cost no more than
 // starting a game at that size (BM_GameSetup/2).
+//
+// A zoomed view decodes again only the part in view, at the zoomed size: BM_ZoomTo4x is the
+// window at its size at start zoomed to 4x (both pictures' visible parts decoded and
+// painted); it should cost no more than starting a game (BM_GameSetup/1).
 
 #include "benchpictures.h"
-#include "game/ui/frmmain.h"
 #include "game/gamesetup.h"
+#include "game/ui/frmmain.h"
+#include "pictures/picturefile.h"
 #include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
-#include "pictures/picturefile.h"
 #include "widgets/picturepanel.h"
 
 #include <QApplication>
@@ -119,6 +123,25 @@ void BM_ResizeTo2x(benchmark::State& state) {
         state.SkipWithError("the game did not go on at twice the size");
 }
 
+// A game in play at the size at start, zoomed from 1x to 4x around a point of the picture:
+// the part in view of both pictures decoded again at the zoomed size, and painted.
+void BM_ZoomTo4x(benchmark::State& state) {
+    kv::frmMain window(gStore->path());
+    window.show();
+    window.cmbFile->setCurrentIndex(window.cmbFile->findText(kName + ".dat"));
+    window.cmbFile_Click();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.resetZoom();
+        window.flushRedecode();
+        state.ResumeTiming();
+        window.zoomAround(4.0, QPointF(2500, 4000));
+        window.flushRedecode();
+    }
+    if (window.view().zoom != 4.0 || window.redecodePending())
+        state.SkipWithError("the view was not zoomed to 4x");
+}
+
 void BM_FullDecode(benchmark::State& state) {
     const kv::PuzzleSet set = kv::puzzleSet(gStore->path(), kName);
     for (auto _ : state) {
@@ -133,6 +156,7 @@ BENCHMARK(BM_GameSetup)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePairSideBySide)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResizeTo2x)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomTo4x)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullDecode)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -35,18 +35,28 @@ QString openProblem(StoreFileError error) {
 
 PanelPicturePair decodeSetPictures(const QString& storeFolder, const QByteArray& baseFile,
                                    const QByteArray& alteredFile, QSize pixels) {
+    const ViewClip whole{QRect(), pixels, QRectF(0, 0, kCanvasWidthTwips, kCanvasHeightTwips)};
+    return decodeSetPictures(storeFolder, baseFile, alteredFile, whole, whole);
+}
+
+PanelPicturePair decodeSetPictures(const QString& storeFolder, const QByteArray& baseFile,
+                                   const QByteArray& alteredFile, const ViewClip& baseClip,
+                                   const ViewClip& alteredClip) {
     PanelPicturePair pair;
     QFile base, altered;
     const StoreFileError baseError = openStoreFile(storeFolder, baseFile, base);
     const StoreFileError alteredError = openStoreFile(storeFolder, alteredFile, altered);
     if (baseError == StoreFileError::None && alteredError == StoreFileError::None)
-        return decodePairForPanel(&base, &altered, pixels);
+        return decodePairForPanel(&base, baseClip.source, baseClip.pixels, &altered,
+                                  alteredClip.source, alteredClip.pixels);
     if (baseError == StoreFileError::None)
-        pair.first = decodeForPanel(&base, pixels, &pair.firstError);
+        pair.first =
+            decodeForPanel(&base, baseClip.pixels, &pair.firstError, nullptr, baseClip.source);
     else
         pair.firstError = openProblem(baseError);
     if (alteredError == StoreFileError::None)
-        pair.second = decodeForPanel(&altered, pixels, &pair.secondError);
+        pair.second = decodeForPanel(&altered, alteredClip.pixels, &pair.secondError, nullptr,
+                                     alteredClip.source);
     else
         pair.secondError = openProblem(alteredError);
     return pair;
@@ -161,6 +171,15 @@ QRectF pictureRectForRegion(const QImage& image, const GameState& state, int i) 
     return twipsToPicture(QRectF(state.regionLeft[i], state.regionTop[i], state.regionWidth[i],
                                  state.regionHeight[i]),
                           image.size());
+}
+
+QRectF pictureRectForCanvas(const QImage& image, const QRectF& imageTwips, const QRectF& twips) {
+    if (imageTwips.isEmpty())
+        return {};
+    const double sx = image.width() / imageTwips.width();
+    const double sy = image.height() / imageTwips.height();
+    return QRectF((twips.left() - imageTwips.left()) * sx, (twips.top() - imageTwips.top()) * sy,
+                  twips.width() * sx, twips.height() * sy);
 }
 
 } // namespace kv

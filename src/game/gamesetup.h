@@ -4,6 +4,7 @@
 
 #include "base/result.h"
 #include "game/gamerules.h"
+#include "game/zoomview.h"
 #include "pictures/picturefile.h"
 #include "store/puzzlestore.h"
 
@@ -76,6 +77,11 @@ SetupResult prepareSet(const PictureSet& pictures, QSize panelPixels);
 // link out of the store is not read; its error says so.
 PanelPicturePair decodeSetPictures(const QString& storeFolder, const QByteArray& baseFile,
                                    const QByteArray& alteredFile, QSize pixels);
+// The same for a zoomed view: only the parts `baseClip` and `alteredClip` (see
+// clipForView in game/zoomview.h), each decoded at its own size.
+PanelPicturePair decodeSetPictures(const QString& storeFolder, const QByteArray& baseFile,
+                                   const QByteArray& alteredFile, const ViewClip& baseClip,
+                                   const ViewClip& alteredClip);
 
 // When file `fileName` (bytes) of the store was last modified; invalid when it can't be
 // opened as a set file.
@@ -88,5 +94,9 @@ void dealGame(GameState& state, const PreparedSet& set, RandomSource& random);
 // The rectangle of the altered picture, in its decoded pixels, that shows canvas region
 // (left, top, width, height): the proportional mapping of the whole canvas onto the image.
 QRectF pictureRectForRegion(const QImage& image, const GameState& state, int i);
+// The same for an image that shows the part `imageTwips` of the canvas (a zoomed view):
+// the rectangle of the image under canvas rectangle `twips`, which should lie inside
+// `imageTwips`.
+QRectF pictureRectForCanvas(const QImage& image, const QRectF& imageTwips, const QRectF& twips);
 
 } // namespace kv

@@ -13,6 +13,8 @@ namespace kv {
 namespace {
 
 const QString kSoundKey = QStringLiteral("play/sound");
+const QString kDailyWonKey = QStringLiteral("daily/lastWon");
+const QString kDailyDaysKey = QStringLiteral("daily/days");
 
 // QSettings takes "/" and "\" as group separators; a set name may hold either (a "\" is a
 // plain character in Linux file names), so those and "%" are escaped as %XX.
@@ -85,7 +87,8 @@ bool writePreference(const QString& key, const QVariant& value) {
     settings->setValue(key, value);
     settings->sync();
     if (settings->status() != QSettings::NoError) {
-        qCWarning(lcSettings) << "Preference" << key << "not kept: can't write" << preferencesFile();
+        qCWarning(lcSettings) << "Preference" << key << "not kept: can't write"
+                              << preferencesFile();
         return false;
     }
     return true;
@@ -113,6 +116,34 @@ std::optional<int> bestTime(const QString& setName) {
 
 bool storeBestTime(const QString& setName, int seconds) {
     return writePreference(bestTimeKey(setName), seconds);
+}
+
+DailyStreak dailyStreak() {
+    const auto settings = openPreferences();
+    if (!settings)
+        return {};
+    const QDate won =
+        QDate::fromString(settings->value(kDailyWonKey).toString().trimmed(), Qt::ISODate);
+    bool ok = false;
+    const int days = settings->value(kDailyDaysKey).toString().toInt(&ok);
+    // A record edited into something else counts as none.
+    if (!won.isValid() || !ok || days <= 0)
+        return {};
+    return DailyStreak{won, days};
+}
+
+bool storeDailyStreak(const DailyStreak& streak) {
+    const auto settings = openPreferences();
+    if (!settings)
+        return false;
+    settings->setValue(kDailyWonKey, streak.lastWon.toString(Qt::ISODate));
+    settings->setValue(kDailyDaysKey, streak.days);
+    settings->sync();
+    if (settings->status() != QSettings::NoError) {
+        qCWarning(lcSettings) << "Daily streak not kept: can't write" << preferencesFile();
+        return false;
+    }
+    return true;
 }
 
 } // namespace kv

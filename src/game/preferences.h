@@ -8,6 +8,7 @@
 // over, so nothing in it is lost; a file or folder that can't be written keeps what it
 // has. Neither is reported: the game goes on without the preference or record.
 
+#include <QDate>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -41,5 +42,16 @@ std::optional<int> bestTime(const QString& setName);
 // Stores `seconds` as the best time of `setName`. Returns false when it could not be
 // stored.
 bool storeBestTime(const QString& setName, int seconds);
+
+// The wins of daily puzzles: the last day one was won and how many days in a row, ending
+// on that day, one was won.
+struct DailyStreak {
+    QDate lastWon; // invalid when none was ever won
+    int days = 0;
+};
+// The stored streak; none (invalid date, 0 days) when there is none or it can't be read.
+DailyStreak dailyStreak();
+// Stores `streak`. Returns false when it could not be stored.
+bool storeDailyStreak(const DailyStreak& streak);
 
 } // namespace kv

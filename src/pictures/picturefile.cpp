@@ -29,6 +29,11 @@ QString tooLargeReason(QSize size, const QString& kind, qint64 limit) {
 
 std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels, QString* error,
                                            PictureFault* fault) {
+    return decodeForPanel(bytes, QRect(), pixels, error, fault);
+}
+
+std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, const QRect& source, QSize pixels,
+                                           QString* error, PictureFault* fault) {
     auto fail = [&](PictureFault kind, const QString& why) -> std::optional<PanelPicture> {
         qCDebug(lcPictures) << "Picture refused:" << int(kind) << why;
         if (error)
@@ -81,6 +86,13 @@ std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels, Q
         return fail(
             PictureFault::TooLarge,
             tooLargeReason(natural, QStringLiteral("这种格式的图片"), kOtherPicturePixelLimit));
+    // Only the part asked for is decoded (a zoomed view).
+    if (!source.isEmpty()) {
+        const QRect part = source & QRect(QPoint(0, 0), natural);
+        if (part.isEmpty())
+            return unreadable();
+        reader.setClipRect(part);
+    }
     // JPEG decoders scale by 1/2, 1/4 or 1/8 while decoding, then stretch the rest.
     reader.setScaledSize(pixels);
     reader.setQuality(100);
@@ -93,7 +105,7 @@ std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels, Q
 }
 
 std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels, QString* error,
-                                           PictureFault* fault) {
+                                           PictureFault* fault, const QRect& source) {
     auto fail = [&](PictureFault kind, const QString& why) -> std::optional<PanelPicture> {
         qCDebug(lcPictures) << "Picture refused:" << int(kind) << why;
         if (error)
@@ -117,7 +129,7 @@ std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels, QStr
             QStringLiteral("太大(图片文件最多 %1 MB)").arg(kPictureFileByteLimit / (1024 * 1024)));
     if (bytes.isEmpty())
         return fail(PictureFault::Unreadable, QStringLiteral("无法读取,可能不是图片或已损坏"));
-    return decodeForPanel(QByteArrayView(bytes), pixels, error, fault);
+    return decodeForPanel(QByteArrayView(bytes), source, pixels, error, fault);
 }
 
 std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QString* error,
@@ -161,12 +173,18 @@ PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& sec
 }
 
 PanelPicturePair decodePairForPanel(QIODevice* first, QIODevice* second, QSize pixels) {
+    return decodePairForPanel(first, QRect(), pixels, second, QRect(), pixels);
+}
+
+PanelPicturePair decodePairForPanel(QIODevice* first, const QRect& firstSource, QSize firstPixels,
+                                    QIODevice* second, const QRect& secondSource,
+                                    QSize secondPixels) {
     PanelPicturePair pair;
     QFuture<std::optional<PanelPicture>> secondDone =
-        QtConcurrent::run([second, pixels, error = &pair.secondError] {
-            return decodeForPanel(second, pixels, error);
+        QtConcurrent::run([second, secondSource, secondPixels, error = &pair.secondError] {
+            return decodeForPanel(second, secondPixels, error, nullptr, secondSource);
         });
-    pair.first = decodeForPanel(first, pixels, &pair.firstError);
+    pair.first = decodeForPanel(first, firstPixels, &pair.firstError, nullptr, firstSource);
     pair.second = secondDone.result();
     return pair;
 }

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -43,10 +44,17 @@ inline constexpr qint64 kPictureFileByteLimit = 100 * 1024 * 1024;
 std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels,
                                            QString* error = nullptr, PictureFault* fault = nullptr);
 
+// The same with `source` (in the picture's own pixels) given: only that part of the picture
+// is decoded, to `pixels` (a zoomed view shows it). A JPEG decoder reads only the rows and
+// blocks under it. An empty `source` means the whole picture.
+std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, const QRect& source, QSize pixels,
+                                           QString* error = nullptr, PictureFault* fault = nullptr);
+
 // As above, for the picture that `device` (open for reading) holds from its current position
 // on (for a store file opened by its name's bytes). The device stays open.
 std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels,
-                                           QString* error = nullptr, PictureFault* fault = nullptr);
+                                           QString* error = nullptr, PictureFault* fault = nullptr,
+                                           const QRect& source = QRect());
 
 // As above, for a picture already in memory.
 std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels,
@@ -71,5 +79,11 @@ PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& sec
 // The same for two devices open for reading; the second is read on the worker thread and
 // must not be used elsewhere until the call returns.
 PanelPicturePair decodePairForPanel(QIODevice* first, QIODevice* second, QSize pixels);
+// The same for a zoomed view: part `firstSource` of the first picture decoded to
+// `firstPixels`, part `secondSource` of the second to `secondPixels` (see the decodeForPanel
+// taking a source).
+PanelPicturePair decodePairForPanel(QIODevice* first, const QRect& firstSource, QSize firstPixels,
+                                    QIODevice* second, const QRect& secondSource,
+                                    QSize secondPixels);
 
 } // namespace kv

@@ -94,6 +94,30 @@ inline double layoutScale(QSizeF area, QSizeF design) {
     return factor > 1.0 ? factor : 1.0;
 }
 
+// A view of the canvas enlarged `zoom` times (1 shows all of it) whose top-left corner shows
+// canvas point `origin` (twips). Points "in the view" are twips as a panel at zoom 1 would
+// place them: (0, 0) is the panel's top-left corner whatever the zoom.
+struct CanvasView {
+    double zoom = 1.0;
+    QPointF origin;
+    bool operator==(const CanvasView&) const = default;
+};
+// A point of the view -> the canvas point shown there.
+inline QPointF viewToCanvas(QPointF viewTwips, const CanvasView& view) {
+    return view.origin + viewTwips / view.zoom;
+}
+// A canvas point -> where the view shows it (outside the panel when not shown).
+inline QPointF canvasToView(QPointF canvasTwips, const CanvasView& view) {
+    return (canvasTwips - view.origin) * view.zoom;
+}
+inline QRectF canvasToView(const QRectF& canvasTwips, const CanvasView& view) {
+    return QRectF(canvasToView(canvasTwips.topLeft(), view), canvasTwips.size() * view.zoom);
+}
+// The part of the canvas the view shows, in canvas twips.
+inline QRectF visibleCanvas(const CanvasView& view) {
+    return QRectF(view.origin, QSizeF(kCanvasWidthTwips, kCanvasHeightTwips) / view.zoom);
+}
+
 // The pressable part of the canvas in logical pixels: 445 x 453.
 inline QSize pressableSizePx() {
     return twipsSize(kPressableWidthTwips, kPressableHeightTwips);

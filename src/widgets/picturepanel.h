@@ -10,10 +10,19 @@
 // A panel can be shown larger than the canvas by a scale factor (its window grows): twips
 // then map to scale / 15 logical pixels, both for painting and for mouse positions, and
 // what was painted is stretched to the new size until it is painted again.
+//
+// A panel can also show part of the canvas enlarged (a CanvasView, store/canvas.h): painting
+// targets and mouse positions stay in canvas twips and are mapped through the view. When the
+// view changes, the panel shows what it held at zoom 1 stretched to the new view until it is
+// painted again.
+
+#include "store/canvas.h"
 
 #include <QFrame>
 #include <QImage>
 #include <QPixmap>
+
+#include <optional>
 
 namespace kv {
 
@@ -35,10 +44,20 @@ class PicturePanel : public QFrame {
     // The size, in device pixels, pictures for the full canvas are best decoded at now.
     QSize pictureSizeInDevicePixels() const;
 
+    // Shows the canvas through `view` (zoom 1 at origin 0, 0 shows all of it, as at start).
+    // What was painted at zoom 1 is shown stretched to the new view until painted again.
+    void setView(const CanvasView& view);
+    const CanvasView& view() const { return view_; }
+
+    // A crosshair at canvas point `twips` (keyboard play), or none.
+    void setCrosshair(std::optional<QPointF> twips);
+    std::optional<QPointF> crosshair() const { return crosshair_; }
+
     // Paints the whole picture stretched over the full canvas (6735 x 6855 twips).
     void paintPicture(const QImage& picture);
     // Paints the part `source` of the picture (in the picture's pixels) stretched onto
-    // `targetTwips` (canvas twips).
+    // `targetTwips` (canvas twips), where the view shows them. A target that covers all the
+    // view shows replaces everything painted.
     void paintPicture(const QImage& picture, const QRectF& source, const QRectF& targetTwips);
     // Forgets everything painted.
     void clearPicture();
@@ -54,6 +73,9 @@ class PicturePanel : public QFrame {
                             float y);
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, float x, float y);
     void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
+    // The mouse wheel turned by `angle` (120 a notch, positive away from the user) over
+    // canvas point (x, y).
+    void wheelTurned(int angle, float x, float y);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -62,6 +84,8 @@ class PicturePanel : public QFrame {
     friend class PanelCanvas;
     PanelCanvas* canvas_;
     double scale_ = 1.0;
+    CanvasView view_;
+    std::optional<QPointF> crosshair_;
 };
 
 } // namespace kv

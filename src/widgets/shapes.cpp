@@ -28,8 +28,17 @@ void Shape::setScale(double scale) {
     place();
 }
 
+void Shape::setView(const CanvasView& view) {
+    if (view == view_)
+        return;
+    view_ = view;
+    place();
+}
+
 void Shape::place() {
-    setGeometry(twipsRect(left_, top_, std::max(0.0f, width_), std::max(0.0f, height_), scale_));
+    const QRectF shown =
+        canvasToView(QRectF(left_, top_, std::max(0.0f, width_), std::max(0.0f, height_)), view_);
+    setGeometry(twipsRect(shown.left(), shown.top(), shown.width(), shown.height(), scale_));
     update();
 }
 
@@ -72,6 +81,7 @@ Shape* ShapeSet::create(int index) {
     const Shape* first = shapes_.at(0);
     auto* shape = new Shape(container_, first->style());
     shape->setScale(first->scale());
+    shape->setView(first->view());
     shape->moveTo(first->leftTwips(), first->topTwips(), first->widthTwips(), first->heightTwips());
     shape->hide();
     shapes_[index] = shape;
@@ -92,6 +102,11 @@ bool ShapeSet::remove(int index) {
 void ShapeSet::setScale(double scale) {
     for (const auto& [index, shape] : shapes_)
         shape->setScale(scale);
+}
+
+void ShapeSet::setView(const CanvasView& view) {
+    for (const auto& [index, shape] : shapes_)
+        shape->setView(view);
 }
 
 Shape* ShapeSet::at(int index) const {

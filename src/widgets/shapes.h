@@ -1,6 +1,8 @@
 #pragma once
 // Outline shapes drawn over a panel, and indexed sets of them.
 
+#include "store/canvas.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -37,6 +39,9 @@ class Shape : public QWidget {
     // Shows the same twips at `scale` logical pixels per 15 twips (1 at the design size).
     void setScale(double scale);
     double scale() const { return scale_; }
+    // Shows the same twips through `view` (a zoomed part of the canvas; store/canvas.h).
+    void setView(const CanvasView& view);
+    const CanvasView& view() const { return view_; }
 
     // Puts the shape above its siblings.
     void bringToFront() { raise(); }
@@ -50,6 +55,7 @@ class Shape : public QWidget {
     Style style_;
     float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     double scale_ = 1.0;
+    CanvasView view_;
 };
 
 // An indexed set of shapes in one container. Element 0 exists from the start and can't be
@@ -72,6 +78,8 @@ class ShapeSet {
     int count() const { return static_cast<int>(shapes_.size()); }
     // Sets the scale of every element (see Shape::setScale).
     void setScale(double scale);
+    // Sets the view of every element (see Shape::setView).
+    void setView(const CanvasView& view);
 
   private:
     QWidget* container_;

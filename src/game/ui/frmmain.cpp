@@ -2,10 +2,12 @@
 
 #include "texts/messages.h"
 
+#include "game/dailypuzzle.h"
 #include "game/gamesetup.h"
 #include "game/levelsetting.h"
 #include "game/preferences.h"
 #include "game/ui/adstrip.h"
+#include "game/zoomview.h"
 #include "maker/ui/frmmake.h"
 #include "scenes/generator.h"
 #include "store/canvas.h"
@@ -22,6 +24,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -121,6 +124,14 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     layout_->add(chkSound, {3870, 360, 1095, 375});
     chkSound->setChecked(soundOn());
 
+    cmbSource = new QComboBox(this);
+    cmbSource->setObjectName(QStringLiteral("cmbSource"));
+    cmbSource->setEditable(false);
+    for (const PuzzleSource& source : kPuzzleSources)
+        cmbSource->addItem(QString::fromUtf16(source.name), QString::fromLatin1(source.word));
+    cmbSource->setCurrentIndex(std::max(0, cmbSource->findData(storedPuzzleSource())));
+    layout_->add(cmbSource, {5085, 360, 1095, 300});
+
     labBest = new QLabel(this);
     labBest->setObjectName(QStringLiteral("labBest"));
     layout_->add(labBest, {7335, 390, 2295, 300});
@@ -166,11 +177,25 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     img->setScaledContents(false);
     img->hide();
 
+    // What a screen reader announces for each control.
+    const std::pair<QWidget*, QString> names[] = {
+        {picWeb, QStringLiteral("广告")},        {cmdSetup, QStringLiteral("制作")},
+        {cmbFile, QStringLiteral("选择找茬图")}, {cmdHint, QStringLiteral("提示一处")},
+        {chkSound, QStringLiteral("声音")},      {cmbSource, QStringLiteral("题目来源")},
+        {labBest, QStringLiteral("成绩")},       {cmbLevel, QStringLiteral("难度")},
+        {cmdNew, QStringLiteral("新图")},        {Pic1, QStringLiteral("左图")},
+        {Pic2, QStringLiteral("右图")},          {labTime, QStringLiteral("剩余时间")},
+        {img, QStringLiteral("图标")},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setAccessibleName(name);
+
     setTabOrder(Pic1, Pic2);
     setTabOrder(Pic2, cmbFile);
     setTabOrder(cmbFile, cmdHint);
     setTabOrder(cmdHint, chkSound);
-    setTabOrder(chkSound, cmbLevel);
+    setTabOrder(chkSound, cmbSource);
+    setTabOrder(cmbSource, cmbLevel);
     setTabOrder(cmbLevel, cmdNew);
     setTabOrder(cmdNew, cmdSetup);
 
@@ -180,6 +205,8 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     // Only a choice by the player is stored, not the level read at start.
     connect(cmbLevel, &QComboBox::activated, this,
             [this](int index) { storeLevel(scenes::Level(cmbLevel->itemData(index).toInt())); });
+    connect(cmbSource, &QComboBox::activated, this,
+            [this](int index) { storePuzzleSource(cmbSource->itemData(index).toString()); });
     // Only a change by the player is stored, not the state read at start.
     connect(chkSound, &QCheckBox::clicked, this, [](bool on) { setSoundOn(on); });
 
@@ -191,11 +218,32 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     LoadDat();
 
     connect(cmbFile, &QComboBox::activated, this, [this] { cmbFile_Click(); });
-    for (PicturePanel* panel : {Pic1, Pic2})
+    for (PicturePanel* panel : {Pic1, Pic2}) {
         connect(panel, &PicturePanel::mousePressed, this,
                 [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
+                    // A mouse press ends keyboard play's crosshair; the right button
+                    // takes hold of the zoomed pictures to pan them.
+                    setCrosshair(std::nullopt);
+                    if (button == Qt::RightButton)
+                        panAnchor_ = QPointF(x, y);
                     CheckBmp(buttonCode(button), x, y);
                 });
+        connect(panel, &PicturePanel::mouseMoved, this,
+                [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, float x, float y) {
+                    // The point taken hold of stays under the mouse.
+                    if (panAnchor_ && (buttons & Qt::RightButton))
+                        pan(*panAnchor_ - QPointF(x, y));
+                });
+        connect(panel, &PicturePanel::mouseReleased, this,
+                [this](Qt::MouseButton button, Qt::KeyboardModifiers, float, float) {
+                    if (button == Qt::RightButton)
+                        panAnchor_.reset();
+                });
+        connect(panel, &PicturePanel::wheelTurned, this, [this](int angle, float x, float y) {
+            zoomAround(zoomFactor(double(angle) / kWheelNotch), QPointF(x, y));
+        });
+        panel->installEventFilter(this);
+    }
     connect(tmrTime, &QTimer::timeout, this, &frmMain::tmrTime_Timer);
     connect(tmrHint, &QTimer::timeout, this, &frmMain::tmrHint_Timer);
 
@@ -275,6 +323,7 @@ void frmMain::cmbFile_Click() {
         showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
         return;
     }
+    dailyDate_ = QDate();
     startGame(*setup, SetEntry{folder, entry}, pixels);
 }
 
@@ -283,10 +332,13 @@ void frmMain::setSceneSeeds(std::function<quint32()> seeds) {
 }
 
 void frmMain::cmdNew_Click() {
-    const auto level = scenes::Level(cmbLevel->currentData().toInt());
+    // The puzzle of the day: the same scene all day long, at the weekday's level.
+    const bool daily = cmbSource->currentData().toString() == QLatin1StringView(kDailySource);
+    const QDate today = localToday();
+    const auto level = daily ? dailyLevel(today) : scenes::Level(cmbLevel->currentData().toInt());
     const QSize pixels = Pic1->pictureSizeInDevicePixels();
     QString error;
-    const auto scene = scenes::drawPuzzle(level, sceneSeeds_(), &error);
+    const auto scene = scenes::drawPuzzle(level, daily ? dailySeed(today) : sceneSeeds_(), &error);
     if (!scene) {
         showMessage(this, QStringLiteral("无法生成新图:%1").arg(error), kNoticeTitle);
         return;
@@ -298,6 +350,7 @@ void frmMain::cmdNew_Click() {
         showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
         return;
     }
+    dailyDate_ = daily ? today : QDate();
     startGame(*setup, SetEntry{}, pixels);
     // Kept to draw the pictures again when the panels change size.
     shown_->baseInMemory = scene->basePicture;
@@ -309,6 +362,11 @@ void frmMain::cmdNew_Click() {
 void frmMain::startGame(const PreparedSet& set, const SetEntry& entry, QSize pixels) {
     dealGame(state_, set, *random_);
 
+    // Every game starts with the whole canvas in view and no crosshair.
+    shown_.reset();
+    panAnchor_.reset();
+    setCrosshair(std::nullopt);
+    applyView(CanvasView());
     paintGame(set.base.image, set.altered.image);
     for (int i = 0; i < kDifferencesPerGame; ++i) {
         shp1->at(i)->hide();
@@ -325,17 +383,20 @@ void frmMain::startGame(const PreparedSet& set, const SetEntry& entry, QSize pix
                            storeFileModified(entry.folder, set.alteredFile),
                            set.base.naturalSize,
                            set.altered.naturalSize,
-                           pixels};
+                           pixels,
+                           CanvasView()};
     // A resize that was waiting is served by the pictures just decoded, unless the size
     // changed meanwhile.
     scheduleRedecode();
     playing_ = entry;
     tmrHint->stop();
     play_.start(state_);
-    labTime->setText(play_.countdownText());
+    showCountdown();
     tmrTime->start();
     updateHintButton();
     showBestTime();
+    // The keys play at once: the arrows move the crosshair, not the list's choice.
+    Pic1->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMain::CheckBmp(int button, float x, float y) {
@@ -344,7 +405,7 @@ void frmMain::CheckBmp(int button, float x, float y) {
         return;
     if (result.kind == GamePlay::Press::Hit)
         showMarkers(result.region, true);
-    labTime->setText(play_.countdownText());
+    showCountdown();
     if (play_.blinkingRegion() < 0)
         tmrHint->stop();
     if (!result.won) {
@@ -359,9 +420,17 @@ void frmMain::CheckBmp(int button, float x, float y) {
 }
 
 QString frmMain::recordWin() {
-    // A scene drawn in memory keeps no records: it is never played again.
-    if (playing_.entry.isEmpty())
-        return QStringLiteral("用时 %1 秒").arg(secondsUsed(play_.countdownText()));
+    // A scene drawn in memory keeps no best time: it is never played again. The puzzle of
+    // the day adds its day to the streak.
+    if (playing_.entry.isEmpty()) {
+        const QString used = QStringLiteral("用时 %1 秒").arg(secondsUsed(play_.countdownText()));
+        if (!dailyDate_.isValid())
+            return used;
+        const DailyStreak streak = streakAfterWin(dailyStreak(), dailyDate_);
+        storeDailyStreak(streak);
+        showBestTime();
+        return used + QStringLiteral(",") + streakText(streakDays(streak, localToday()));
+    }
     const QString setName = setNameFromEntry(playing_.entry);
     const WinTime win = judgeWin(secondsUsed(play_.countdownText()), bestTime(setName));
     // A record that can't be stored is shown for this win only; the label keeps what is
@@ -373,6 +442,10 @@ QString frmMain::recordWin() {
 }
 
 void frmMain::showBestTime() {
+    if (dailyDate_.isValid()) {
+        labBest->setText(streakText(streakDays(dailyStreak(), localToday())));
+        return;
+    }
     if (playing_.entry.isEmpty()) {
         labBest->clear();
         return;
@@ -393,7 +466,7 @@ void frmMain::cmdHint_Click() {
     const GamePlay::HintResult hint = play_.hint(*random_);
     if (hint.kind == GamePlay::Hint::Ignored)
         return;
-    labTime->setText(play_.countdownText());
+    showCountdown();
     if (hint.kind == GamePlay::Hint::TimeUp) {
         endTimeUp();
         return;
@@ -419,7 +492,7 @@ void frmMain::tmrTime_Timer() {
         tmrTime->stop();
         return;
     }
-    labTime->setText(play_.countdownText());
+    showCountdown();
     if (tick == GamePlay::Tick::Running)
         return;
     endTimeUp();
@@ -447,13 +520,18 @@ void frmMain::endTimeUp() {
     }
 }
 
-void frmMain::paintGame(const QImage& base, const QImage& altered) {
-    Pic1->paintPicture(base);
-    Pic2->paintPicture(base);
+void frmMain::paintGame(const QImage& base, const QImage& altered, const QRectF& baseTwips,
+                        const QRectF& alteredTwips) {
+    Pic1->paintPicture(base, QRectF(base.rect()), baseTwips);
+    Pic2->paintPicture(base, QRectF(base.rect()), baseTwips);
     for (int i = 0; i < kDifferencesPerGame; ++i) {
-        const QRectF region(state_.regionLeft[i], state_.regionTop[i], state_.regionWidth[i],
-                            state_.regionHeight[i]);
-        Pic2->paintPicture(altered, pictureRectForRegion(altered, state_, i), region);
+        // Only the part of a region the altered picture covers (all of it unless zoomed).
+        const QRectF region = QRectF(state_.regionLeft[i], state_.regionTop[i],
+                                     state_.regionWidth[i], state_.regionHeight[i]) &
+                              alteredTwips;
+        if (region.isEmpty())
+            continue;
+        Pic2->paintPicture(altered, pictureRectForCanvas(altered, alteredTwips, region), region);
     }
 }
 
@@ -491,7 +569,7 @@ void frmMain::scaleSoundIndicator(double scale) {
 }
 
 void frmMain::scheduleRedecode() {
-    if (shown_ && shown_->pixels != Pic1->pictureSizeInDevicePixels())
+    if (shown_ && (shown_->pixels != Pic1->pictureSizeInDevicePixels() || shown_->view != view_))
         redecodeTimer_->start(); // restarts while the size keeps changing
     else
         redecodeTimer_->stop();
@@ -512,16 +590,25 @@ void frmMain::redecodePictures() {
     if (!shown_)
         return;
     const QSize pixels = Pic1->pictureSizeInDevicePixels();
-    if (pixels == shown_->pixels)
+    if (pixels == shown_->pixels && view_ == shown_->view)
         return;
-    // Whatever happens, this size is not tried again: a picture that can't be decoded now
-    // stays shown stretched, and the game goes on.
+    // Whatever happens, this size and view are not tried again: a picture that can't be
+    // decoded now stays shown stretched, and the game goes on.
     shown_->pixels = pixels;
+    shown_->view = view_;
+    // Only the part in view, at the size that shows it sharp.
+    const ViewClip baseClip = clipForView(shown_->baseNatural, view_, pixels);
+    const ViewClip alteredClip = clipForView(shown_->alteredNatural, view_, pixels);
     if (shown_->baseFile.isEmpty()) {
-        const auto base = pictureForPanel(shown_->baseInMemory, pixels);
-        const auto altered = pictureForPanel(shown_->alteredInMemory, pixels);
+        auto part = [](const QImage& image, const QRect& source) {
+            return source.isEmpty() ? image : image.copy(source);
+        };
+        const auto base =
+            pictureForPanel(part(shown_->baseInMemory, baseClip.source), baseClip.pixels);
+        const auto altered =
+            pictureForPanel(part(shown_->alteredInMemory, alteredClip.source), alteredClip.pixels);
         if (base && altered)
-            paintGame(base->image, altered->image);
+            paintGame(base->image, altered->image, baseClip.canvasTwips, alteredClip.canvasTwips);
         return;
     }
     // Pictures replaced on disk since the game started would no longer match its regions.
@@ -531,11 +618,134 @@ void frmMain::redecodePictures() {
         storeFileModified(folder, shown_->alteredFile) != shown_->alteredModified)
         return;
     PanelPicturePair pictures =
-        decodeSetPictures(folder, shown_->baseFile, shown_->alteredFile, pixels);
+        decodeSetPictures(folder, shown_->baseFile, shown_->alteredFile, baseClip, alteredClip);
     if (!pictures.first || !pictures.second || pictures.first->naturalSize != shown_->baseNatural ||
         pictures.second->naturalSize != shown_->alteredNatural)
         return;
-    paintGame(pictures.first->image, pictures.second->image);
+    paintGame(pictures.first->image, pictures.second->image, baseClip.canvasTwips,
+              alteredClip.canvasTwips);
+}
+
+void frmMain::showCountdown() {
+    const QString& text = play_.countdownText();
+    labTime->setText(text);
+    labTime->setAccessibleDescription(
+        QStringLiteral("剩余 %1 秒").arg(kStartSeconds - secondsUsed(text)));
+}
+
+void frmMain::applyView(const CanvasView& wanted) {
+    const CanvasView view = clampView(wanted);
+    if (view == view_ && Pic1->view() == view)
+        return;
+    view_ = view;
+    for (PicturePanel* panel : {Pic1, Pic2})
+        panel->setView(view_);
+    shp1->setView(view_);
+    shp2->setView(view_);
+    scheduleRedecode();
+}
+
+void frmMain::zoomAround(double factor, QPointF anchor) {
+    if (!shown_)
+        return;
+    applyView(kv::zoomAround(view_, factor, anchor));
+}
+
+void frmMain::resetZoom() {
+    if (shown_)
+        applyView(CanvasView());
+}
+
+void frmMain::pan(QPointF delta) {
+    if (shown_)
+        applyView(panBy(view_, delta));
+}
+
+void frmMain::setCrosshair(std::optional<QPointF> twips) {
+    crosshair_ = twips;
+    for (PicturePanel* panel : {Pic1, Pic2})
+        panel->setCrosshair(twips);
+}
+
+void frmMain::moveCrosshair(int key, bool far) {
+    if (!shown_)
+        return;
+    if (!crosshair_) {
+        // The first arrow shows the crosshair in the middle of what the panels show.
+        const QRectF shown =
+            visibleCanvas(view_) & QRectF(0, 0, kPressableWidthTwips, kPressableHeightTwips);
+        setCrosshair(shown.center());
+        return;
+    }
+    const double step = far ? kCrosshairBigStepTwips : kCrosshairStepTwips;
+    QPointF at = *crosshair_;
+    switch (key) {
+    case Qt::Key_Left:
+        at.rx() -= step;
+        break;
+    case Qt::Key_Right:
+        at.rx() += step;
+        break;
+    case Qt::Key_Up:
+        at.ry() -= step;
+        break;
+    default:
+        at.ry() += step;
+        break;
+    }
+    // It stays where a mouse press could reach.
+    at.setX(std::clamp(at.x(), 0.0, double(kPressableWidthTwips - 1)));
+    at.setY(std::clamp(at.y(), 0.0, double(kPressableHeightTwips - 1)));
+    setCrosshair(at);
+    // A zoomed view follows the crosshair.
+    applyView(showPoint(view_, at, kCrosshairBigStepTwips / view_.zoom));
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || (watched != Pic1 && watched != Pic2))
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    const QPointF middle = crosshair_ ? *crosshair_ : visibleCanvas(view_).center();
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (ctrl) {
+            // A tenth of what is in view per press.
+            const QSizeF shown = visibleCanvas(view_).size() / 10;
+            const int k = key->key();
+            pan(QPointF(k == Qt::Key_Left    ? -shown.width()
+                        : k == Qt::Key_Right ? shown.width()
+                                             : 0,
+                        k == Qt::Key_Up     ? -shown.height()
+                        : k == Qt::Key_Down ? shown.height()
+                                            : 0));
+        } else {
+            moveCrosshair(key->key(), shift);
+        }
+        return true;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (crosshair_)
+            CheckBmp(kLeftButton, float(crosshair_->x()), float(crosshair_->y()));
+        return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomAround(zoomFactor(1), middle);
+        return true;
+    case Qt::Key_Minus:
+        zoomAround(zoomFactor(-1), middle);
+        return true;
+    case Qt::Key_0:
+        resetZoom();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void frmMain::toggleFullScreen() {

@@ -7,12 +7,20 @@
 // by one factor, the smaller of the width and height ratios to the size at start, and stays
 // centred. Shortly after the size stops changing the pictures are decoded again at the
 // panels' new size, so they stay sharp; regions and presses stay in canvas twips.
+//
+// Both panels zoom together (1x to 4x: the wheel over either panel, or "+", "-" and "0")
+// and pan together (the right button dragged, or Ctrl with the arrow keys). Shortly after
+// the view stops changing the part shown is decoded again at the zoomed size, as after a
+// resize. The arrow keys move a crosshair shown on both panels; Space or Enter presses
+// there as the left button would.
 
 #include "game/gamerules.h"
 #include "game/ui/sounds.h"
 #include "maker/makerstate.h"
+#include "store/canvas.h"
 #include "store/puzzlestore.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QImage>
 #include <QSize>
@@ -80,6 +88,9 @@ class frmMain : public QWidget {
     // Click of cmdNew: draws a new scene at the level cmbLevel shows and starts a game of
     // it at once. The scene stays in memory, never in the store; the list then shows no
     // entry. When no scene can be drawn a message says so and the game in play goes on.
+    // With "每日一题" chosen in cmbSource it draws today's puzzle instead (seed and level
+    // from today's date, see game/dailypuzzle.h); its win counts towards the streak that
+    // labBest shows.
     void cmdNew_Click();
     // Replaces where cmdNew's seeds come from (tests use fixed seeds).
     void setSceneSeeds(std::function<quint32()> seeds);
@@ -108,6 +119,22 @@ class frmMain : public QWidget {
     // F11: full screen on or off; off returns to the state before (maximised or not).
     void toggleFullScreen();
 
+    // The part of the canvas both panels show; zoom 1 at the start of every game.
+    const CanvasView& view() const { return view_; }
+    // Zooms both panels by `factor` (1 .. 4 in all) around canvas point `anchor`. Does
+    // nothing while no game's pictures are shown.
+    void zoomAround(double factor, QPointF anchor);
+    // Shows the whole canvas again (zoom 1).
+    void resetZoom();
+    // Moves both panels' view by `delta` canvas twips, within the picture.
+    void pan(QPointF delta);
+    // The crosshair of keyboard play in canvas twips, or none while it is hidden.
+    std::optional<QPointF> crosshair() const { return crosshair_; }
+
+    // The crosshair moves this far per arrow key (5 canvas pixels), with Shift 5 times as far.
+    static constexpr int kCrosshairStepTwips = 5 * 15;
+    static constexpr int kCrosshairBigStepTwips = 25 * 15;
+
     // Controls, named as on the form.
     QWidget* picWeb = nullptr;
     AdStrip* adStrip = nullptr; // the browser `web` inside picWeb, once the window was shown
@@ -116,19 +143,23 @@ class frmMain : public QWidget {
     QComboBox* cmbFile = nullptr;
     QComboBox* cmbLevel = nullptr; // "简单", "普通", "困难"; the choice is kept between runs
     QPushButton* cmdNew = nullptr; // "新图"
+    // Where cmdNew's puzzles come from: "插画" or "每日一题"; the choice is kept between runs
+    QComboBox* cmbSource = nullptr;
     PicturePanel* Pic1 = nullptr;
     PicturePanel* Pic2 = nullptr;
     QLabel* labTime = nullptr;
     QLabel* img = nullptr;
     QPushButton* cmdHint = nullptr; // enabled only while a game is in play
     QCheckBox* chkSound = nullptr;  // sounds on or off; kept between runs
-    QLabel* labBest = nullptr;      // the best time of the set being played
+    QLabel* labBest = nullptr;      // the best time of the set being played, or the daily streak
     QTimer* tmrHint = nullptr;      // steps the hint's blink
     std::unique_ptr<ShapeSet> shp1; // markers on Pic1
     std::unique_ptr<ShapeSet> shp2; // markers on Pic2
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Keys on the panels: zoom, pan, the crosshair and its press.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void playSound(Sound sound);
@@ -139,6 +170,14 @@ class frmMain : public QWidget {
     void showMarkers(int i, bool shown);
     void updateHintButton();
     void showBestTime();
+    // Shows the countdown, and gives it as the seconds left to screen readers.
+    void showCountdown();
+    // Shows `view` (clamped) on both panels and their markers, then asks for the pictures
+    // at its size.
+    void applyView(const CanvasView& view);
+    // An arrow key on a panel: shows or moves the crosshair.
+    void moveCrosshair(int key, bool far);
+    void setCrosshair(std::optional<QPointF> twips);
 
     // The pictures on the panels, to decode them again at another size: their files, or
     // for a scene drawn in memory the pictures themselves (no file names).
@@ -147,11 +186,16 @@ class frmMain : public QWidget {
         QImage baseInMemory, alteredInMemory;
         QDateTime baseModified, alteredModified;
         QSize baseNatural, alteredNatural;
-        QSize pixels; // device pixels they were decoded at (or last tried)
+        QSize pixels;    // device pixels they were decoded at (or last tried)
+        CanvasView view; // the view they were decoded for (or last tried)
     };
     // Paints the base picture on both panels and pastes the five regions of the game from
-    // the altered picture onto the right panel. Both pictures cover the whole canvas.
-    void paintGame(const QImage& base, const QImage& altered);
+    // the altered picture onto the right panel. Each picture covers the canvas part given
+    // with it (the whole canvas unless zoomed).
+    void paintGame(const QImage& base, const QImage& altered,
+                   const QRectF& baseTwips = kWholeCanvas,
+                   const QRectF& alteredTwips = kWholeCanvas);
+    static inline const QRectF kWholeCanvas{0, 0, kCanvasWidthTwips, kCanvasHeightTwips};
     // Deals and paints a game of `set`, prepared at `pixels`, and starts the countdown.
     // `entry` is its list entry, empty for a scene drawn in memory.
     void startGame(const PreparedSet& set, const SetEntry& entry, QSize pixels);
@@ -169,6 +213,10 @@ class frmMain : public QWidget {
     GamePlay play_;
     std::unique_ptr<RandomSource> random_;
     SetEntry playing_; // the list entry of the game on the panels; empty for a new scene
+    CanvasView view_;
+    std::optional<QPointF> crosshair_;
+    std::optional<QPointF> panAnchor_; // the canvas point held by a right-button drag
+    QDate dailyDate_; // the day of the puzzle of the day in play; invalid for any other game
     std::function<quint32()> sceneSeeds_;
     std::unique_ptr<SoundPlayer> sound_;
     MakerState makerState_;

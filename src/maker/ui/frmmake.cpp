@@ -153,6 +153,18 @@ frmMake::frmMake(MakerState& state, const QString& storeFolder, QWidget* parent)
     Pic1->setGeometry(twipsRect(1920, 600, kCanvasWidthTwips, kCanvasHeightTwips));
     shp1 = std::make_unique<ShapeSet>(Pic1->canvas(), kBoxStyle, 120, 120, 135, 135);
 
+    // What a screen reader announces for each control.
+    const std::pair<QWidget*, QString> names[] = {
+        {Label1, QStringLiteral("制作规则")},    {cmdOpen1, QStringLiteral("打开原始图片")},
+        {img1, QStringLiteral("原始图片")},      {cmdOpen2, QStringLiteral("打开找茬图片")},
+        {cmdAuto, QStringLiteral("自动找框")},   {cmdAdd, QStringLiteral("添加框框")},
+        {cmdClear, QStringLiteral("清除框框")},  {Label2, QStringLiteral("设置找茬图名称")},
+        {txtName, QStringLiteral("找茬图名称")}, {cmdMake, QStringLiteral("制作")},
+        {Label3, QStringLiteral("图片说明")},    {Pic1, QStringLiteral("找茬图片")},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setAccessibleName(name);
+
     // Tab order: Pic1, cmdMake, cmdClear, cmdOpen1, cmdOpen2, txtName, cmdAdd (the labels
     // in between take no focus); cmdAuto comes after cmdOpen2, in its place on the window.
     QWidget* order[] = {Pic1, cmdMake, cmdClear, cmdOpen1, cmdOpen2, cmdAuto, txtName, cmdAdd};

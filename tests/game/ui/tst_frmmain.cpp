@@ -127,11 +127,13 @@ class TestFrmMain : public QObject {
         };
         QCOMPARE(next(window.Pic1), static_cast<QWidget*>(window.Pic2));
         QCOMPARE(next(window.Pic2), static_cast<QWidget*>(window.cmbFile));
-        // The hint button, the sound switch, the level list and the new-puzzle button sit
-        // between the list and the maker button, in their order along the row.
+        // The hint button, the sound switch, the source list, the level list and the
+        // new-puzzle button sit between the list and the maker button, in their order along
+        // the row.
         QCOMPARE(next(window.cmbFile), static_cast<QWidget*>(window.cmdHint));
         QCOMPARE(next(window.cmdHint), static_cast<QWidget*>(window.chkSound));
-        QCOMPARE(next(window.chkSound), static_cast<QWidget*>(window.cmbLevel));
+        QCOMPARE(next(window.chkSound), static_cast<QWidget*>(window.cmbSource));
+        QCOMPARE(next(window.cmbSource), static_cast<QWidget*>(window.cmbLevel));
         QCOMPARE(next(window.cmbLevel), static_cast<QWidget*>(window.cmdNew));
         QCOMPARE(next(window.cmdNew), static_cast<QWidget*>(window.cmdSetup));
     }
