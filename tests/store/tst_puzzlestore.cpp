@@ -242,7 +242,8 @@ class TestPuzzleStore : public QObject {
             QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
         if (path.startsWith(QLatin1String("locked")) && ::geteuid() == 0)
-            QSKIP("root may write into any folder");
+            QFAIL("root may write anywhere: CTest runs this test as an ordinary user "
+                  "(support/as_user.sh)");
         QCOMPARE(storeIsWritable(path.isEmpty() ? QString() : dir.filePath(path)), writable);
     }
 
