@@ -14,7 +14,7 @@ const QString kSoundKey = QStringLiteral("play/sound");
 
 // QSettings takes "/" and "\" as group separators; a set name may hold either (a "\" is a
 // plain character in Linux file names), so those and "%" are escaped as %XX.
-QString bestTimeKey(const QString& setName) {
+QString bestTimeKey(const QString& setName, RecordStore store) {
     QString key;
     for (QChar c : setName) {
         if (c == u'%' || c == u'/' || c == u'\\')
@@ -22,7 +22,10 @@ QString bestTimeKey(const QString& setName) {
         else
             key += c;
     }
-    return QStringLiteral("best/") + key;
+    // The program store's records keep the group of earlier versions.
+    return (store == RecordStore::Program ? QStringLiteral("best/")
+                                          : QStringLiteral("best-user/")) +
+           key;
 }
 
 // Whether `bytes` reads as an INI file: UTF-8 text without control characters, every line
@@ -94,17 +97,29 @@ bool setSoundOn(bool on) {
     return writePreference(kSoundKey, on);
 }
 
-std::optional<int> bestTime(const QString& setName) {
+namespace {
+
+std::optional<int> recordAt(const QString& key) {
     bool ok = false;
-    const int seconds = readPreference(bestTimeKey(setName)).toString().toInt(&ok);
+    const int seconds = readPreference(key).toString().toInt(&ok);
     // A negative or unreadable record counts as none.
     if (!ok || seconds < 0)
         return std::nullopt;
     return seconds;
 }
 
-bool storeBestTime(const QString& setName, int seconds) {
-    return writePreference(bestTimeKey(setName), seconds);
+} // namespace
+
+std::optional<int> bestTime(const QString& setName, RecordStore store, bool programStoreHasSet) {
+    if (const std::optional<int> own = recordAt(bestTimeKey(setName, store)))
+        return own;
+    if (store == RecordStore::User && !programStoreHasSet)
+        return recordAt(bestTimeKey(setName, RecordStore::Program));
+    return std::nullopt;
+}
+
+bool storeBestTime(const QString& setName, int seconds, RecordStore store) {
+    return writePreference(bestTimeKey(setName, store), seconds);
 }
 
 } // namespace kv

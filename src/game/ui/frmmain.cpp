@@ -1,9 +1,9 @@
 #include "game/ui/frmmain.h"
 
-#include "game/ui/adstrip.h"
 #include "game/gamesetup.h"
 #include "game/levelsetting.h"
 #include "game/preferences.h"
+#include "game/ui/adstrip.h"
 #include "maker/ui/frmmake.h"
 #include "scenes/generator.h"
 #include "store/canvas.h"
@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -361,11 +362,11 @@ QString frmMain::recordWin() {
     if (playing_.entry.isEmpty())
         return QStringLiteral("用时 %1 秒").arg(secondsUsed(play_.countdownText()));
     const QString setName = setNameFromEntry(playing_.entry);
-    const WinTime win = judgeWin(secondsUsed(play_.countdownText()), bestTime(setName));
+    const WinTime win = judgeWin(secondsUsed(play_.countdownText()), playingBestTime());
     // A record that can't be stored is shown for this win only; the label keeps what is
     // stored.
     if (win.newRecord)
-        storeBestTime(setName, win.seconds);
+        storeBestTime(setName, win.seconds, playingRecordStore());
     showBestTime();
     return winTimeText(win);
 }
@@ -375,7 +376,21 @@ void frmMain::showBestTime() {
         labBest->clear();
         return;
     }
-    labBest->setText(bestTimeText(bestTime(setNameFromEntry(playing_.entry))));
+    labBest->setText(bestTimeText(playingBestTime()));
+}
+
+RecordStore frmMain::playingRecordStore() const {
+    // The first store listed is the program's; a second one is the user's.
+    return playing_.folder == stores_.listed.front() ? RecordStore::Program : RecordStore::User;
+}
+
+std::optional<int> frmMain::playingBestTime() const {
+    const QString setName = setNameFromEntry(playing_.entry);
+    const RecordStore store = playingRecordStore();
+    const bool programStoreHasSet =
+        store == RecordStore::Program ||
+        QFileInfo::exists(puzzleSet(stores_.listed.front(), setName).profilePath);
+    return bestTime(setName, store, programStoreHasSet);
 }
 
 void frmMain::showMarkers(int i, bool shown) {

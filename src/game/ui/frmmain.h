@@ -9,6 +9,7 @@
 // panels' new size, so they stay sharp; regions and presses stay in canvas twips.
 
 #include "game/gamerules.h"
+#include "game/preferences.h"
 #include "game/ui/sounds.h"
 #include "maker/makerstate.h"
 #include "store/puzzlestore.h"
@@ -139,6 +140,9 @@ class frmMain : public QWidget {
     void showMarkers(int i, bool shown);
     void updateHintButton();
     void showBestTime();
+    // The records of the set being played: those of its store, under its name.
+    RecordStore playingRecordStore() const;
+    std::optional<int> playingBestTime() const;
 
     // The pictures on the panels, to decode them again at another size: their files, or
     // for a scene drawn in memory the pictures themselves (no file names).
