@@ -1,5 +1,7 @@
 #include "game/preferences.h"
 
+#include "base/log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,9 +83,20 @@ bool writePreference(const QString& key, const QVariant& value) {
     const auto settings = openPreferences();
     if (!settings)
         return false;
+    const bool had = settings->contains(key);
+    const QVariant old = settings->value(key);
     settings->setValue(key, value);
     settings->sync();
-    return settings->status() == QSettings::NoError;
+    if (settings->status() == QSettings::NoError)
+        return true;
+    // QSettings keeps a change it could not write and shows it to every later reader in this
+    // process: put back what the file holds.
+    if (had)
+        settings->setValue(key, old);
+    else
+        settings->remove(key);
+    qCWarning(lcSettings) << "Could not write" << key << "into" << preferencesFile();
+    return false;
 }
 
 bool soundOn() {

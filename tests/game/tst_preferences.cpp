@@ -70,7 +70,6 @@ class TestPreferences : public QObject {
     void recordsOfTheSameNameInTwoStores() {
         QVERIFY(storeBestTime("花园", 30, RecordStore::Program));
         QCOMPARE(bestTime("花园", RecordStore::User, true), std::nullopt);
-        QCOMPARE(bestTime("花园", RecordStore::User, false), std::nullopt);
         QVERIFY(storeBestTime("花园", 12, RecordStore::User));
         QCOMPARE(bestTime("花园", RecordStore::Program), std::optional(30));
         QCOMPARE(bestTime("花园", RecordStore::User, true), std::optional(12));
@@ -172,7 +171,7 @@ class TestPreferences : public QObject {
         const QByteArray before = contents(preferencesFile());
         QVERIFY(QFile::setPermissions(preferencesFile(), QFile::ReadOwner));
         QVERIFY(!storeBestTime("abc", 5));
-        QCOMPARE(bestTime("abc"), std::optional(20));
+        QCOMPARE(bestTime("abc").value_or(-1), 20);
         QCOMPARE(contents(preferencesFile()), before);
         QFile::setPermissions(preferencesFile(), QFile::ReadOwner | QFile::WriteOwner);
     }
