@@ -138,7 +138,8 @@ std::optional<SaveJournal> parseSaveJournal(QByteArrayView text) {
         f.target = *target;
         f.temp = *temp;
         f.backup = *backup;
-        if (!plainName(f.target) || f.target.startsWith(kSaveNamePrefix))
+        if (!plainName(f.target) || f.target.startsWith(kSaveNamePrefix) || !plainName(f.temp) ||
+            (!f.backup.isEmpty() && !plainName(f.backup)))
             return std::nullopt;
         const qint64 tempOwner = saveFileOwner(f.temp, kSaveTempEnding);
         if (!tempOwner || (process && tempOwner != process))
