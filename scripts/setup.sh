@@ -16,6 +16,7 @@ packages=(
     fonts-wqy-microhei
     xvfb xauth xdotool x11-utils appstream desktop-file-utils imagemagick python3
     dpkg-dev file lintian
+    passwd util-linux
 )
 
 missing=()
