@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // A fresh store with one set, the journal, and whatever hidden files it may name.
-    const QDir dir(store->path());
+    QDir dir(store->path());
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
         dir.remove(name);
     for (const char* name : kSetFiles)
