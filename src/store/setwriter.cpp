@@ -428,7 +428,11 @@ SetWriteResult writePuzzleSet(const QString& storeFolder, const QString& name,
 
     const QByteArray stem = QFile::encodeName(name);
     SaveJournal save;
-    save.files = {{stem + "-1.jpg", {}, {}}, {stem + "-2.jpg", {}, {}}, {stem + ".dat", {}, {}}};
+    for (const char* ending : {"-1.jpg", "-2.jpg", ".dat"}) {
+        JournalEntry entry;
+        entry.target = stem + ending;
+        save.files.push_back(std::move(entry));
+    }
     std::vector<JournalEntry>& files = save.files;
     const QString paths[] = {result.set.basePath, result.set.alteredPath, result.set.profilePath};
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -14,6 +14,10 @@ version="$3"
 command -v dpkg-deb >/dev/null 2>&1 || { echo "dpkg-deb missing: skipped"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The bundled sets have Chinese file names, which cpack's archive writer takes only in a
+# UTF-8 locale; a minimal system sets none. C.UTF-8 is always there.
+export LC_ALL=C.UTF-8
+
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
