@@ -14,7 +14,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_profile_read fuzz_profile_write fuzz_picture_header)
+    targets=(fuzz_profile_read fuzz_profile_write fuzz_picture_header fuzz_journal_read)
 fi
 
 launcher=()

@@ -16,7 +16,8 @@ packages=(
     clang libclang-rt-14-dev
     fonts-wqy-microhei
     xvfb xauth xdotool x11-utils appstream desktop-file-utils imagemagick python3
-    dpkg-dev
+    dpkg-dev file lintian
+    passwd util-linux
 )
 
 missing=()

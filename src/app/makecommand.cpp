@@ -76,11 +76,11 @@ QString pairProblemText(const kv::PairDifferences& found, const QString& base,
     case kv::PairProblem::AlteredMissing:
         return QStringLiteral("找不到找茬图片 %1").arg(native(altered));
     case kv::PairProblem::BaseUnreadable:
-        return QStringLiteral("原始图片 %1 无法打开,它可能不是JPG图片或者已经损坏")
-            .arg(native(base));
+        return QStringLiteral("原始图片 %1 无法打开,%2")
+            .arg(native(base), kv::pictureFaultText(found.fault, found.faultReason));
     case kv::PairProblem::AlteredUnreadable:
-        return QStringLiteral("找茬图片 %1 无法打开,它可能不是JPG图片或者已经损坏")
-            .arg(native(altered));
+        return QStringLiteral("找茬图片 %1 无法打开,%2")
+            .arg(native(altered), kv::pictureFaultText(found.fault, found.faultReason));
     case kv::PairProblem::SizesDiffer:
         return QStringLiteral("原始图片和找茬图片的大小必须一样: 原始图片 %1×%2 像素, "
                               "找茬图片 %3×%4 像素")

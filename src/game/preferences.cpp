@@ -18,7 +18,7 @@ const QString kDailyDaysKey = QStringLiteral("daily/days");
 
 // QSettings takes "/" and "\" as group separators; a set name may hold either (a "\" is a
 // plain character in Linux file names), so those and "%" are escaped as %XX.
-QString bestTimeKey(const QString& setName) {
+QString bestTimeKey(const QString& setName, RecordStore store) {
     QString key;
     for (QChar c : setName) {
         if (c == u'%' || c == u'/' || c == u'\\')
@@ -26,7 +26,10 @@ QString bestTimeKey(const QString& setName) {
         else
             key += c;
     }
-    return QStringLiteral("best/") + key;
+    // The program store's records keep the group of earlier versions.
+    return (store == RecordStore::Program ? QStringLiteral("best/")
+                                          : QStringLiteral("best-user/")) +
+           key;
 }
 
 // Whether `bytes` reads as an INI file: UTF-8 text without control characters, every line
@@ -84,14 +87,20 @@ bool writePreference(const QString& key, const QVariant& value) {
     const auto settings = openPreferences();
     if (!settings)
         return false;
+    const bool had = settings->contains(key);
+    const QVariant old = settings->value(key);
     settings->setValue(key, value);
     settings->sync();
-    if (settings->status() != QSettings::NoError) {
-        qCWarning(lcSettings) << "Preference" << key << "not kept: can't write"
-                              << preferencesFile();
-        return false;
-    }
-    return true;
+    if (settings->status() == QSettings::NoError)
+        return true;
+    // QSettings keeps a change it could not write and shows it to every later reader in this
+    // process: put back what the file holds.
+    if (had)
+        settings->setValue(key, old);
+    else
+        settings->remove(key);
+    qCWarning(lcSettings) << "Could not write" << key << "into" << preferencesFile();
+    return false;
 }
 
 bool soundOn() {
@@ -105,17 +114,29 @@ bool setSoundOn(bool on) {
     return writePreference(kSoundKey, on);
 }
 
-std::optional<int> bestTime(const QString& setName) {
+namespace {
+
+std::optional<int> recordAt(const QString& key) {
     bool ok = false;
-    const int seconds = readPreference(bestTimeKey(setName)).toString().toInt(&ok);
+    const int seconds = readPreference(key).toString().toInt(&ok);
     // A negative or unreadable record counts as none.
     if (!ok || seconds < 0)
         return std::nullopt;
     return seconds;
 }
 
-bool storeBestTime(const QString& setName, int seconds) {
-    return writePreference(bestTimeKey(setName), seconds);
+} // namespace
+
+std::optional<int> bestTime(const QString& setName, RecordStore store, bool programStoreHasSet) {
+    if (const std::optional<int> own = recordAt(bestTimeKey(setName, store)))
+        return own;
+    if (store == RecordStore::User && !programStoreHasSet)
+        return recordAt(bestTimeKey(setName, RecordStore::Program));
+    return std::nullopt;
+}
+
+bool storeBestTime(const QString& setName, int seconds, RecordStore store) {
+    return writePreference(bestTimeKey(setName, store), seconds);
 }
 
 DailyStreak dailyStreak() {

@@ -36,12 +36,23 @@ bool writePreference(const QString& key, const QVariant& value);
 bool soundOn();
 bool setSoundOn(bool on);
 
-// The best time (seconds) of the puzzle set `setName` (its name without ".dat"), or
-// nullopt when it has none. Any set name works, path separators included.
-std::optional<int> bestTime(const QString& setName);
-// Stores `seconds` as the best time of `setName`. Returns false when it could not be
-// stored.
-bool storeBestTime(const QString& setName, int seconds);
+// The store a puzzle set comes from. A set of the program's store (the bundled sets, and
+// those made where the program's folder is writable) and a set of the user's own store keep
+// separate records, even when they have the same name.
+enum class RecordStore { Program, User };
+
+// The best time (seconds) of the puzzle set `setName` (its name without ".dat") of `store`,
+// or nullopt when it has none. Any set name works, path separators included.
+//
+// Earlier versions kept records by set name alone. Such a record counts for the program
+// store's set of that name, where records are still kept under the name alone; for the
+// user's set of that name only when `programStoreHasSet` is false, as it can only have been
+// made on that set then.
+std::optional<int> bestTime(const QString& setName, RecordStore store = RecordStore::Program,
+                            bool programStoreHasSet = true);
+// Stores `seconds` as the best time of `setName` of `store`. Returns false when it could
+// not be stored.
+bool storeBestTime(const QString& setName, int seconds, RecordStore store = RecordStore::Program);
 
 // The wins of daily puzzles: the last day one was won and how many days in a row, ending
 // on that day, one was won.

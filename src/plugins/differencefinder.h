@@ -3,6 +3,7 @@
 // the finder: the image analysis (OpenCV) is a plugin of its own, loaded the first time the
 // maker asks for it, so that the program starts without those libraries.
 
+#include "pictures/picturefile.h"
 #include "store/setwriter.h"
 
 #include <QSize>
@@ -21,8 +22,8 @@ enum class PairProblem {
     AlteredNotChosen,  // the altered path is empty
     BaseMissing,       // no file at the base path
     AlteredMissing,    // no file at the altered path
-    BaseUnreadable,    // not a picture, or damaged
-    AlteredUnreadable, // not a picture, or damaged
+    BaseUnreadable,    // refused or not decoded: see fault and faultReason
+    AlteredUnreadable, // refused or not decoded: see fault and faultReason
     SizesDiffer,       // the two pictures have different pixel sizes
 };
 
@@ -30,6 +31,10 @@ struct PairDifferences {
     PairProblem problem = PairProblem::None;
     QSize baseSize; // the pictures' own pixel sizes, when they could be read
     QSize alteredSize;
+    // For BaseUnreadable and AlteredUnreadable, why the picture was refused, as
+    // decodeForPanel tells it (too large, cut short, not a picture ...).
+    PictureFault fault = PictureFault::Unreadable;
+    QString faultReason;
     std::vector<RegionTwips> boxes; // as findDifferences; empty on a problem
 };
 
@@ -49,5 +54,5 @@ findDifferencesWithPlugin(const QString& basePath, const QString& alteredPath, Q
 
 } // namespace kv
 
-#define KV_DIFFERENCEFINDERPLUGIN_IID "io.github.kelvadore.DifferenceFinderPlugin/1"
+#define KV_DIFFERENCEFINDERPLUGIN_IID "io.github.kelvadore.DifferenceFinderPlugin/2"
 Q_DECLARE_INTERFACE(kv::DifferenceFinderPlugin, KV_DIFFERENCEFINDERPLUGIN_IID)

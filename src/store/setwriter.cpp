@@ -1,9 +1,12 @@
 #include "store/setwriter.h"
 
+#include "base/log.h"
 #include "store/fd.h"
 #include "store/profile.h"
+#include "store/savejournal.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +52,11 @@ bool stepAllowed(StoreStep step) {
     return stepHook()(step);
 }
 
+FileStamp stampOf(const struct stat& st) {
+    return {quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)};
+}
+
 // The store folder, open; every name is a plain file name in it, as bytes.
 class StoreDir {
   public:
@@ -68,6 +76,13 @@ class StoreDir {
         return ::fstatat(fd(), a.constData(), &sa, AT_SYMLINK_NOFOLLOW) == 0 &&
                ::fstatat(fd(), b.constData(), &sb, AT_SYMLINK_NOFOLLOW) == 0 &&
                sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
+    // The stamp of `name`, not following a link; nullopt when there is no such file.
+    std::optional<FileStamp> stamp(const QByteArray& name) const {
+        struct stat st {};
+        if (::fstatat(fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+        return stampOf(st);
     }
     // Makes the folder's names durable.
     bool sync() const { return stepAllowed(StoreStep::Sync) && ::fsync(fd()) == 0; }
@@ -93,17 +108,10 @@ class StoreDir {
     Fd fd_;
 };
 
-// Names of the files a save makes beside the set's own: ".kelvadore-<pid>-<serial>" and
-// an ending. Hidden, never matching "*.dat", and telling which process made them.
-constexpr char kTempEnding[] = ".tmp";        // new content, and a journal being written
-constexpr char kBackupEnding[] = ".old";      // a second name for a file being replaced
-constexpr char kJournalEnding[] = ".journal"; // the list of a save's replacements
-constexpr char kNamePrefix[] = ".kelvadore-";
-
 QByteArray freeName(const StoreDir& dir, const char* ending) {
     static int serial = 0;
     for (;;) {
-        const QByteArray candidate = kNamePrefix +
+        const QByteArray candidate = kSaveNamePrefix +
                                      QByteArray::number(QCoreApplication::applicationPid()) + '-' +
                                      QByteArray::number(++serial) + ending;
         if (!dir.exists(candidate))
@@ -111,29 +119,29 @@ QByteArray freeName(const StoreDir& dir, const char* ending) {
     }
 }
 
-// The process id in a name made by freeName with `ending`, or 0 when it is not such a name.
-qint64 ownerOf(QByteArrayView name, QByteArrayView ending) {
-    if (!name.startsWith(kNamePrefix) || !name.endsWith(ending))
-        return 0;
-    const QByteArrayView middle =
-        name.sliced(qsizetype(sizeof kNamePrefix) - 1).chopped(ending.size());
-    const qsizetype dash = middle.indexOf('-');
-    if (dash <= 0)
-        return 0;
-    bool pidOk = false, serialOk = false;
-    const qint64 pid = middle.first(dash).toLongLong(&pidOk);
-    (void)middle.sliced(dash + 1).toLongLong(&serialOk);
-    return pidOk && serialOk && pid > 0 ? pid : 0;
-}
-
 bool processIsGone(qint64 pid) {
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-// Writes all of `source` (or `data` when source is null) into the new file `name`, and
-// makes it durable.
+// Reads all of `fd` into `hash`.
+bool hashAll(int fd, QCryptographicHash& hash) {
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        hash.addData(QByteArrayView(buffer, qsizetype(n)));
+    }
+}
+
+// Writes all of `source` (or `data` when source is null) into the new file `name`, makes it
+// durable, and notes its stamp and digest in `entry`.
 bool writeNewFile(const StoreDir& dir, const QByteArray& name, QIODevice* source,
-                  const QByteArray& data, bool& readOk) {
+                  const QByteArray& data, bool& readOk, JournalEntry& entry) {
     readOk = true;
     QFile out;
     const int fd = dir.create(name);
@@ -142,6 +150,7 @@ bool writeNewFile(const StoreDir& dir, const QByteArray& name, QIODevice* source
             ::close(fd);
         return false;
     }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     bool writeOk = true;
     if (source) {
         char buffer[64 * 1024];
@@ -151,154 +160,187 @@ bool writeNewFile(const StoreDir& dir, const QByteArray& name, QIODevice* source
                 readOk = false;
             if (n <= 0)
                 break;
+            hash.addData(QByteArrayView(buffer, n));
             if (out.write(buffer, n) != n) {
                 writeOk = false;
                 break;
             }
         }
     } else {
+        hash.addData(data);
         writeOk = out.write(data) == data.size();
     }
     // On disk before it is renamed into place, so a crash can't leave an empty file there.
+    struct stat st {};
     writeOk = writeOk && readOk && out.flush() && out.error() == QFileDevice::NoError &&
-              stepAllowed(StoreStep::Sync) && ::fsync(out.handle()) == 0;
+              stepAllowed(StoreStep::Sync) && ::fsync(out.handle()) == 0 &&
+              ::fstat(out.handle(), &st) == 0;
     out.close();
+    entry.written = stampOf(st);
+    entry.digest = hash.result();
     return writeOk && out.error() == QFileDevice::NoError;
 }
 
-// One file of a set on its way into place.
-struct Replacement {
-    QByteArray target; // the set's file
-    QByteArray temp;   // its new content
-    QByteArray backup; // a second name for the file at target; empty when there was none
+// Whether the file at the entry's target is, unchanged, the new content the save wrote:
+// the same inode, size and time, and the same digest.
+bool holdsWrittenContent(const StoreDir& dir, const SaveJournal& journal, const JournalEntry& f) {
+    if (journal.version < 2)
+        return false; // earlier journals recorded nothing to compare
+    const Fd fd(::openat(dir.fd(), f.target.constData(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        stampOf(st) != f.written)
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hashAll(fd.get(), hash) && hash.result() == f.digest;
+}
+
+// What putting back one file of a save takes.
+struct Undo {
+    bool restoreBackup = false; // the old file goes back to the target
+    bool removeBackup = false;  // the backup is a second name of the target: dropped
+    bool removeTarget = false;  // the new file took a name that was free: removed
+    bool removeTemp = false;
 };
 
-constexpr char kJournalHeader[] = "kelvadore save 1";
-
-QByteArray journalText(const std::vector<Replacement>& files) {
-    QByteArray text = QByteArray(kJournalHeader) + '\n';
-    for (const Replacement& f : files)
-        text += f.target.toHex() + ' ' + f.temp.toHex() + ' ' +
-                (f.backup.isEmpty() ? QByteArray("-") : f.backup.toHex()) + '\n';
-    return text + "end\n";
-}
-
-// The replacements a journal lists, or nullopt when it is not a complete journal whose
-// names all are plain names of the kind a save uses.
-std::optional<std::vector<Replacement>> parseJournal(const QByteArray& text) {
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.size() < 3 || lines.first() != kJournalHeader || !lines.back().isEmpty() ||
-        lines[lines.size() - 2] != "end")
-        return std::nullopt;
-    auto plain = [](const QByteArray& name) {
-        return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') &&
-               !name.contains('\0');
-    };
-    std::vector<Replacement> files;
-    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
-        const QList<QByteArray> fields = lines[i].split(' ');
-        if (fields.size() != 3)
-            return std::nullopt;
-        Replacement f{QByteArray::fromHex(fields[0]), QByteArray::fromHex(fields[1]),
-                      fields[2] == "-" ? QByteArray() : QByteArray::fromHex(fields[2])};
-        if (!plain(f.target) || f.target.startsWith(kNamePrefix) || !ownerOf(f.temp, kTempEnding) ||
-            (!f.backup.isEmpty() && !ownerOf(f.backup, kBackupEnding)))
-            return std::nullopt;
-        files.push_back(std::move(f));
-    }
-    return files;
-}
-
-// Puts back what the replacements found, whatever step they reached: the old file where
-// there was one, no file where there was none, and no temporary or backup file. Running it
-// again after it stopped part way finishes the job.
-bool rollBack(const StoreDir& dir, const std::vector<Replacement>& files) {
-    bool ok = true;
-    for (const Replacement& f : files) {
-        if (!f.backup.isEmpty() && dir.exists(f.backup)) {
+// How to put back one file of a save, whatever step the save (or an earlier recovery)
+// reached: the old file where there was one, no file where there was none, and no
+// temporary or backup file. nullopt when the store doesn't show that this save made the
+// change to be undone: only a save's own hidden files are ever removed without that proof.
+std::optional<Undo> planUndo(const StoreDir& dir, const SaveJournal& journal,
+                             const JournalEntry& f) {
+    Undo undo;
+    undo.removeTemp = dir.exists(f.temp);
+    if (!f.backup.isEmpty() && dir.exists(f.backup)) {
+        if (dir.sameFile(f.backup, f.target)) {
             // Renaming a link over another link of the same file changes nothing.
-            ok = (dir.sameFile(f.backup, f.target) ? dir.remove(f.backup)
-                                                   : dir.rename(f.backup, f.target)) &&
-                 ok;
-        } else if (f.backup.isEmpty() && !dir.exists(f.temp) && dir.exists(f.target)) {
-            ok = dir.remove(f.target) && ok; // the new file took a name that was free
+            undo.removeBackup = true;
+            return undo;
         }
-        if (dir.exists(f.temp))
+        // The backup must be the file the save found, and the target either moved aside
+        // or the save's new content.
+        const std::optional<FileStamp> backup = dir.stamp(f.backup);
+        if (journal.version < 2 || !backup || *backup != f.replaced ||
+            (dir.exists(f.target) && !holdsWrittenContent(dir, journal, f)))
+            return std::nullopt;
+        undo.restoreBackup = true;
+    } else if (f.backup.isEmpty() && !undo.removeTemp && dir.exists(f.target)) {
+        if (!holdsWrittenContent(dir, journal, f))
+            return std::nullopt;
+        undo.removeTarget = true;
+    }
+    return undo;
+}
+
+// Puts back what the journal's save changed; see planUndo. Nothing is touched unless every
+// file can be put back. Running it again after it stopped part way finishes the job.
+bool rollBack(const StoreDir& dir, const SaveJournal& journal) {
+    std::vector<Undo> plan;
+    for (const JournalEntry& f : journal.files) {
+        const std::optional<Undo> undo = planUndo(dir, journal, f);
+        if (!undo) {
+            qCWarning(lcStore) << "An interrupted save's journal doesn't match"
+                               << QString::fromLocal8Bit(f.target)
+                               << "as the save left it; the file is left as it is";
+            return false;
+        }
+        plan.push_back(*undo);
+    }
+    bool ok = true;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const JournalEntry& f = journal.files[i];
+        const Undo& undo = plan[i];
+        if (undo.restoreBackup)
+            ok = dir.rename(f.backup, f.target) && ok;
+        if (undo.removeBackup)
+            ok = dir.remove(f.backup) && ok;
+        if (undo.removeTarget)
+            ok = dir.remove(f.target) && ok;
+        if (undo.removeTemp)
             ok = dir.remove(f.temp) && ok;
     }
     return dir.sync() && ok;
 }
 
 // Rolls a save back and, once that is done, removes its journal.
-void abandon(const StoreDir& dir, const std::vector<Replacement>& files,
-             const QByteArray& journal) {
-    if (rollBack(dir, files) && (journal.isEmpty() || dir.remove(journal)))
+void abandon(const StoreDir& dir, const SaveJournal& journal, const QByteArray& journalName) {
+    if (rollBack(dir, journal) && (journalName.isEmpty() || dir.remove(journalName)))
         dir.sync();
 }
 
 // Puts every file in place; see writePuzzleSet. Returns false, with the store as it was (or
 // a journal that recovery will act on), when a step fails.
-bool replaceAll(const StoreDir& dir, std::vector<Replacement>& files) {
-    for (Replacement& f : files) {
-        if (dir.exists(f.target))
-            f.backup = freeName(dir, kBackupEnding);
+bool replaceAll(const StoreDir& dir, SaveJournal& save) {
+    std::vector<JournalEntry>& files = save.files;
+    for (JournalEntry& f : files) {
+        if (const std::optional<FileStamp> old = dir.stamp(f.target)) {
+            f.backup = freeName(dir, kSaveBackupEnding);
+            f.replaced = *old;
+        }
     }
+    struct stat folder {};
+    if (::fstat(dir.fd(), &folder) == 0) {
+        save.storeDevice = quint64(folder.st_dev);
+        save.storeInode = quint64(folder.st_ino);
+    }
+    save.owner = quint32(::geteuid());
 
     // The journal, written whole and durable under its own name before any set file is
     // touched. Its lock tells recovery in other processes that this save is running.
-    const QByteArray journalTemp = freeName(dir, kTempEnding);
+    const QByteArray journalTemp = freeName(dir, kSaveTempEnding);
     const Fd journalFd(dir.create(journalTemp));
     auto noJournal = [&] {
         if (journalFd.get() >= 0)
             dir.remove(journalTemp);
-        abandon(dir, files, {}); // only the temporaries exist so far
+        abandon(dir, save, {}); // only the temporaries exist so far
         return false;
     };
     if (journalFd.get() < 0)
         return noJournal();
-    const QByteArray text = journalText(files);
+    const QByteArray text = saveJournalText(save);
     if (::flock(journalFd.get(), LOCK_EX) != 0 ||
         ::write(journalFd.get(), text.constData(), size_t(text.size())) != text.size() ||
         !stepAllowed(StoreStep::Sync) || ::fsync(journalFd.get()) != 0)
         return noJournal();
     const QByteArray journal =
-        journalTemp.chopped(qsizetype(sizeof kTempEnding) - 1) + kJournalEnding;
+        journalTemp.chopped(qsizetype(sizeof kSaveTempEnding) - 1) + kSaveJournalEnding;
     if (!dir.rename(journalTemp, journal))
         return noJournal();
     if (!dir.sync()) {
-        abandon(dir, files, journal);
+        abandon(dir, save, journal);
         return false;
     }
 
     // A second name for each old file keeps it while the new one replaces it in one rename,
     // so a set's file is never missing. File systems without hard links move it aside.
-    for (const Replacement& f : files) {
+    for (const JournalEntry& f : files) {
         if (f.backup.isEmpty() || dir.link(f.target, f.backup))
             continue;
         const bool noHardLinks = errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK;
         if (!noHardLinks || !dir.rename(f.target, f.backup)) {
-            abandon(dir, files, journal);
+            abandon(dir, save, journal);
             return false;
         }
     }
     if (!dir.sync()) {
-        abandon(dir, files, journal);
+        abandon(dir, save, journal);
         return false;
     }
-    for (const Replacement& f : files) {
+    for (const JournalEntry& f : files) {
         if (!dir.rename(f.temp, f.target)) {
-            abandon(dir, files, journal);
+            abandon(dir, save, journal);
             return false;
         }
     }
     if (!dir.sync() || !dir.remove(journal)) {
-        abandon(dir, files, journal);
+        abandon(dir, save, journal);
         return false;
     }
     // Done: the journal is gone. What follows only tidies up; a backup left here goes at
     // the next recovery.
     dir.sync();
-    for (const Replacement& f : files) {
+    for (const JournalEntry& f : files) {
         if (!f.backup.isEmpty())
             dir.remove(f.backup);
     }
@@ -418,8 +460,13 @@ SetWriteResult saveSet(const QString& storeFolder, const QString& name,
     }
 
     const QByteArray stem = QFile::encodeName(name);
-    std::vector<Replacement> files{
-        {stem + "-1.jpg", {}, {}}, {stem + "-2.jpg", {}, {}}, {stem + ".dat", {}, {}}};
+    SaveJournal save;
+    for (const char* ending : {"-1.jpg", "-2.jpg", ".dat"}) {
+        JournalEntry entry;
+        entry.target = stem + ending;
+        save.files.push_back(std::move(entry));
+    }
+    std::vector<JournalEntry>& files = save.files;
     const QString paths[] = {result.set.basePath, result.set.alteredPath, result.set.profilePath};
     for (std::size_t i = 0; i < files.size(); ++i) {
         // A link at a set's name is replaced like a file; a folder or the like is not.
@@ -455,7 +502,7 @@ SetWriteResult saveSet(const QString& storeFolder, const QString& name,
     }
 
     auto discardTemps = [&] {
-        for (const Replacement& f : files) {
+        for (const JournalEntry& f : files) {
             if (!f.temp.isEmpty())
                 dir.remove(f.temp);
         }
@@ -475,9 +522,10 @@ SetWriteResult saveSet(const QString& storeFolder, const QString& name,
             }
         }
         const QByteArray& data = i < 2 ? (copied ? QByteArray() : *pictures[i].bytes) : *profile;
-        files[i].temp = freeName(dir, kTempEnding);
+        files[i].temp = freeName(dir, kSaveTempEnding);
         bool readOk = true;
-        if (!writeNewFile(dir, files[i].temp, copied ? &source : nullptr, data, readOk)) {
+        if (!writeNewFile(dir, files[i].temp, copied ? &source : nullptr, data, readOk,
+                          files[i])) {
             result.error = readOk ? SetWriteError::WriteFailed : SetWriteError::SourceUnreadable;
             result.path = readOk ? storeFolder : sourcePath;
             if (!dir.exists(files[i].temp))
@@ -487,7 +535,7 @@ SetWriteResult saveSet(const QString& storeFolder, const QString& name,
         }
     }
 
-    if (!replaceAll(dir, files)) {
+    if (!replaceAll(dir, save)) {
         result.error = SetWriteError::WriteFailed;
         result.path = storeFolder;
         return result;
@@ -506,20 +554,25 @@ void recoverInterruptedSaves(const QString& storeFolder) {
     if (DIR* listing = ::fdopendir(::dup(dir.fd()))) {
         while (const dirent* item = ::readdir(listing)) {
             const QByteArray name(item->d_name);
-            if (ownerOf(name, kJournalEnding))
+            if (saveFileOwner(name, kSaveJournalEnding))
                 journals.append(name);
-            else if (ownerOf(name, kTempEnding) || ownerOf(name, kBackupEnding))
+            else if (saveFileOwner(name, kSaveTempEnding) || saveFileOwner(name, kSaveBackupEnding))
                 leftovers.append(name);
         }
         ::closedir(listing);
     }
+    struct stat folder {};
+    if (::fstat(dir.fd(), &folder) != 0)
+        return;
 
     QSet<qint64> unfinished; // processes whose journal stays
     for (const QByteArray& journal : journals) {
-        const Fd fd(::openat(dir.fd(), journal.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        const qint64 pid = saveFileOwner(journal, kSaveJournalEnding);
+        const Fd fd(::openat(dir.fd(), journal.constData(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         // A save in progress holds its journal locked.
         if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            unfinished.insert(ownerOf(journal, kJournalEnding));
+            unfinished.insert(pid);
             continue;
         }
         // Another recovery may have finished it while this one waited.
@@ -529,18 +582,35 @@ void recoverInterruptedSaves(const QString& storeFolder) {
             ::fstatat(dir.fd(), journal.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
             held.st_ino != now.st_ino)
             continue;
-        QByteArray text(64 * 1024, '\0');
-        const ssize_t n = ::read(fd.get(), text.data(), size_t(text.size()));
-        text.truncate(n > 0 ? qsizetype(n) : 0);
-        const auto files = parseJournal(text);
-        if (!files || !rollBack(dir, *files) || !dir.remove(journal) || !dir.sync())
-            unfinished.insert(ownerOf(journal, kJournalEnding));
+        QByteArray text;
+        if (S_ISREG(held.st_mode) && held.st_size <= 64 * 1024) {
+            text.resize(qsizetype(held.st_size) + 1);
+            const ssize_t n = ::read(fd.get(), text.data(), size_t(text.size()));
+            text.truncate(n > 0 ? qsizetype(n) : 0);
+        }
+        // Only a journal this user's save wrote into this very folder is acted on: one that
+        // came with a copied or unpacked store, or that another user left, stays as it is.
+        const std::optional<SaveJournal> save = parseSaveJournal(text);
+        const bool ours = save && held.st_uid == ::geteuid() &&
+                          saveFileOwner(save->files.front().temp, kSaveTempEnding) == pid &&
+                          (save->version < 2 || (save->owner == ::geteuid() &&
+                                                 save->storeDevice == quint64(folder.st_dev) &&
+                                                 save->storeInode == quint64(folder.st_ino)));
+        if (!ours) {
+            qCWarning(lcStore) << "Left alone a save journal that this store's saves didn't write:"
+                               << QString::fromLocal8Bit(journal);
+            unfinished.insert(pid);
+            continue;
+        }
+        if (!rollBack(dir, *save) || !dir.remove(journal) || !dir.sync())
+            unfinished.insert(pid);
     }
 
     // Temporaries and backups of processes that are gone and left no journal to act on.
     // This process's own are left alone: one of its saves may be under way.
     for (const QByteArray& name : leftovers) {
-        const qint64 pid = std::max(ownerOf(name, kTempEnding), ownerOf(name, kBackupEnding));
+        const qint64 pid =
+            std::max(saveFileOwner(name, kSaveTempEnding), saveFileOwner(name, kSaveBackupEnding));
         if (pid != QCoreApplication::applicationPid() && !unfinished.contains(pid) &&
             processIsGone(pid))
             dir.remove(name);

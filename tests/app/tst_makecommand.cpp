@@ -6,6 +6,7 @@
 #include "store/profile.h"
 #include "store/puzzlestore.h"
 
+#include "hostilepictures.h"
 #include "picturepairs.h"
 #include "richphotos.h"
 #include "setfixture.h"
@@ -61,6 +62,9 @@ class TestMakeCommand : public QObject {
         QVERIFY(kvtest::writeAll(path("damaged.jpg"), "not a picture at all"));
         QVERIFY(kvtest::writeJpeg(path("wide.jpg"), {900, 914}, Qt::white));
         QVERIFY(kvtest::writeAll(path("a-file"), "a file, not a folder"));
+        QVERIFY(kvtest::writeAll(path("bomb.jpg"), kvtest::progressiveBomb()));
+        QVERIFY(
+            kvtest::writeAll(path("cut.jpg"), many.alteredJpeg.left(many.alteredJpeg.size() / 2)));
         QVERIFY(kvtest::richPhoto({2000, 1500}, 8).save(path("rich.jpg"), "JPEG", 90));
         QVERIFY(kvtest::plainWall({2000, 1500}, 9).save(path("wall.jpg"), "JPEG", 90));
     }
@@ -177,7 +181,15 @@ class TestMakeCommand : public QObject {
         QTest::newRow("base missing")
             << QStringList{"set", path("gone.jpg"), altered} << "找不到原始图片";
         QTest::newRow("altered unreadable")
-            << QStringList{"set", base, path("damaged.jpg")} << "找茬图片";
+            << QStringList{"set", base, path("damaged.jpg")}
+            << "找茬图片 " + path("damaged.jpg") + " 无法打开,它可能不是JPG图片或者已经损坏";
+        // Refused pictures are named with the reason the game and the maker window give.
+        QTest::newRow("base too large")
+            << QStringList{"set", path("bomb.jpg"), altered}
+            << "原始图片 " + path("bomb.jpg") +
+                   " 无法打开,它太大(40000×40000 像素;渐进式 JPG 图片最多 4000 万像素)";
+        QTest::newRow("altered cut short") << QStringList{"set", base, path("cut.jpg")}
+                                           << "找茬图片 " + path("cut.jpg") + " 无法打开,它不完整";
         QTest::newRow("sizes differ")
             << QStringList{"set", base, path("wide.jpg")} << "大小必须一样";
         QTest::newRow("one argument") << QStringList{"set"} << "需要三个参数";

@@ -55,6 +55,46 @@ class TestPreferences : public QObject {
         QVERIFY(text.contains("abc=25"));
     }
 
+    // The same name in the program's store and in the user's: two records.
+    void recordsOfTheSameNameInTwoStores() {
+        QVERIFY(storeBestTime("花园", 30, RecordStore::Program));
+        QCOMPARE(bestTime("花园", RecordStore::User, true), std::nullopt);
+        QVERIFY(storeBestTime("花园", 12, RecordStore::User));
+        QCOMPARE(bestTime("花园", RecordStore::Program), std::optional(30));
+        QCOMPARE(bestTime("花园", RecordStore::User, true), std::optional(12));
+        QVERIFY(storeBestTime("花园", 28, RecordStore::Program));
+        QCOMPARE(bestTime("花园", RecordStore::User, true), std::optional(12));
+    }
+
+    // A file of an earlier version, with records by name alone: each counts for the
+    // program's set of that name, or for the user's set when the program has none of that
+    // name. A record of the set's own store comes first, better or not.
+    void earlierRecords_data() {
+        QTest::addColumn<bool>("userStore");
+        QTest::addColumn<bool>("programStoreHasSet");
+        QTest::addColumn<QByteArray>("extra"); // lines after the earlier record
+        QTest::addColumn<int>("best");         // -1: none
+        QTest::newRow("program's set") << false << true << QByteArray() << 25;
+        QTest::newRow("user's set, the program has one too") << true << true << QByteArray() << -1;
+        QTest::newRow("user's set alone") << true << false << QByteArray() << 25;
+        QTest::newRow("user's set alone, with its own record")
+            << true << false << QByteArray("[best-user]\nabc=40\n") << 40;
+    }
+    void earlierRecords() {
+        QFETCH(bool, userStore);
+        QFETCH(bool, programStoreHasSet);
+        QFETCH(QByteArray, extra);
+        QFETCH(int, best);
+        QVERIFY(kvtest::writeAll(preferencesFile(), "[best]\nabc=25\n" + extra));
+        const RecordStore store = userStore ? RecordStore::User : RecordStore::Program;
+        QCOMPARE(bestTime("abc", store, programStoreHasSet).value_or(-1), best);
+        // A new record of the user's set leaves the earlier one to the program's set.
+        QVERIFY(storeBestTime("abc", 7, store));
+        QCOMPARE(bestTime("abc", store, programStoreHasSet), std::optional(7));
+        if (userStore)
+            QCOMPARE(bestTime("abc", RecordStore::Program), std::optional(25));
+    }
+
     // Characters QSettings takes as separators or escapes are part of the name, and names
     // that differ only by them stay apart.
     void setNamesWithSeparators() {
@@ -114,8 +154,9 @@ class TestPreferences : public QObject {
     }
 
     void readOnlyFileKeepsItsRecords() {
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only files");
+        if (::geteuid() == 0)
+            QFAIL("root may write anywhere: CTest runs this test as an ordinary user "
+                  "(support/as_user.sh)");
         QVERIFY(storeBestTime("abc", 20));
         const QByteArray before = kvtest::readAll(preferencesFile());
         QVERIFY(QFile::setPermissions(preferencesFile(), QFile::ReadOwner));

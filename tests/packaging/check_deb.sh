@@ -2,7 +2,8 @@
 # Builds the Debian package with CPack into a temporary folder and checks what it holds:
 # everything under /usr, the program, its plugin, the bundled sets, the command on PATH,
 # the desktop entry, icons, metainfo and the copyright file, and dependencies computed
-# from the binaries. Skipped (exit code 77) where dpkg-deb is missing.
+# from the binaries; then runs lintian on it, which must report no error. Skipped (exit
+# code 77) where dpkg-deb is missing.
 #
 #   check_deb.sh <build-dir> <app-id> <version>
 set -euo pipefail
@@ -12,6 +13,10 @@ version="$3"
 
 command -v dpkg-deb >/dev/null 2>&1 || { echo "dpkg-deb missing: skipped"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The bundled sets have Chinese file names, which cpack's archive writer takes only in a
+# UTF-8 locale; a minimal system sets none. C.UTF-8 is always there.
+export LC_ALL=C.UTF-8
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
@@ -72,4 +77,11 @@ grep -q 'GPL-3.0-or-later' "$out/root/usr/share/doc/kelvadore/copyright" ||
     fail "the copyright file names no licence"
 grep -q '<project_license>GPL-3.0-or-later</project_license>' \
     "$out/root/usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo names no licence"
+# Debian's own checks: any error fails the test; warnings are shown.
+command -v lintian >/dev/null 2>&1 || fail "lintian is missing: scripts/setup.sh installs it"
+lintian --fail-on error --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1 || {
+    cat "$out/lintian.log" >&2
+    fail "lintian reports errors"
+}
+cat "$out/lintian.log"
 echo "package in order: $(basename "$deb"), $sets puzzle sets"

@@ -231,7 +231,8 @@ class TestPuzzleStore : public QObject {
             QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
         if (path.startsWith(QLatin1String("locked")) && ::geteuid() == 0)
-            QSKIP("root may write into any folder");
+            QFAIL("root may write anywhere: CTest runs this test as an ordinary user "
+                  "(support/as_user.sh)");
         QCOMPARE(storeIsWritable(path.isEmpty() ? QString() : dir.filePath(path)), writable);
     }
 
@@ -252,11 +253,18 @@ class TestPuzzleStore : public QObject {
         QVERIFY(!QFileInfo::exists(user));
     }
 
-    void runningProgramInWritableFolderHasOneStore() {
-        // This test's own folder is writable: exactly one store, bmp beside the executable.
+    // The stores of the running program: bmp beside the executable alone where this test's
+    // folder is writable; where it is not (the test run as an ordinary user in a build
+    // folder of root's), the user's store after it, which takes the new sets.
+    void runningProgramStores() {
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/bmp");
-        QCOMPARE(storeFolders(), (StoreFolders{{program}, program}));
-        QCOMPARE(storeFolder(), program);
+        const QString user = userStoreFolder();
+        const bool writable =
+            ::access(QFile::encodeName(QCoreApplication::applicationDirPath()), W_OK | X_OK) == 0;
+        const StoreFolders expected =
+            writable ? StoreFolders{{program}, program} : StoreFolders{{program, user}, user};
+        QCOMPARE(storeFolders(), expected);
+        QCOMPARE(storeFolder(), writable ? program : user);
     }
 
     void listsStoreByStore() {

@@ -1,4 +1,5 @@
 #include "store/profile.h"
+#include "store/savejournal.h"
 #include "store/setwriter.h"
 #include "testfiles.h"
 #include "testmain.h"
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,7 +83,66 @@ bool runKilledAt(int killAt, bool noHardLinks, const std::function<void()>& work
     return WIFEXITED(status) && WEXITSTATUS(status) == 9;
 }
 
+// Runs `work` in a child process that dies (as if killed) just before its `killAt`-th rename
+// in the store: the journal's own rename is the first, the set's files follow.
+void runKilledAtRename(int killAt, const std::function<void()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int renames = 0;
+        setStoreStepHook([&](StoreStep kind) {
+            if (kind == StoreStep::Rename && ++renames == killAt)
+                ::_exit(9);
+            return true;
+        });
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+QString journalIn(const QString& folder) {
+    for (const QString& name : filesIn(folder)) {
+        if (name.endsWith(".journal"))
+            return QDir(folder).filePath(name);
+    }
+    return {};
+}
+
+// Copies every file of a folder, times included, as a copy or an unpacked archive would.
+bool copyFolder(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QString& name : filesIn(from)) {
+        const QString source = QDir(from).filePath(name), copy = QDir(to).filePath(name);
+        struct stat st {};
+        if (!QFile::copy(source, copy) || ::stat(QFile::encodeName(source), &st) != 0)
+            return false;
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::utimensat(AT_FDCWD, QFile::encodeName(copy), times, 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The ways a journal in the tests below differs from one the store bears out.
+enum class Forged {
+    None,
+    EarlierNewFileGone,  // names a bundled picture as a new file whose temporary is gone
+    EarlierBackupOver,   // would rename a stray backup over a bundled picture
+    WrongTarget,         // names a bundled picture where the save wrote abc-1.jpg
+    DigestDiffers,       // the new content's digest doesn't match what is there
+    AnotherUser,         // written by another user's save
+    CopiedStore,         // the store was copied, journal and all, to another folder
+    CopiedStoreRelabeled // the same, with the journal claiming the copy's folder
+};
+QByteArray hexName(const QByteArray& name) {
+    return name.toHex();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Forged)
 
 class TestSetWriter : public QObject {
     Q_OBJECT
@@ -369,6 +431,117 @@ class TestSetWriter : public QObject {
         QCOMPARE(readAll(result.set.basePath), readAll(base_));
     }
 
+    // A journal that the store doesn't bear out is never acted on: whatever it names, the
+    // store's files stay as they are. Each case starts from a genuine journal of a save
+    // killed after replacing abc-1.jpg (the control row shows recovery putting the old set
+    // back from it) and changes one thing, or is a hand-made journal of an earlier version.
+    void forgedJournalChangesNothing_data() {
+        QTest::addColumn<Forged>("forged");
+        QTest::newRow("genuine (control)") << Forged::None;
+        QTest::newRow("earlier version, new file gone") << Forged::EarlierNewFileGone;
+        QTest::newRow("earlier version, stray backup") << Forged::EarlierBackupOver;
+        QTest::newRow("wrong target") << Forged::WrongTarget;
+        QTest::newRow("content differs") << Forged::DigestDiffers;
+        QTest::newRow("another user's save") << Forged::AnotherUser;
+        QTest::newRow("copied store") << Forged::CopiedStore;
+        QTest::newRow("copied store, journal relabeled") << Forged::CopiedStoreRelabeled;
+    }
+    void forgedJournalChangesNothing() {
+        QFETCH(Forged, forged);
+        const QString bundled = QStringLiteral("\u82b1\u56ed-1.jpg"); // 花园-1.jpg
+        QVERIFY(writeAll(QDir(store()).filePath(bundled), "a bundled picture"));
+        QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+        const Snapshot oldSet = snapshot(store());
+        runKilledAtRename(3, [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); });
+        const QString journalPath = journalIn(store());
+        QVERIFY(!journalPath.isEmpty());
+        const std::optional<SaveJournal> genuine = parseSaveJournal(readAll(journalPath));
+        QVERIFY(genuine && genuine->version == 2 && genuine->files.size() == 3);
+        QCOMPARE(genuine->files[0].target, QByteArray("abc-1.jpg"));
+        const QByteArray pid = QFileInfo(journalPath).fileName().split('-')[1].toUtf8();
+
+        QString folder = store();
+        SaveJournal journal = *genuine;
+        QByteArray text;
+        switch (forged) {
+        case Forged::None:
+            break;
+        case Forged::EarlierNewFileGone:
+            text = "kelvadore save 1\n" + hexName(bundled.toUtf8()) + ' ' +
+                   hexName(".kelvadore-" + pid + "-900.tmp") + " -\nend\n";
+            break;
+        case Forged::EarlierBackupOver: {
+            const QByteArray stray = ".kelvadore-" + pid + "-901.old";
+            QVERIFY(writeAll(QDir(store()).filePath(stray), "stray"));
+            text = "kelvadore save 1\n" + hexName(bundled.toUtf8()) + ' ' +
+                   hexName(".kelvadore-" + pid + "-900.tmp") + ' ' + hexName(stray) + "\nend\n";
+            break;
+        }
+        case Forged::WrongTarget:
+            journal.files[0].target = bundled.toUtf8();
+            break;
+        case Forged::DigestDiffers:
+            journal.files[0].digest[0] = char(journal.files[0].digest[0] ^ 1);
+            break;
+        case Forged::AnotherUser:
+            journal.owner = ::geteuid() + 1;
+            break;
+        case Forged::CopiedStore:
+        case Forged::CopiedStoreRelabeled: {
+            folder = dir_.filePath("copied");
+            QDir(folder).removeRecursively();
+            QVERIFY(copyFolder(store(), folder));
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(folder), &st), 0);
+            if (forged == Forged::CopiedStoreRelabeled) {
+                journal.storeDevice = st.st_dev;
+                journal.storeInode = st.st_ino;
+            }
+            break;
+        }
+        }
+        if (text.isEmpty())
+            text = saveJournalText(journal);
+        const QString journalHere = QDir(folder).filePath(QFileInfo(journalPath).fileName());
+        QFile::remove(journalHere);
+        QVERIFY(writeAll(journalHere, text));
+
+        const Snapshot before = snapshot(folder);
+        listSets(folder); // any listing runs recovery
+        if (forged == Forged::None) {
+            QCOMPARE(snapshot(folder), oldSet);
+            return;
+        }
+        QCOMPARE(snapshot(folder), before);
+        recoverInterruptedSaves(folder);
+        QCOMPARE(snapshot(folder), before);
+        if (folder != store()) {
+            // The original store, still holding its genuine journal, recovers.
+            listSets(store());
+            QCOMPARE(snapshot(store()), oldSet);
+            QDir(folder).removeRecursively();
+        }
+    }
+
+    // A journal of an earlier version is finished where that only takes removing the save's
+    // own hidden files: the save was stopped before it replaced any of the set's files.
+    void earlierJournalBeforeAnyReplacementIsFinished() {
+        QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
+        const Snapshot oldSet = snapshot(store());
+        runKilledAtRename(2, [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); });
+        const QString journalPath = journalIn(store());
+        QVERIFY(!journalPath.isEmpty());
+        const std::optional<SaveJournal> genuine = parseSaveJournal(readAll(journalPath));
+        QVERIFY(genuine);
+        QByteArray text = "kelvadore save 1\n";
+        for (const JournalEntry& f : genuine->files)
+            text += f.target.toHex() + ' ' + f.temp.toHex() + ' ' + f.backup.toHex() + '\n';
+        QVERIFY(writeAll(journalPath, text + "end\n"));
+        QVERIFY(snapshot(store()) != oldSet);
+        listSets(store());
+        QCOMPARE(snapshot(store()), oldSet);
+    }
+
     // A profile that is a link, into the store or out of it, is replaced by the set's own
     // file; what it led to is neither read nor changed.
     void linkedProfileIsReplacedNotRead() {
@@ -499,8 +672,9 @@ class TestSetWriter : public QObject {
     }
 
     void readOnlyStore() {
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only folders");
+        if (::geteuid() == 0)
+            QFAIL("root may write anywhere: CTest runs this test as an ordinary user "
+                  "(support/as_user.sh)");
         QVERIFY(QFile::setPermissions(store(), QFile::ReadOwner | QFile::ExeOwner));
         const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
         QFile::setPermissions(store(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

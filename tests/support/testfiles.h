@@ -23,7 +23,7 @@ inline QByteArray readAll(const QString& path, const QByteArray& whenMissing = {
 }
 
 // As writeAll, making the file's folder first when it is missing.
-[[nodiscard]] [[nodiscard]] inline bool writeAllMakingFolder(const QString& path,
+[[nodiscard]] inline bool writeAllMakingFolder(const QString& path,
                                                              const QByteArray& data) {
     return QDir().mkpath(QFileInfo(path).absolutePath()) && writeAll(path, data);
 }

@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -432,11 +433,11 @@ QString frmMain::recordWin() {
         return used + QStringLiteral(",") + streakText(streakDays(streak, localToday()));
     }
     const QString setName = setNameFromEntry(playing_.entry);
-    const WinTime win = judgeWin(secondsUsed(play_.countdownText()), bestTime(setName));
+    const WinTime win = judgeWin(secondsUsed(play_.countdownText()), playingBestTime());
     // A record that can't be stored is shown for this win only; the label keeps what is
     // stored.
     if (win.newRecord)
-        storeBestTime(setName, win.seconds);
+        storeBestTime(setName, win.seconds, playingRecordStore());
     showBestTime();
     return winTimeText(win);
 }
@@ -450,7 +451,21 @@ void frmMain::showBestTime() {
         labBest->clear();
         return;
     }
-    labBest->setText(bestTimeText(bestTime(setNameFromEntry(playing_.entry))));
+    labBest->setText(bestTimeText(playingBestTime()));
+}
+
+RecordStore frmMain::playingRecordStore() const {
+    // The first store listed is the program's; a second one is the user's.
+    return playing_.folder == stores_.listed.front() ? RecordStore::Program : RecordStore::User;
+}
+
+std::optional<int> frmMain::playingBestTime() const {
+    const QString setName = setNameFromEntry(playing_.entry);
+    const RecordStore store = playingRecordStore();
+    const bool programStoreHasSet =
+        store == RecordStore::Program ||
+        QFileInfo::exists(puzzleSet(stores_.listed.front(), setName).profilePath);
+    return bestTime(setName, store, programStoreHasSet);
 }
 
 void frmMain::showMarkers(int i, bool shown) {

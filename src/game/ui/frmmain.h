@@ -15,6 +15,7 @@
 // there as the left button would.
 
 #include "game/gamerules.h"
+#include "game/preferences.h"
 #include "game/ui/sounds.h"
 #include "maker/makerstate.h"
 #include "store/canvas.h"
@@ -178,6 +179,9 @@ class frmMain : public QWidget {
     // An arrow key on a panel: shows or moves the crosshair.
     void moveCrosshair(int key, bool far);
     void setCrosshair(std::optional<QPointF> twips);
+    // The records of the set being played: those of its store, under its name.
+    RecordStore playingRecordStore() const;
+    std::optional<int> playingBestTime() const;
 
     // The pictures on the panels, to decode them again at another size: their files, or
     // for a scene drawn in memory the pictures themselves (no file names).

@@ -44,10 +44,12 @@ QString pairProblemText(const PairDifferences& found, const QString& basePath,
         return QStringLiteral("找不到%1,请点击\"打开找茬图片\"重新选择:").arg(altered) +
                path(alteredPath);
     case PairProblem::BaseUnreadable:
-        return QStringLiteral("%1无法打开,它可能不是JPG图片或者已经损坏:").arg(base) +
+        return QStringLiteral("%1无法打开,%2:")
+                   .arg(base, pictureFaultText(found.fault, found.faultReason)) +
                path(basePath);
     case PairProblem::AlteredUnreadable:
-        return QStringLiteral("%1无法打开,它可能不是JPG图片或者已经损坏:").arg(altered) +
+        return QStringLiteral("%1无法打开,%2:")
+                   .arg(altered, pictureFaultText(found.fault, found.faultReason)) +
                path(alteredPath);
     case PairProblem::SizesDiffer:
         return QStringLiteral("原始图片和找茬图片的大小必须一样:\r\n原始图片 %1×%2 像素\r\n"

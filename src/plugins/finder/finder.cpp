@@ -1,11 +1,10 @@
 #include "plugins/finder/finder.h"
 
 #include "maker/boxdrawing.h"
-#include "store/canvas.h"
 #include "pictures/picturefile.h"
+#include "store/canvas.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -375,29 +374,23 @@ PairDifferences findDifferencesInFiles(const QString& basePath, const QString& a
         result.problem = PairProblem::AlteredMissing;
         return result;
     }
-    result.baseSize = QImageReader(basePath).size();
-    if (!result.baseSize.isValid() || result.baseSize.isEmpty()) {
-        result.problem = PairProblem::BaseUnreadable;
-        return result;
-    }
-    result.alteredSize = QImageReader(alteredPath).size();
-    if (!result.alteredSize.isValid() || result.alteredSize.isEmpty()) {
-        result.problem = PairProblem::AlteredUnreadable;
-        return result;
-    }
-    if (result.baseSize != result.alteredSize) {
-        result.problem = PairProblem::SizesDiffer;
-        return result;
-    }
+    // Each picture is checked and decoded before the sizes are compared, so that a refused
+    // picture is reported with its reason.
     const QSize working = workingSize();
-    const auto base = decodeForPanel(basePath, working);
+    const auto base = decodeForPanel(basePath, working, &result.faultReason, &result.fault);
     if (!base) {
         result.problem = PairProblem::BaseUnreadable;
         return result;
     }
-    const auto altered = decodeForPanel(alteredPath, working);
+    result.baseSize = base->naturalSize;
+    const auto altered = decodeForPanel(alteredPath, working, &result.faultReason, &result.fault);
     if (!altered) {
         result.problem = PairProblem::AlteredUnreadable;
+        return result;
+    }
+    result.alteredSize = altered->naturalSize;
+    if (result.baseSize != result.alteredSize) {
+        result.problem = PairProblem::SizesDiffer;
         return result;
     }
     result.boxes = findDifferences(base->image, altered->image);

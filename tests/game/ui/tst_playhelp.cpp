@@ -348,6 +348,55 @@ class TestPlayHelp : public QObject {
         QCOMPARE(bestTime("other"), std::nullopt);
     }
 
+    // A set of the user's store keeps its own record, apart from the program's set of the
+    // same name. Records of an earlier version (by name alone) count for the program's set,
+    // and for a user's set the program's store doesn't have.
+    void bestTimesBelongToTheStore() {
+        QTemporaryDir user;
+        const QImage base = plainPicture(QSize(449, 457), QColor(40, 120, 60));
+        const auto regions = rowOfRegions(10);
+        for (const char* name : {"ten", "mine"})
+            QVERIFY(writeSet(user.path(), name, base,
+                             alteredPicture(base, regions, QColor(230, 30, 30)),
+                             regionTexts(regions), "10"));
+        QVERIFY(QDir().mkpath(QFileInfo(preferencesFile()).absolutePath()));
+        {
+            QFile f(preferencesFile());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[best]\nten=25\nmine=33\n");
+        }
+        frmMain window(StoreFolders{{store_.path(), user.path()}, user.path()});
+        window.setRandomSource(kvtest::countingRandom(3));
+        window.setSoundPlayer(std::make_unique<SoundRecorder>(&played_));
+        window.show();
+        const auto chooseIn = [&](const QString& folder, const QString& entry) {
+            for (int i = 0; i < window.cmbFile->count(); ++i) {
+                if (window.cmbFile->itemText(i) == entry &&
+                    window.cmbFile->itemData(i).toString() == folder) {
+                    window.cmbFile->setCurrentIndex(i);
+                    emit window.cmbFile->activated(i);
+                    return true;
+                }
+            }
+            return false;
+        };
+
+        QVERIFY(chooseIn(store_.path(), "ten.dat"));
+        QCOMPARE(window.labBest->text(), QStringLiteral("最好成绩 25 秒"));
+        QVERIFY(chooseIn(user.path(), "ten.dat"));
+        QVERIFY(window.labBest->text().isEmpty());
+        ticks(window, 40);
+        recorder_.messages.clear();
+        findAll(window);
+        QCOMPARE(recorder_.texts().value(0), kWinText + QStringLiteral("\n\n用时 40 秒,新纪录!"));
+        QCOMPARE(window.labBest->text(), QStringLiteral("最好成绩 40 秒"));
+        QVERIFY(chooseIn(store_.path(), "ten.dat"));
+        QCOMPARE(window.labBest->text(), QStringLiteral("最好成绩 25 秒"));
+        QVERIFY(chooseIn(user.path(), "mine.dat"));
+        QCOMPARE(window.labBest->text(), QStringLiteral("最好成绩 33 秒"));
+        QFile::remove(preferencesFile());
+    }
+
     // A configuration file that can't be used: the game goes on, without records, and the
     // file stays as it was.
     void damagedConfigurationFile() {

@@ -583,6 +583,52 @@ class TestFrmMake : public QObject {
         QVERIFY(state.alteredPath.isEmpty());
     }
 
+    // A picture that changed on disk after it was opened (replaced, or cut short by a copy
+    // still running) is refused by "自动找框" with the reason the game gives; the boxes stay.
+    void autoNamesARefusedPicture_data() {
+        QTest::addColumn<bool>("base");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("base too large")
+            << true << kvtest::progressiveBomb()
+            << QStringLiteral("原始图片无法打开,它太大(40000×40000 像素");
+        QByteArray cut = kvtest::jpegBytes(QSize(898, 914));
+        cut.chop(cut.size() / 2);
+        QTest::newRow("altered cut short")
+            << false << cut << QStringLiteral("找茬图片无法打开,它不完整");
+        QTest::newRow("altered damaged")
+            << false << QByteArray("not a picture at all")
+            << QStringLiteral("找茬图片无法打开,它可能不是JPG图片或者已经损坏");
+    }
+    void autoNamesARefusedPicture() {
+        QFETCH(bool, base);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, words);
+        const QString first = dir_.filePath("changing-1.jpg"),
+                      second = dir_.filePath("changing-2.jpg");
+        QVERIFY(kvtest::writeAll(first, kvtest::readAll(base_)));
+        QVERIFY(kvtest::writeAll(second, kvtest::readAll(altered_)));
+        kvtest::OpenFileQueue files;
+        kvtest::MessageRecorder messages;
+        MakerState state;
+        frmMake maker(state, store_);
+        files.answers = {first, second};
+        maker.cmdOpen1->click();
+        maker.cmdOpen2->click();
+        maker.cmdAdd->click();
+        drawBoxes(maker, 2);
+        const QString changed = base ? first : second;
+        QVERIFY(kvtest::writeAll(changed, bytes));
+        maker.cmdAuto->click();
+        QCOMPARE(messages.messages.size(), std::size_t(1));
+        QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
+        QVERIFY2(messages.messages[0].text.startsWith(words),
+                 qPrintable(messages.messages[0].text));
+        QVERIFY(messages.messages[0].text.endsWith(QDir::toNativeSeparators(changed)));
+        QCOMPARE(state.boxCount, 2);
+        QCOMPARE(maker.shp1->count(), 2);
+    }
+
     // An installation without the finder plugin: the hint says so, the boxes stay.
     void autoWithoutFinderPlugin() {
         QTemporaryDir noPlugins;

@@ -8,6 +8,7 @@
 #include "store/profile.h"
 #include "store/puzzlestore.h"
 
+#include "hostilepictures.h"
 #include "picturepairs.h"
 #include "setfixture.h"
 #include "testfiles.h"
@@ -337,32 +338,45 @@ class TestDifferenceFinder : public QObject {
         QVERIFY(split * 4 <= int(regions.size()));
     }
 
-    // The files of a pair: each problem named, no boxes.
+    // The files of a pair: each problem named, a refused picture with the reason the game
+    // gives, no boxes.
     void pairFiles_data() {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("altered");
         QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("reason"); // the start of faultReason, for a refused picture
         QTest::newRow("both fine") << "a.jpg"
-                                   << "b.jpg" << int(PairProblem::None);
+                                   << "b.jpg" << int(PairProblem::None) << QString();
         QTest::newRow("no base chosen") << ""
-                                        << "b.jpg" << int(PairProblem::BaseNotChosen);
+                                        << "b.jpg" << int(PairProblem::BaseNotChosen) << QString();
         QTest::newRow("no altered chosen") << "a.jpg"
-                                           << "" << int(PairProblem::AlteredNotChosen);
+                                           << "" << int(PairProblem::AlteredNotChosen) << QString();
         QTest::newRow("base missing") << "gone.jpg"
-                                      << "b.jpg" << int(PairProblem::BaseMissing);
-        QTest::newRow("altered missing") << "a.jpg"
-                                         << "gone.jpg" << int(PairProblem::AlteredMissing);
-        QTest::newRow("base damaged") << "bad.jpg"
-                                      << "b.jpg" << int(PairProblem::BaseUnreadable);
-        QTest::newRow("altered damaged") << "a.jpg"
-                                         << "bad.jpg" << int(PairProblem::AlteredUnreadable);
+                                      << "b.jpg" << int(PairProblem::BaseMissing) << QString();
+        QTest::newRow("altered missing")
+            << "a.jpg"
+            << "gone.jpg" << int(PairProblem::AlteredMissing) << QString();
+        QTest::newRow("base damaged")
+            << "bad.jpg"
+            << "b.jpg" << int(PairProblem::BaseUnreadable) << QStringLiteral("无法读取");
+        QTest::newRow("altered damaged")
+            << "a.jpg"
+            << "bad.jpg" << int(PairProblem::AlteredUnreadable) << QStringLiteral("无法读取");
+        // Told as too large, not as pictures of different sizes.
+        QTest::newRow("base too large") << "bomb.jpg"
+                                        << "b.jpg" << int(PairProblem::BaseUnreadable)
+                                        << QStringLiteral("太大(40000×40000 像素");
+        QTest::newRow("altered cut short")
+            << "a.jpg"
+            << "cut.jpg" << int(PairProblem::AlteredUnreadable) << QStringLiteral("不完整");
         QTest::newRow("sizes differ") << "a.jpg"
-                                      << "wide.jpg" << int(PairProblem::SizesDiffer);
+                                      << "wide.jpg" << int(PairProblem::SizesDiffer) << QString();
     }
     void pairFiles() {
         QFETCH(QString, base);
         QFETCH(QString, altered);
         QFETCH(int, problem);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const kvtest::PicturePair pair = kvtest::makePair(
             QSize(898, 914), {Edit::Added, Edit::Recoloured, Edit::Mirrored, Edit::Blob}, 5);
@@ -370,6 +384,9 @@ class TestDifferenceFinder : public QObject {
         QVERIFY(kvtest::writeAll(dir.filePath("b.jpg"), pair.alteredJpeg));
         QVERIFY(kvtest::writeAll(dir.filePath("bad.jpg"), "not a picture at all"));
         QVERIFY(kvtest::writeJpeg(dir.filePath("wide.jpg"), {900, 914}, Qt::white));
+        QVERIFY(kvtest::writeAll(dir.filePath("bomb.jpg"), kvtest::progressiveBomb()));
+        QVERIFY(kvtest::writeAll(dir.filePath("cut.jpg"),
+                                 pair.alteredJpeg.left(pair.alteredJpeg.size() / 2)));
         const auto path = [&](const QString& name) {
             return name.isEmpty() ? QString() : dir.filePath(name);
         };
@@ -381,6 +398,10 @@ class TestDifferenceFinder : public QObject {
         } else {
             QVERIFY(found.boxes.empty());
         }
+        if (!reason.isEmpty())
+            QVERIFY2(found.faultReason.startsWith(reason), qPrintable(found.faultReason));
+        if (found.problem == PairProblem::SizesDiffer)
+            QCOMPARE(found.alteredSize, QSize(900, 914));
     }
 };
 
