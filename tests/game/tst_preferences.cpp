@@ -85,7 +85,7 @@ class TestPreferences : public QObject {
         QFETCH(bool, programStoreHasSet);
         QFETCH(QByteArray, extra);
         QFETCH(int, best);
-        QVERIFY(kvtest::writeAll(preferencesFile(), "[best]\nabc=25\n" + extra));
+        QVERIFY(kvtest::writeAllMakingFolder(preferencesFile(), "[best]\nabc=25\n" + extra));
         const RecordStore store = userStore ? RecordStore::User : RecordStore::Program;
         QCOMPARE(bestTime("abc", store, programStoreHasSet).value_or(-1), best);
         // A new record of the user's set leaves the earlier one to the program's set.

@@ -23,8 +23,7 @@ inline QByteArray readAll(const QString& path, const QByteArray& whenMissing = {
 }
 
 // As writeAll, making the file's folder first when it is missing.
-[[nodiscard]] inline bool writeAllMakingFolder(const QString& path,
-                                                             const QByteArray& data) {
+[[nodiscard]] inline bool writeAllMakingFolder(const QString& path, const QByteArray& data) {
     return QDir().mkpath(QFileInfo(path).absolutePath()) && writeAll(path, data);
 }
 
