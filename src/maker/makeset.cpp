@@ -92,8 +92,8 @@ MakeResult makeSet(const MakeRequest& request) {
     const SetWriteResult result = writePuzzleSet(
         request.storeFolder, request.name, request.basePath, request.alteredPath, request.regions);
     if (!result.ok())
-        return refusal(writeProblem(result.error), result.path);
-    const PuzzleSet& set = result.set;
+        return refusal(writeProblem(result.code()), result.failure().subject);
+    const PuzzleSet& set = *result;
     for (const QString& file : {set.basePath, set.alteredPath, set.profilePath}) {
         if (!QFileInfo(file).isFile())
             return refusal(MakeProblem::Incomplete, file);

@@ -652,23 +652,24 @@ bool writeSet(const GeneratedSet& set, const QString& folder, QString* error) {
         writePuzzleSetBytes(folder, set.theme.setName, set.baseJpeg, set.alteredJpeg, regions);
     if (written.ok())
         return true;
+    const QString& path = written.failure().subject;
     QString why;
-    switch (written.error) {
+    switch (written.code()) {
     case SetWriteError::BadName:
         why = QStringLiteral("\"%1\" cannot name a set").arg(set.theme.setName);
         break;
     case SetWriteError::StoreFolderMissing:
-        why = QStringLiteral("cannot create %1").arg(written.path);
+        why = QStringLiteral("cannot create %1").arg(path);
         break;
     case SetWriteError::TargetNotAFile:
-        why = QStringLiteral("cannot replace %1: it is not a file").arg(written.path);
+        why = QStringLiteral("cannot replace %1: it is not a file").arg(path);
         break;
     case SetWriteError::SourceUnreadable:
-        why = QStringLiteral("cannot read %1").arg(written.path);
+        why = QStringLiteral("cannot read %1").arg(path);
         break;
     case SetWriteError::None:
     case SetWriteError::WriteFailed:
-        why = QStringLiteral("cannot write set %1 into %2").arg(set.theme.setName, written.path);
+        why = QStringLiteral("cannot write set %1 into %2").arg(set.theme.setName, path);
         break;
     }
     qCWarning(lcScenes) << "set" << set.theme.setName << "not written:" << why;

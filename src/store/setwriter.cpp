@@ -429,34 +429,29 @@ namespace {
 SetWriteResult saveSet(const QString& storeFolder, const QString& name,
                        const PictureSource (&pictures)[2], const std::vector<RegionTwips>& regions,
                        bool keepOldKeys) {
-    SetWriteResult result;
-    result.set = puzzleSet(storeFolder, name);
+    const PuzzleSet set = puzzleSet(storeFolder, name);
+    auto fail = [&](SetWriteError error, const QString& path) -> SetWriteResult {
+        qCDebug(lcStore) << "Set" << name << "not written:" << int(error) << path;
+        return Failure<SetWriteError>{error, path, {}};
+    };
     if (checkSetName(name) != SetNameProblem::None) {
-        result.error = SetWriteError::BadName;
-        result.path = result.set.profilePath;
-        return result;
+        return fail(SetWriteError::BadName, set.profilePath);
     }
 
     for (const PictureSource& source : pictures) {
         if (!source.bytes && source.path.isEmpty()) {
-            result.error = SetWriteError::SourceUnreadable;
-            result.path = source.path;
-            return result;
+            return fail(SetWriteError::SourceUnreadable, source.path);
         }
     }
 
     const QFileInfo folderInfo(storeFolder);
     if (!folderInfo.isDir() && !QDir().mkpath(storeFolder)) {
-        result.error = SetWriteError::StoreFolderMissing;
-        result.path = storeFolder;
-        return result;
+        return fail(SetWriteError::StoreFolderMissing, storeFolder);
     }
     recoverInterruptedSaves(storeFolder);
     const StoreDir dir(storeFolder);
     if (!dir.isOpen()) {
-        result.error = SetWriteError::WriteFailed;
-        result.path = storeFolder;
-        return result;
+        return fail(SetWriteError::WriteFailed, storeFolder);
     }
 
     const QByteArray stem = QFile::encodeName(name);
@@ -467,15 +462,13 @@ SetWriteResult saveSet(const QString& storeFolder, const QString& name,
         save.files.push_back(std::move(entry));
     }
     std::vector<JournalEntry>& files = save.files;
-    const QString paths[] = {result.set.basePath, result.set.alteredPath, result.set.profilePath};
+    const QString paths[] = {set.basePath, set.alteredPath, set.profilePath};
     for (std::size_t i = 0; i < files.size(); ++i) {
         // A link at a set's name is replaced like a file; a folder or the like is not.
         struct stat st {};
         if (::fstatat(dir.fd(), files[i].target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-            result.error = SetWriteError::TargetNotAFile;
-            result.path = paths[i];
-            return result;
+            return fail(SetWriteError::TargetNotAFile, paths[i]);
         }
     }
 
@@ -483,9 +476,7 @@ SetWriteResult saveSet(const QString& storeFolder, const QString& name,
     const std::optional<QByteArray> kept =
         keepOldKeys ? keptProfile(dir, files[2].target) : std::optional(emptyProfile());
     if (!kept) {
-        result.error = SetWriteError::SourceUnreadable;
-        result.path = result.set.profilePath;
-        return result;
+        return fail(SetWriteError::SourceUnreadable, set.profilePath);
     }
     QList<ProfileEntry> entries;
     for (std::size_t i = 0; i < regions.size(); ++i) {
@@ -496,9 +487,7 @@ SetWriteResult saveSet(const QString& storeFolder, const QString& name,
     entries.append({kCountKey, QByteArray::number(qulonglong(regions.size()))});
     const std::optional<QByteArray> profile = profileWithValues(*kept, kSetSection, entries);
     if (!profile) {
-        result.error = SetWriteError::WriteFailed;
-        result.path = storeFolder;
-        return result;
+        return fail(SetWriteError::WriteFailed, storeFolder);
     }
 
     auto discardTemps = [&] {
@@ -515,33 +504,26 @@ SetWriteResult saveSet(const QString& storeFolder, const QString& name,
         if (copied) {
             source.setFileName(sourcePath);
             if (!QFileInfo(sourcePath).isFile() || !source.open(QIODevice::ReadOnly)) {
-                result.error = SetWriteError::SourceUnreadable;
-                result.path = sourcePath;
                 discardTemps();
-                return result;
+                return fail(SetWriteError::SourceUnreadable, sourcePath);
             }
         }
         const QByteArray& data = i < 2 ? (copied ? QByteArray() : *pictures[i].bytes) : *profile;
         files[i].temp = freeName(dir, kSaveTempEnding);
         bool readOk = true;
-        if (!writeNewFile(dir, files[i].temp, copied ? &source : nullptr, data, readOk,
-                          files[i])) {
-            result.error = readOk ? SetWriteError::WriteFailed : SetWriteError::SourceUnreadable;
-            result.path = readOk ? storeFolder : sourcePath;
+        if (!writeNewFile(dir, files[i].temp, copied ? &source : nullptr, data, readOk, files[i])) {
             if (!dir.exists(files[i].temp))
                 files[i].temp.clear();
             discardTemps();
-            return result;
+            return fail(readOk ? SetWriteError::WriteFailed : SetWriteError::SourceUnreadable,
+                        readOk ? storeFolder : sourcePath);
         }
     }
 
     if (!replaceAll(dir, save)) {
-        result.error = SetWriteError::WriteFailed;
-        result.path = storeFolder;
-        return result;
+        return fail(SetWriteError::WriteFailed, storeFolder);
     }
-    result.path.clear();
-    return result;
+    return set;
 }
 
 } // namespace

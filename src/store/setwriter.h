@@ -2,6 +2,7 @@
 // Writing a puzzle set into the store: checking the set name and putting the profile and
 // the two pictures in place all together or not at all.
 
+#include "base/result.h"
 #include "store/canvas.h"
 #include "store/puzzlestore.h"
 
@@ -36,12 +37,9 @@ enum class SetWriteError {
     WriteFailed,        // the store can't take the new files (read-only, full disk ...)
 };
 
-struct SetWriteResult {
-    SetWriteError error = SetWriteError::None;
-    QString path; // the file or folder the error is about; empty on success
-    PuzzleSet set;
-    bool ok() const { return error == SetWriteError::None; }
-};
+// The set's three files when written; otherwise a failure whose subject is the file or
+// folder the error is about.
+using SetWriteResult = Result<PuzzleSet, SetWriteError>;
 
 // Saves set `name` into `storeFolder` (created when missing): the file at `basePicture`
 // is copied to name-1.jpg, the one at `alteredPicture` to name-2.jpg, and the profile

@@ -207,10 +207,10 @@ class TestSetWriter : public QObject {
         const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
         QVERIFY(result.ok());
         QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
-        QCOMPARE(readAll(result.set.profilePath), profileText(10));
-        QCOMPARE(readAll(result.set.basePath), readAll(base_));
-        QCOMPARE(readAll(result.set.alteredPath), readAll(altered_));
-        QCOMPARE(result.set.profilePath, QDir(store()).filePath("abc.dat"));
+        QCOMPARE(readAll(result->profilePath), profileText(10));
+        QCOMPARE(readAll(result->basePath), readAll(base_));
+        QCOMPARE(readAll(result->alteredPath), readAll(altered_));
+        QCOMPARE(result->profilePath, QDir(store()).filePath("abc.dat"));
     }
 
     void regionNumbers_data() {
@@ -247,9 +247,9 @@ class TestSetWriter : public QObject {
         const QByteArray base("drawn base\0\xff", 12), altered(70000, 'z');
         const SetWriteResult result = writePuzzleSetBytes(store(), "abc", base, altered, boxes(10));
         QVERIFY(result.ok());
-        QCOMPARE(readAll(result.set.profilePath), profileText(10));
-        QCOMPARE(readAll(result.set.basePath), base);
-        QCOMPARE(readAll(result.set.alteredPath), altered);
+        QCOMPARE(readAll(result->profilePath), profileText(10));
+        QCOMPARE(readAll(result->basePath), base);
+        QCOMPARE(readAll(result->alteredPath), altered);
         QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
     }
 
@@ -405,7 +405,7 @@ class TestSetWriter : public QObject {
                 continue;
             }
             ++failures;
-            QCOMPARE(result.error, SetWriteError::WriteFailed);
+            QCOMPARE(result.code(), SetWriteError::WriteFailed);
             QCOMPARE(snapshot(store()), before);
         }
         QVERIFY(failures > 10);
@@ -427,8 +427,8 @@ class TestSetWriter : public QObject {
         QVERIFY(recovered);
         QVERIFY(result.ok());
         QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
-        QCOMPARE(readAll(result.set.profilePath), profileText(10, 2));
-        QCOMPARE(readAll(result.set.basePath), readAll(base_));
+        QCOMPARE(readAll(result->profilePath), profileText(10, 2));
+        QCOMPARE(readAll(result->basePath), readAll(base_));
     }
 
     // A journal that the store doesn't bear out is never acted on: whatever it names, the
@@ -578,8 +578,8 @@ class TestSetWriter : public QObject {
         const QByteArray huge = "[bmp]\r\nnum=10\r\n" + QByteArray(kProfileMaxBytes, '\n');
         QVERIFY(writeAll(set.profilePath, huge));
         const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
-        QCOMPARE(result.error, SetWriteError::SourceUnreadable);
-        QCOMPARE(result.path, set.profilePath);
+        QCOMPARE(result.code(), SetWriteError::SourceUnreadable);
+        QCOMPARE(result.failure().subject, set.profilePath);
         QCOMPARE(filesIn(store()), QStringList{"abc.dat"});
         QCOMPARE(QFileInfo(set.profilePath).size(), huge.size());
     }
@@ -596,8 +596,8 @@ class TestSetWriter : public QObject {
         const QString file = dir_.filePath("plainfile");
         QVERIFY(writeAll(file, "x"));
         const SetWriteResult result = writePuzzleSet(file, "abc", base_, altered_, boxes(10));
-        QCOMPARE(result.error, SetWriteError::StoreFolderMissing);
-        QCOMPARE(result.path, file);
+        QCOMPARE(result.code(), SetWriteError::StoreFolderMissing);
+        QCOMPARE(result.failure().subject, file);
         QCOMPARE(readAll(file), QByteArray("x"));
     }
 
@@ -611,7 +611,7 @@ class TestSetWriter : public QObject {
         QFETCH(QString, name);
         const QStringList outside = filesIn(dir_.path());
         const SetWriteResult result = writePuzzleSet(store(), name, base_, altered_, boxes(10));
-        QCOMPARE(result.error, SetWriteError::BadName);
+        QCOMPARE(result.code(), SetWriteError::BadName);
         QVERIFY(filesIn(store()).isEmpty());
         QCOMPARE(filesIn(dir_.path()), outside);
     }
@@ -639,7 +639,7 @@ class TestSetWriter : public QObject {
         const QByteArray profile = readAll(QDir(store()).filePath("abc.dat"));
 
         const SetWriteResult result = writePuzzleSet(store(), "abc", base, altered, boxes(10));
-        QCOMPARE(result.error, error);
+        QCOMPARE(result.code(), error);
         QCOMPARE(filesIn(store()), (QStringList{"abc-1.jpg", "abc-2.jpg", "abc.dat"}));
         QCOMPARE(readAll(QDir(store()).filePath("abc.dat")), profile);
         QCOMPARE(readAll(QDir(store()).filePath("abc-1.jpg")), readAll(base_));
@@ -663,8 +663,8 @@ class TestSetWriter : public QObject {
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
-        QCOMPARE(result.error, SetWriteError::WriteFailed);
-        QCOMPARE(result.path, store());
+        QCOMPARE(result.code(), SetWriteError::WriteFailed);
+        QCOMPARE(result.failure().subject, store());
         QCOMPARE(filesIn(store()), before);
         QCOMPARE(readAll(QDir(store()).filePath("abc.dat")), profile);
         QCOMPARE(readAll(QDir(store()).filePath("abc-1.jpg")), readAll(altered_));
@@ -678,15 +678,15 @@ class TestSetWriter : public QObject {
         QVERIFY(QFile::setPermissions(store(), QFile::ReadOwner | QFile::ExeOwner));
         const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
         QFile::setPermissions(store(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(result.error, SetWriteError::WriteFailed);
+        QCOMPARE(result.code(), SetWriteError::WriteFailed);
         QVERIFY(filesIn(store()).isEmpty());
     }
 
     void nameTakenByFolder() {
         QVERIFY(QDir(store()).mkdir("abc-2.jpg"));
         const SetWriteResult result = writePuzzleSet(store(), "abc", base_, altered_, boxes(10));
-        QCOMPARE(result.error, SetWriteError::TargetNotAFile);
-        QCOMPARE(result.path, QDir(store()).filePath("abc-2.jpg"));
+        QCOMPARE(result.code(), SetWriteError::TargetNotAFile);
+        QCOMPARE(result.failure().subject, QDir(store()).filePath("abc-2.jpg"));
         QCOMPARE(filesIn(store()), QStringList{"abc-2.jpg"});
     }
 
