@@ -503,29 +503,27 @@ class TestFrmMake : public QObject {
     void paintsFromBaseThenRemoveOne() {
         const QString photo = dir_.filePath("photo.jpg");
         QVERIFY(kvtest::richPhoto({1400, 1000}, 3).save(photo, "JPEG", 92));
-        kvtest::OpenFileQueue files;
-        kvtest::MessageRecorder messages;
-        files.answers = {photo};
-        MakerState state;
-        frmMake maker(state, store_);
-        maker.cmdOpen1->click();
-        maker.cmdAuto->click();
-        QCOMPARE(messages.messages.size(), 1);
-        QCOMPARE(messages.messages[0].title, QStringLiteral("提示"));
-        QCOMPARE(messages.messages[0].buttons, MessageButtons::YesNo);
-        QVERIFY(!state.alteredPath.isEmpty());
-        const int count = state.boxCount;
+        MakerFixture f(store_);
+        f.files.answers = {photo};
+        f.maker.cmdOpen1->click();
+        f.maker.cmdAuto->click();
+        QCOMPARE(f.messages.messages.size(), 1);
+        QCOMPARE(f.messages.messages[0].title, QStringLiteral("提示"));
+        QCOMPARE(f.messages.messages[0].buttons, MessageButtons::YesNo);
+        QVERIFY(!f.state.alteredPath.isEmpty());
+        const int count = f.state.boxCount;
         QVERIFY2(count >= 12 && count <= 14, qPrintable(QString::number(count)));
-        QCOMPARE(maker.shp1->count(), count);
-        QVERIFY(!maker.shp1->at(count - 1)->isHidden());
+        QCOMPARE(f.maker.shp1->count(), count);
+        QVERIFY(!f.maker.shp1->at(count - 1)->isHidden());
 
         const QImage original = QImage(photo).convertToFormat(QImage::Format_RGB32);
-        const QImage painted = QImage(state.alteredPath).convertToFormat(QImage::Format_RGB32);
+        const QImage painted = QImage(f.state.alteredPath).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted.size(), original.size());
-        const std::vector<RegionTwips> boxes = maker.drawing().regions();
+        const std::vector<RegionTwips> boxes = f.maker.drawing().regions();
         // The largest change under a box, in the pictures' own pixels.
         const auto change = [&](const QImage& altered, const RegionTwips& box) {
-            const double sx = original.width() / 6735.0, sy = original.height() / 6855.0;
+            const QPointF scale = picturePxPerTwip(original.size());
+            const double sx = scale.x(), sy = scale.y();
             int largest = 0;
             for (int y = int(box.top * sy) + 2; y < int((box.top + box.height) * sy) - 2; ++y)
                 for (int x = int(box.left * sx) + 2; x < int((box.left + box.width) * sx) - 2;
@@ -542,24 +540,24 @@ class TestFrmMake : public QObject {
         const QPoint inside = QPoint(int(boxes[2].left + boxes[2].width / 2),
                                      int(boxes[2].top + boxes[2].height / 2)) /
                               kTwipsPerPixel;
-        kvtest::mouse(maker.Pic1->canvas(), QEvent::MouseButtonPress, inside, Qt::RightButton,
+        kvtest::mouse(f.maker.Pic1->canvas(), QEvent::MouseButtonPress, inside, Qt::RightButton,
                       Qt::RightButton);
-        kvtest::mouse(maker.Pic1->canvas(), QEvent::MouseButtonRelease, inside, Qt::RightButton,
+        kvtest::mouse(f.maker.Pic1->canvas(), QEvent::MouseButtonRelease, inside, Qt::RightButton,
                       Qt::NoButton);
-        QCOMPARE(state.boxCount, count - 1);
-        const QImage takenBack = QImage(state.alteredPath).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(f.state.boxCount, count - 1);
+        const QImage takenBack = QImage(f.state.alteredPath).convertToFormat(QImage::Format_RGB32);
         // Only recompression noise is left where the change was; the others stay.
         QVERIFY2(change(takenBack, boxes[2]) < 30,
                  qPrintable(QString::number(change(takenBack, boxes[2]))));
         QVERIFY(change(takenBack, boxes[3]) > 40);
 
-        maker.txtName->setText("painted");
-        maker.cmdMake->click();
-        QCOMPARE(messages.messages.back().title, QStringLiteral("制作成功"));
+        f.maker.txtName->setText("painted");
+        f.maker.cmdMake->click();
+        QCOMPARE(f.messages.messages.back().title, QStringLiteral("制作成功"));
         const QString profile = QDir(store_).filePath("painted.dat");
         QCOMPARE(ReadProfileValue("bmp", "num", "", profile), QString::number(count - 1));
         QCOMPARE(kvtest::readAll(QDir(store_).filePath("painted-2.jpg")),
-                 kvtest::readAll(state.alteredPath));
+                 kvtest::readAll(f.state.alteredPath));
         QCOMPARE(kvtest::readAll(QDir(store_).filePath("painted-1.jpg")), kvtest::readAll(photo));
     }
 
@@ -567,20 +565,17 @@ class TestFrmMake : public QObject {
     void paintingRefusesPlainPhoto() {
         const QString wall = dir_.filePath("wall.jpg");
         QVERIFY(kvtest::plainWall({1200, 900}, 4).save(wall, "JPEG", 92));
-        kvtest::OpenFileQueue files;
-        kvtest::MessageRecorder messages;
-        files.answers = {wall};
-        MakerState state;
-        frmMake maker(state, store_);
-        maker.cmdOpen1->click();
-        maker.cmdAuto->click();
-        QCOMPARE(messages.messages.size(), 2);
+        MakerFixture f(store_);
+        f.files.answers = {wall};
+        f.maker.cmdOpen1->click();
+        f.maker.cmdAuto->click();
+        QCOMPARE(f.messages.messages.size(), 2);
         QCOMPARE(
-            messages.messages[1].text,
+            f.messages.messages[1].text,
             QStringLiteral("这张照片内容太少，无法公平地制作找茬图，请换一张内容丰富的照片。"));
-        QCOMPARE(messages.messages[1].title, QStringLiteral("提示"));
-        QCOMPARE(state.boxCount, 0);
-        QVERIFY(state.alteredPath.isEmpty());
+        QCOMPARE(f.messages.messages[1].title, QStringLiteral("提示"));
+        QCOMPARE(f.state.boxCount, 0);
+        QVERIFY(f.state.alteredPath.isEmpty());
     }
 
     // A picture that changed on disk after it was opened (replaced, or cut short by a copy
