@@ -7,8 +7,8 @@
 // decoding.
 
 #include "benchpictures.h"
-#include "plugins/finder/finder.h"
 #include "pictures/picturefile.h"
+#include "plugins/finder/finder.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -72,7 +72,7 @@ void BM_FindDifferences(benchmark::State& state) {
     std::size_t boxes = 0;
     for (auto _ : state) {
         const kv::PairDifferences found = kv::findDifferencesInFiles(gBase, gAltered);
-        boxes = found.boxes.size();
+        boxes = found ? found->boxes.size() : 0;
         benchmark::DoNotOptimize(boxes);
     }
     state.counters["boxes"] = double(boxes);

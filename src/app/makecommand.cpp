@@ -63,37 +63,6 @@ int fail(const QString& message) {
     return 1;
 }
 
-QString pairProblemText(const kv::PairDifferences& found, const QString& base,
-                        const QString& altered) {
-    const auto native = [](const QString& p) { return QDir::toNativeSeparators(p); };
-    switch (found.problem) {
-    case kv::PairProblem::BaseNotChosen:
-        return QStringLiteral("没有给出原始图片");
-    case kv::PairProblem::AlteredNotChosen:
-        return QStringLiteral("没有给出找茬图片");
-    case kv::PairProblem::BaseMissing:
-        return QStringLiteral("找不到原始图片 %1").arg(native(base));
-    case kv::PairProblem::AlteredMissing:
-        return QStringLiteral("找不到找茬图片 %1").arg(native(altered));
-    case kv::PairProblem::BaseUnreadable:
-        return QStringLiteral("原始图片 %1 无法打开,%2")
-            .arg(native(base), kv::pictureFaultText(found.fault, found.faultReason));
-    case kv::PairProblem::AlteredUnreadable:
-        return QStringLiteral("找茬图片 %1 无法打开,%2")
-            .arg(native(altered), kv::pictureFaultText(found.fault, found.faultReason));
-    case kv::PairProblem::SizesDiffer:
-        return QStringLiteral("原始图片和找茬图片的大小必须一样: 原始图片 %1×%2 像素, "
-                              "找茬图片 %3×%4 像素")
-            .arg(found.baseSize.width())
-            .arg(found.baseSize.height())
-            .arg(found.alteredSize.width())
-            .arg(found.alteredSize.height());
-    case kv::PairProblem::None:
-        break;
-    }
-    return {};
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -154,7 +123,7 @@ int main(int argc, char* argv[]) {
         problem != kv::SetNameProblem::None)
         return fail(kv::setNameMessage(problem));
 
-    kv::PairDifferences found;
+    std::vector<kv::RegionTwips> boxes;
     // The painted pictures wait in a folder of their own until the set is saved.
     QTemporaryDir painted;
     if (fromPhoto) {
@@ -175,18 +144,19 @@ int main(int argc, char* argv[]) {
                 return fail(
                     QStringLiteral("无法写入临时文件 %1").arg(QDir::toNativeSeparators(path)));
         }
-        found.boxes = puzzle.boxes;
+        boxes = puzzle.boxes;
     } else {
-        found = kv::findDifferencesInFiles(basePath, alteredPath);
-        if (found.problem != kv::PairProblem::None)
-            return fail(pairProblemText(found, args[1], args[2]));
+        kv::PairDifferences found = kv::findDifferencesInFiles(basePath, alteredPath);
+        if (!found)
+            return fail(kv::pairProblemLine(found.failure(), args[1], args[2]));
+        boxes = std::move(found->boxes);
     }
-    if (found.boxes.size() < std::size_t(kv::kMinimumBoxes))
+    if (boxes.size() < std::size_t(kv::kMinimumBoxes))
         return fail(QStringLiteral("只找到了 %1 处不同,至少要有 %2 处才可以制作")
-                        .arg(found.boxes.size())
+                        .arg(boxes.size())
                         .arg(kv::kMinimumBoxes));
 
-    const kv::MakeRequest request{storeFolder, name, basePath, alteredPath, found.boxes};
+    const kv::MakeRequest request{storeFolder, name, basePath, alteredPath, boxes};
     if (parser.isSet(dryRun)) {
         if (const auto refused = kv::checkMakeRequest(request))
             return fail(kv::makeFailureMessage(*refused).text);
@@ -196,7 +166,7 @@ int main(int argc, char* argv[]) {
             return fail(kv::makeFailureMessage(made.failure()).text);
     }
     QTextStream out(stdout);
-    for (const kv::RegionTwips& box : found.boxes)
+    for (const kv::RegionTwips& box : boxes)
         out << kv::regionText(box.left, box.top, box.width, box.height) << '\n';
     return 0;
 }

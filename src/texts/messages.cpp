@@ -54,9 +54,11 @@ QString setupProblemText(const Failure<SetupProblem>& failure) {
     case SetupProblem::NoAlteredPicture:
         return QStringLiteral("没有找茬图片。");
     case SetupProblem::BasePictureFailed:
-        return QStringLiteral("原始图片 %1 %2。").arg(entry, second);
+        return QStringLiteral("原始图片 %1 %2。")
+            .arg(entry, pictureFaultReason(pictureFailureFrom(failure.details, 1)));
     case SetupProblem::AlteredPictureFailed:
-        return QStringLiteral("找茬图片 %1 %2。").arg(entry, second);
+        return QStringLiteral("找茬图片 %1 %2。")
+            .arg(entry, pictureFaultReason(pictureFailureFrom(failure.details, 1)));
     case SetupProblem::None:
         break;
     }
@@ -78,8 +80,8 @@ QString makeProblemText(const Failure<MakeProblem>& failure) {
                path;
     };
     auto unusable = [&](const QString& what) {
-        const auto fault = PictureFault(detail(d, 0).toInt());
-        return QStringLiteral("%1无法打开,%2:").arg(what, pictureFaultText(fault, detail(d, 1))) +
+        return QStringLiteral("%1无法打开,%2:")
+                   .arg(what, pictureFaultText(pictureFailureFrom(d, 0))) +
                kLineBreak + path;
     };
     switch (failure.code) {
@@ -129,6 +131,20 @@ QString setupMessage(const Failure<SetupProblem>& failure) {
     return QStringLiteral("找茬图“%1”无法开始:%2").arg(failure.subject, setupProblemText(failure));
 }
 
+QString winTimeText(const WinTime& win) {
+    if (win.newRecord)
+        return QStringLiteral("用时 %1 秒,新纪录!").arg(win.seconds);
+    return QStringLiteral("用时 %1 秒,最好成绩 %2 秒").arg(win.seconds).arg(win.best);
+}
+
+QString bestTimeText(std::optional<int> best) {
+    return best ? QStringLiteral("最好成绩 %1 秒").arg(*best) : QString();
+}
+
+QString streakText(int days) {
+    return QStringLiteral("连续 %1 天").arg(days);
+}
+
 QString setNameMessage(SetNameProblem problem) {
     switch (problem) {
     case SetNameProblem::DotName:
@@ -147,10 +163,55 @@ QString setNameMessage(SetNameProblem problem) {
     return {};
 }
 
-QString pictureFaultText(PictureFault fault, const QString& why) {
-    if (fault == PictureFault::Unreadable || fault == PictureFault::Missing)
+QString pictureFaultReason(const PictureFailure& failure) {
+    const QStringList& d = failure.details;
+    auto number = [&](int i) { return detail(d, i).toLongLong(); };
+    auto tooManyPixels = [&](const QString& kind) {
+        return QStringLiteral("太大(%1×%2 像素;%3最多 %4 万像素)")
+            .arg(detail(d, 1), detail(d, 2), kind)
+            .arg(number(3) / 10'000);
+    };
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    switch (failure.code) {
+    case PictureFault::Missing:
+        return QStringLiteral("不存在");
+    case PictureFault::NotOpened:
+        return QStringLiteral("无法读取");
+    case PictureFault::OutsideStore:
+        return QStringLiteral("是指向图库文件夹之外的链接,不予读取");
+    case PictureFault::Truncated:
+        return QStringLiteral("不完整(文件在图片数据结束之前就断了,可能没有下载或复制完)");
+    case PictureFault::TooLarge:
+        switch (PictureBound(number(0))) {
+        case PictureBound::JpegScans:
+            return QStringLiteral("太大(%1×%2 像素,分 %3 次扫描,解码要花的时间太长)")
+                .arg(detail(d, 1), detail(d, 2), detail(d, 3));
+        case PictureBound::JpegPixels:
+            return tooManyPixels(QStringLiteral("JPG 图片"));
+        case PictureBound::ProgressiveJpegPixels:
+            return tooManyPixels(QStringLiteral("渐进式 JPG 图片"));
+        case PictureBound::MultiScanJpegPixels:
+            return tooManyPixels(QStringLiteral("分多次扫描的 JPG 图片"));
+        case PictureBound::OtherPixels:
+            return tooManyPixels(QStringLiteral("这种格式的图片"));
+        case PictureBound::FileBytes:
+            if (detail(d, 1).isEmpty())
+                return QStringLiteral("太大(图片文件最多 %1 MB)").arg(number(2) / kMegabyte);
+            return QStringLiteral("太大(%1 MB;图片文件最多 %2 MB)")
+                .arg(number(1) / kMegabyte)
+                .arg(number(2) / kMegabyte);
+        }
+        break;
+    case PictureFault::Unreadable:
+        break;
+    }
+    return QStringLiteral("无法读取,可能不是图片或已损坏");
+}
+
+QString pictureFaultText(const PictureFailure& failure) {
+    if (failure.code == PictureFault::Unreadable || failure.code == PictureFault::Missing)
         return QStringLiteral("它可能不是JPG图片或者已经损坏");
-    return QStringLiteral("它") + why;
+    return QStringLiteral("它") + pictureFaultReason(failure);
 }
 
 QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path) {
@@ -160,11 +221,77 @@ QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path) {
     case PhotoProblem::Missing:
         return QStringLiteral("找不到照片:") + kLineBreak + native(path);
     case PhotoProblem::Unreadable:
-        return QStringLiteral("照片无法打开,%1:").arg(pictureFaultText(puzzle.fault, puzzle.why)) +
+        return QStringLiteral("照片无法打开,%1:")
+                   .arg(pictureFaultText(PictureFailure{puzzle.fault, path, puzzle.why})) +
                kLineBreak + native(path);
     case PhotoProblem::TooPlain:
         return QStringLiteral("这张照片内容太少，无法公平地制作找茬图，请换一张内容丰富的照片。");
     case PhotoProblem::None:
+        break;
+    }
+    return {};
+}
+
+QString pairProblemMessage(const Failure<PairProblem>& failure) {
+    const QString base = QStringLiteral("原始图片"), altered = QStringLiteral("找茬图片");
+    const QString path = kLineBreak + QDir::toNativeSeparators(failure.subject);
+    const QStringList& d = failure.details;
+    switch (failure.code) {
+    case PairProblem::BaseNotChosen:
+        return QStringLiteral("还没有选择原始图片,请先点击\"打开原始图片\"。");
+    case PairProblem::AlteredNotChosen:
+        return QStringLiteral("还没有选择找茬图片,请先点击\"打开找茬图片\"。");
+    case PairProblem::BaseMissing:
+        return QStringLiteral("找不到%1,请点击\"打开原始图片\"重新选择:").arg(base) + path;
+    case PairProblem::AlteredMissing:
+        return QStringLiteral("找不到%1,请点击\"打开找茬图片\"重新选择:").arg(altered) + path;
+    case PairProblem::BaseUnreadable:
+        return QStringLiteral("%1无法打开,%2:").arg(base, pictureFaultText(pictureFailureFrom(d))) +
+               path;
+    case PairProblem::AlteredUnreadable:
+        return QStringLiteral("%1无法打开,%2:")
+                   .arg(altered, pictureFaultText(pictureFailureFrom(d))) +
+               path;
+    case PairProblem::SizesDiffer:
+        return QStringLiteral("原始图片和找茬图片的大小必须一样:\r\n原始图片 %1×%2 像素\r\n"
+                              "找茬图片 %3×%4 像素")
+            .arg(detail(d, 0), detail(d, 1), detail(d, 2), detail(d, 3));
+    case PairProblem::FinderMissing:
+        return QStringLiteral("这次安装缺少自动找框的组件,请点击\"添加框框\"用手画出框框。") +
+               kLineBreak + detail(d, 0);
+    case PairProblem::None:
+        break;
+    }
+    return {};
+}
+
+QString pairProblemLine(const Failure<PairProblem>& failure, const QString& basePath,
+                        const QString& alteredPath) {
+    const QString base = QDir::toNativeSeparators(basePath);
+    const QString altered = QDir::toNativeSeparators(alteredPath);
+    const QStringList& d = failure.details;
+    switch (failure.code) {
+    case PairProblem::BaseNotChosen:
+        return QStringLiteral("没有给出原始图片");
+    case PairProblem::AlteredNotChosen:
+        return QStringLiteral("没有给出找茬图片");
+    case PairProblem::BaseMissing:
+        return QStringLiteral("找不到原始图片 %1").arg(base);
+    case PairProblem::AlteredMissing:
+        return QStringLiteral("找不到找茬图片 %1").arg(altered);
+    case PairProblem::BaseUnreadable:
+        return QStringLiteral("原始图片 %1 无法打开,%2")
+            .arg(base, pictureFaultText(pictureFailureFrom(d)));
+    case PairProblem::AlteredUnreadable:
+        return QStringLiteral("找茬图片 %1 无法打开,%2")
+            .arg(altered, pictureFaultText(pictureFailureFrom(d)));
+    case PairProblem::SizesDiffer:
+        return QStringLiteral("原始图片和找茬图片的大小必须一样: 原始图片 %1×%2 像素, "
+                              "找茬图片 %3×%4 像素")
+            .arg(detail(d, 0), detail(d, 1), detail(d, 2), detail(d, 3));
+    case PairProblem::FinderMissing:
+        return detail(d, 0);
+    case PairProblem::None:
         break;
     }
     return {};

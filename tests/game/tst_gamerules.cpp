@@ -1,4 +1,5 @@
 #include "game/gamerules.h"
+#include "texts/messages.h"
 #include "testmain.h"
 
 #include <QSet>

@@ -357,44 +357,33 @@ std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& 
 
 PairDifferences findDifferencesInFiles(const QString& basePath, const QString& alteredPath) {
     keepPictureMemory();
-    PairDifferences result;
-    if (basePath.isEmpty()) {
-        result.problem = PairProblem::BaseNotChosen;
-        return result;
-    }
-    if (alteredPath.isEmpty()) {
-        result.problem = PairProblem::AlteredNotChosen;
-        return result;
-    }
-    if (!QFileInfo(basePath).isFile()) {
-        result.problem = PairProblem::BaseMissing;
-        return result;
-    }
-    if (!QFileInfo(alteredPath).isFile()) {
-        result.problem = PairProblem::AlteredMissing;
-        return result;
-    }
-    // Each picture is checked and decoded before the sizes are compared, so that a refused
-    // picture is reported with its reason.
-    const QSize working = workingSize();
-    const auto base = decodeForPanel(basePath, working, &result.faultReason, &result.fault);
-    if (!base) {
-        result.problem = PairProblem::BaseUnreadable;
-        return result;
-    }
-    result.baseSize = base->naturalSize;
-    const auto altered = decodeForPanel(alteredPath, working, &result.faultReason, &result.fault);
-    if (!altered) {
-        result.problem = PairProblem::AlteredUnreadable;
-        return result;
-    }
-    result.alteredSize = altered->naturalSize;
-    if (result.baseSize != result.alteredSize) {
-        result.problem = PairProblem::SizesDiffer;
-        return result;
-    }
-    result.boxes = findDifferences(base->image, altered->image);
-    return result;
+    auto fail = [](PairProblem problem, const QString& path = QString(),
+                   QStringList details = {}) -> PairDifferences {
+        return Failure<PairProblem>{problem, path, std::move(details)};
+    };
+    if (basePath.isEmpty())
+        return fail(PairProblem::BaseNotChosen);
+    if (alteredPath.isEmpty())
+        return fail(PairProblem::AlteredNotChosen);
+    if (!QFileInfo(basePath).isFile())
+        return fail(PairProblem::BaseMissing, basePath);
+    if (!QFileInfo(alteredPath).isFile())
+        return fail(PairProblem::AlteredMissing, alteredPath);
+    // Both pictures are decoded side by side, each checked before the sizes are compared, so
+    // that a refused picture is reported with its reason (the base picture's first).
+    const PanelPicturePair pair = decodePairForPanel(basePath, alteredPath, workingSize());
+    if (!pair.first)
+        return fail(PairProblem::BaseUnreadable, basePath,
+                    pictureFailureFacts(pair.first.failure()));
+    if (!pair.second)
+        return fail(PairProblem::AlteredUnreadable, alteredPath,
+                    pictureFailureFacts(pair.second.failure()));
+    const QSize baseSize = pair.first->naturalSize, alteredSize = pair.second->naturalSize;
+    if (baseSize != alteredSize)
+        return fail(PairProblem::SizesDiffer, QString(),
+                    {QString::number(baseSize.width()), QString::number(baseSize.height()),
+                     QString::number(alteredSize.width()), QString::number(alteredSize.height())});
+    return FoundDifferences{baseSize, findDifferences(pair.first->image, pair.second->image)};
 }
 
 } // namespace kv
