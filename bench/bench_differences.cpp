@@ -82,8 +82,24 @@ void BM_FindDifferences(benchmark::State& state) {
             ("found " + std::to_string(boxes) + " boxes for twelve changes").c_str());
 }
 
+// The comparison alone, on the two pictures already decoded at the working scale.
+void BM_CompareDecoded(benchmark::State& state) {
+    const QSize working = kv::workingSize();
+    const auto base = kv::decodeForPanel(gBase, working);
+    const auto changed = kv::decodeForPanel(gAltered, working);
+    if (!base || !changed) {
+        state.SkipWithError("the pair did not decode");
+        return;
+    }
+    for (auto _ : state) {
+        auto boxes = kv::findDifferences(base->image, changed->image);
+        benchmark::DoNotOptimize(boxes);
+    }
+}
+
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindDifferences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareDecoded)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

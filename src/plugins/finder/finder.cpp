@@ -5,6 +5,7 @@
 #include "store/canvas.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -184,19 +185,14 @@ QSize workingSize() {
     return canvasSizePx() * 2;
 }
 
-std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& alteredImage) {
-    if (baseImage.isNull() || baseImage.size() != alteredImage.size())
-        return {};
-    const QImage base = baseImage.convertToFormat(QImage::Format_RGB32);
-    const QImage altered = alteredImage.convertToFormat(QImage::Format_RGB32);
-    const QSize size = base.size();
+namespace {
 
-    Workspace& w = workspace();
+// The boxes of the changes between the softened pictures in `w.before` and `w.after`, both
+// of `size` pixels.
+std::vector<RegionTwips> compareSoftened(Workspace& w, QSize size) {
     // Brightness and colour differences of the softened pictures.
     const Planes& before = w.before;
     const Planes& after = w.after;
-    softPlanes(base, w.before);
-    softPlanes(altered, w.after);
     cv::Mat& colourChange = w.colourChange;
     cv::absdiff(before.luma, after.luma, colourChange);
     cv::absdiff(before.chromaRed, after.chromaRed, w.chromaChange);
@@ -355,6 +351,25 @@ std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& 
     return boxes;
 }
 
+// A picture of a pair decoded at the working scale and softened into `planes`.
+PictureResult decodeAndSoften(const QString& path, Planes& planes) {
+    PictureResult picture = decodeForPanel(path, workingSize());
+    if (picture)
+        softPlanes(picture->image.convertToFormat(QImage::Format_RGB32), planes);
+    return picture;
+}
+
+} // namespace
+
+std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& alteredImage) {
+    if (baseImage.isNull() || baseImage.size() != alteredImage.size())
+        return {};
+    Workspace& w = workspace();
+    softPlanes(baseImage.convertToFormat(QImage::Format_RGB32), w.before);
+    softPlanes(alteredImage.convertToFormat(QImage::Format_RGB32), w.after);
+    return compareSoftened(w, baseImage.size());
+}
+
 PairDifferences findDifferencesInFiles(const QString& basePath, const QString& alteredPath) {
     keepPictureMemory();
     auto fail = [](PairProblem problem, const QString& path = QString(),
@@ -369,21 +384,26 @@ PairDifferences findDifferencesInFiles(const QString& basePath, const QString& a
         return fail(PairProblem::BaseMissing, basePath);
     if (!QFileInfo(alteredPath).isFile())
         return fail(PairProblem::AlteredMissing, alteredPath);
-    // Both pictures are decoded side by side, each checked before the sizes are compared, so
-    // that a refused picture is reported with its reason (the base picture's first).
-    const PanelPicturePair pair = decodePairForPanel(basePath, alteredPath, workingSize());
-    if (!pair.first)
-        return fail(PairProblem::BaseUnreadable, basePath,
-                    pictureFailureFacts(pair.first.failure()));
-    if (!pair.second)
+    // Both pictures are decoded and softened side by side: the altered one on a worker of the
+    // global thread pool, into its own planes of this thread's workspace. Each is checked
+    // before the sizes are compared, so that a refused picture is reported with its reason
+    // (the base picture's first).
+    Workspace& w = workspace();
+    QFuture<PictureResult> alteredDone =
+        QtConcurrent::run([&alteredPath, &w] { return decodeAndSoften(alteredPath, w.after); });
+    const PictureResult base = decodeAndSoften(basePath, w.before);
+    const PictureResult altered = alteredDone.takeResult();
+    if (!base)
+        return fail(PairProblem::BaseUnreadable, basePath, pictureFailureFacts(base.failure()));
+    if (!altered)
         return fail(PairProblem::AlteredUnreadable, alteredPath,
-                    pictureFailureFacts(pair.second.failure()));
-    const QSize baseSize = pair.first->naturalSize, alteredSize = pair.second->naturalSize;
+                    pictureFailureFacts(altered.failure()));
+    const QSize baseSize = base->naturalSize, alteredSize = altered->naturalSize;
     if (baseSize != alteredSize)
         return fail(PairProblem::SizesDiffer, QString(),
                     {QString::number(baseSize.width()), QString::number(baseSize.height()),
                      QString::number(alteredSize.width()), QString::number(alteredSize.height())});
-    return FoundDifferences{baseSize, findDifferences(pair.first->image, pair.second->image)};
+    return FoundDifferences{baseSize, compareSoftened(w, workingSize())};
 }
 
 } // namespace kv
