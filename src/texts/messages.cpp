@@ -297,6 +297,61 @@ QString pairProblemLine(const Failure<PairProblem>& failure, const QString& base
     return {};
 }
 
+QString makeCommandMessage(MakeCommandProblem problem, const QStringList& details) {
+    const QString seeHelp = QStringLiteral(" (用法见 --help)");
+    switch (problem) {
+    case MakeCommandProblem::BadOption:
+        return detail(details, 0) + seeHelp;
+    case MakeCommandProblem::WrongArguments:
+        return QStringLiteral("需要三个参数: 名称 原始图片.jpg 找茬图片.jpg,"
+                              "或者两个参数: 名称 照片") +
+               seeHelp;
+    case MakeCommandProblem::PhotoOptionsWithPair:
+        return QStringLiteral("--level 和 --seed 只用于一张照片") + seeHelp;
+    case MakeCommandProblem::BadLevel:
+        return QStringLiteral("--level 只能是 简单、普通 或 困难");
+    case MakeCommandProblem::BadSeed:
+        return QStringLiteral("--seed 需要一个不小于 0 的整数");
+    case MakeCommandProblem::NoStoreFolder:
+        return QStringLiteral("--store 需要一个文件夹");
+    case MakeCommandProblem::EmptyName:
+        return QStringLiteral("找茬图名称不能是空的");
+    case MakeCommandProblem::NoTemporaryFolder:
+        return QStringLiteral("无法创建临时文件夹: ") + detail(details, 0);
+    case MakeCommandProblem::TemporaryFileUnwritable:
+        return QStringLiteral("无法写入临时文件 %1").arg(detail(details, 0));
+    case MakeCommandProblem::TooFewBoxes:
+        return QStringLiteral("只找到了 %1 处不同,至少要有 %2 处才可以制作")
+            .arg(detail(details, 0), detail(details, 1));
+    }
+    return {};
+}
+
+QString makeCommandUsage(const QString& program, const QString& storeFolder) {
+    return QStringLiteral(
+               "用法: %1 [--store 文件夹] [--dry-run] 名称 原始图片.jpg 找茬图片.jpg\n"
+               "      %1 [--store 文件夹] [--dry-run] [--level 简单|普通|困难] [--seed 数字]\n"
+               "         名称 照片\n"
+               "\n"
+               "找出两张图片的不同之处,每处一行输出框框 左,上,宽,高(单位 twip,\n"
+               "画布 6735×6855),然后把找茬图保存为“名称”。至少要找到 10 处不同。\n"
+               "\n"
+               "只给一张照片(JPG 或 PNG)时,程序自己在照片里画出不同之处:照片的中间部分\n"
+               "是原始图片,画好的是找茬图片,同样每处一行输出框框。内容太少的照片\n"
+               "(一面墙、一片天空)无法公平地制作,会被拒绝。\n"
+               "\n"
+               "  --store 文件夹  保存到这个文件夹(默认: 程序的找茬图文件夹 %2)\n"
+               "  --dry-run       只找框框并检查,不保存任何文件\n"
+               "  --level 难度    只给照片时: 简单(10-12 处)、普通(12-14 处,默认)或\n"
+               "                  困难(14-16 处,更小更难找)\n"
+               "  --seed 数字     只给照片时: 同一张照片、难度和数字总是画出同样的找茬图\n"
+               "                  (默认 1)\n"
+               "  --help          显示这个说明\n"
+               "\n"
+               "成功时退出码为 0;出错时在标准错误输出一行说明,退出码为 1,不写入任何文件。\n")
+        .arg(program, storeFolder);
+}
+
 MakeMessage makeFailureMessage(const Failure<MakeProblem>& failure) {
     // Too few boxes is the one refusal whose box has no title.
     return {makeProblemText(failure),

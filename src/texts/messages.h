@@ -43,6 +43,26 @@ QString pairProblemMessage(const Failure<PairProblem>& failure);
 QString pairProblemLine(const Failure<PairProblem>& failure, const QString& basePath,
                         const QString& alteredPath);
 
+// Why the command-line maker (kelvadore-make) stops before it looks at any picture or after
+// it found too few boxes; the details are listed per code.
+enum class MakeCommandProblem {
+    BadOption,               // {the option parser's own words}
+    WrongArguments,          // {}: neither NAME BASE ALTERED nor NAME PHOTO
+    PhotoOptionsWithPair,    // {}: --level or --seed without a photo
+    BadLevel,                // {}
+    BadSeed,                 // {}
+    NoStoreFolder,           // {}: --store with an empty folder
+    EmptyName,               // {}
+    NoTemporaryFolder,       // {the system's reason}
+    TemporaryFileUnwritable, // {the file's path, as shown}
+    TooFewBoxes,             // {boxes found, boxes needed}
+};
+// The line kelvadore-make prints on standard error for `problem`.
+QString makeCommandMessage(MakeCommandProblem problem, const QStringList& details = {});
+// What kelvadore-make --help prints: `program` is its name, `storeFolder` where it saves by
+// default (as shown).
+QString makeCommandUsage(const QString& program, const QString& storeFolder);
+
 // Why no puzzle could be made from the photo at `path`, as a sentence for the user
 // (`puzzle.problem` is not None).
 QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path);

@@ -109,6 +109,43 @@ class TestMessages : public QObject {
         QCOMPARE(pairProblemMessage(failure), message);
         QCOMPARE(pairProblemLine(failure, "a.jpg", "b.jpg"), line);
     }
+
+    void makeCommandProblems_data() {
+        QTest::addColumn<MakeCommandProblem>("problem");
+        QTest::addColumn<QStringList>("details");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("bad option")
+            << MakeCommandProblem::BadOption << QStringList{"Unknown option 'x'."}
+            << "Unknown option 'x'. (用法见 --help)";
+        QTest::newRow("wrong arguments") << MakeCommandProblem::WrongArguments << QStringList()
+                                         << "需要三个参数: 名称 原始图片.jpg "
+                                            "找茬图片.jpg,或者两个参数: 名称 照片 (用法见 --help)";
+        QTest::newRow("photo options with a pair")
+            << MakeCommandProblem::PhotoOptionsWithPair << QStringList()
+            << "--level 和 --seed 只用于一张照片 (用法见 --help)";
+        QTest::newRow("bad level")
+            << MakeCommandProblem::BadLevel << QStringList() << "--level 只能是 简单、普通 或 困难";
+        QTest::newRow("bad seed") << MakeCommandProblem::BadSeed << QStringList()
+                                  << "--seed 需要一个不小于 0 的整数";
+        QTest::newRow("no store folder")
+            << MakeCommandProblem::NoStoreFolder << QStringList() << "--store 需要一个文件夹";
+        QTest::newRow("empty name")
+            << MakeCommandProblem::EmptyName << QStringList() << "找茬图名称不能是空的";
+        QTest::newRow("no temporary folder")
+            << MakeCommandProblem::NoTemporaryFolder << QStringList{"No space left on device"}
+            << "无法创建临时文件夹: No space left on device";
+        QTest::newRow("temporary file")
+            << MakeCommandProblem::TemporaryFileUnwritable << QStringList{"/tmp/x/1.jpg"}
+            << "无法写入临时文件 /tmp/x/1.jpg";
+        QTest::newRow("too few boxes") << MakeCommandProblem::TooFewBoxes << QStringList{"3", "10"}
+                                       << "只找到了 3 处不同,至少要有 10 处才可以制作";
+    }
+    void makeCommandProblems() {
+        QFETCH(MakeCommandProblem, problem);
+        QFETCH(QStringList, details);
+        QFETCH(QString, line);
+        QCOMPARE(makeCommandMessage(problem, details), line);
+    }
 };
 
 KV_TEST_GUILESS_MAIN(TestMessages)
