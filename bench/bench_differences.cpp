@@ -1,10 +1,11 @@
 // Finding the differences of a 4000 x 3000 pair of JPEGs, against its floor: decoding both
-// pictures at the working scale and nothing else.
+// pictures at the working scale one after the other, and nothing else.
 //
 //   build/bench/bench_differences
 //
-// Finding should stay within 1.5 times the floor: the pixel work costs less than half the
-// decoding.
+// Finding should take at most the floor (1.0 x): the two pictures are decoded and softened
+// side by side, and the comparison that follows (BM_CompareDecoded) costs a fraction of one
+// decode.
 
 #include "benchpictures.h"
 #include "pictures/picturefile.h"

@@ -844,8 +844,8 @@ class Painter {
 
 // Marks `puzzle` refused for a photo that was not decoded (or whose size can't be read).
 void refuseDecoded(PhotoPuzzle& puzzle, const PictureResult& decoded) {
-    const bool missing = !decoded && decoded.code() == PictureFault::Missing;
-    puzzle.problem = missing ? PhotoProblem::Missing : PhotoProblem::Unreadable;
+    puzzle.problem =
+        decoded.code() == PictureFault::Missing ? PhotoProblem::Missing : PhotoProblem::Unreadable;
     puzzle.fault = decoded ? PictureFault::Unreadable : decoded.code();
     puzzle.why = decoded ? QStringList() : decoded.failure().details;
 }

@@ -26,6 +26,7 @@ struct PanelPicture {
 // picture in memory); its details are the facts listed per code. The words are chosen in
 // texts/messages.h (pictureFaultReason).
 enum class PictureFault {
+    None,         // decoded (what a PictureResult's code() gives when it holds a picture)
     Missing,      // {}: no such file, or not a regular file
     Unreadable,   // {}: not a picture, or damaged
     Truncated,    // {}: the file ends before the picture's data does

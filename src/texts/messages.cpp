@@ -203,6 +203,7 @@ QString pictureFaultReason(const PictureFailure& failure) {
         }
         break;
     case PictureFault::Unreadable:
+    case PictureFault::None:
         break;
     }
     return QStringLiteral("无法读取,可能不是图片或已损坏");
