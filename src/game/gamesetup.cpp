@@ -179,12 +179,12 @@ std::vector<RegionPaste> regionPastes(const GameState& state, QSize alteredPx,
                                       const QRectF& alteredTwips) {
     std::vector<RegionPaste> pastes;
     for (int i = 0; i < kDifferencesPerGame; ++i) {
-        const QRectF region = QRectF(state.regionLeft[i], state.regionTop[i],
-                                     state.regionWidth[i], state.regionHeight[i]) &
+        const QRectF region = QRectF(state.regionLeft[i], state.regionTop[i], state.regionWidth[i],
+                                     state.regionHeight[i]) &
                               alteredTwips;
         if (!region.isEmpty())
-            pastes.push_back({twipsToPicture(region, alteredPx, PictureEdges::Exact, alteredTwips),
-                              region});
+            pastes.push_back(
+                {twipsToPicture(region, alteredPx, PictureEdges::Exact, alteredTwips), region});
     }
     return pastes;
 }
