@@ -1,14 +1,15 @@
 // Finding the differences of a 4000 x 3000 pair of JPEGs, against its floor: decoding both
-// pictures at the working scale and nothing else.
+// pictures at the working scale one after the other, and nothing else.
 //
 //   build/bench/bench_differences
 //
-// Finding should stay within 1.5 times the floor: the pixel work costs less than half the
-// decoding.
+// Finding should take at most the floor (1.0 x): the two pictures are decoded and softened
+// side by side, and the comparison that follows (BM_CompareDecoded) costs a fraction of one
+// decode.
 
 #include "benchpictures.h"
-#include "plugins/finder/finder.h"
 #include "pictures/picturefile.h"
+#include "plugins/finder/finder.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -72,7 +73,7 @@ void BM_FindDifferences(benchmark::State& state) {
     std::size_t boxes = 0;
     for (auto _ : state) {
         const kv::PairDifferences found = kv::findDifferencesInFiles(gBase, gAltered);
-        boxes = found.boxes.size();
+        boxes = found ? found->boxes.size() : 0;
         benchmark::DoNotOptimize(boxes);
     }
     state.counters["boxes"] = double(boxes);
@@ -82,8 +83,24 @@ void BM_FindDifferences(benchmark::State& state) {
             ("found " + std::to_string(boxes) + " boxes for twelve changes").c_str());
 }
 
+// The comparison alone, on the two pictures already decoded at the working scale.
+void BM_CompareDecoded(benchmark::State& state) {
+    const QSize working = kv::workingSize();
+    const auto base = kv::decodeForPanel(gBase, working);
+    const auto changed = kv::decodeForPanel(gAltered, working);
+    if (!base || !changed) {
+        state.SkipWithError("the pair did not decode");
+        return;
+    }
+    for (auto _ : state) {
+        auto boxes = kv::findDifferences(base->image, changed->image);
+        benchmark::DoNotOptimize(boxes);
+    }
+}
+
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindDifferences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareDecoded)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

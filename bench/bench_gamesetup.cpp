@@ -1,7 +1,9 @@
 // Set-up of a game from a 4000 x 3000 pair of JPEGs, against its sequential floor (decoding
 // both pictures at the panel size one after the other and nothing else), the same pair
 // decoded side by side on two threads, and a plain full-resolution decode. Then the cost of
-// a resize: the window grown to twice its size decodes the pair again at the larger panels.
+// a resize: a game in play whose panels grow to twice their size decodes the pair again at
+// the larger panels. Everything runs through the core, as the main window calls it (game
+// set-up, zoom, the pieces a game paints); the panels are images (benchgame.h).
 //
 //   build/bench/bench_gamesetup
 //
@@ -9,26 +11,24 @@
 // 0.65 times the sequential floor. A resize to twice the size should cost no more than
 // starting a game at that size (BM_GameSetup/2).
 //
-// A zoomed view decodes again only the part in view, at the zoomed size: BM_ZoomTo4x is the
-// window at its size at start zoomed to 4x (both pictures' visible parts decoded and
+// A zoomed view decodes again only the part in view, at the zoomed size: BM_ZoomTo4x is a
+// game at the panels' size at start zoomed to 4x (both pictures' visible parts decoded and
 // painted); it should cost no more than starting a game (BM_GameSetup/1).
 
+#include "benchgame.h"
 #include "benchpictures.h"
 #include "game/gamesetup.h"
-#include "game/ui/frmmain.h"
+#include "game/zoomview.h"
 #include "pictures/picturefile.h"
 #include "store/canvas.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
-#include "widgets/picturepanel.h"
 
-#include <QApplication>
-#include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -63,26 +63,35 @@ void makeSet() {
     kv::WriteProfileValue("bmp", "num", "10", set.profilePath);
 }
 
-QSize panelPixels() {
-    return kv::canvasSizePx();
+QSize panelPixels(double scale = 1.0) {
+    return kv::canvasDevicePixels(scale, 1.0);
 }
 
-// The window at `scale` times its size at start (it must be shown to lay itself out).
-void resizeToScale(kv::frmMain& window, double scale) {
-    window.resize(kv::twipsSize(13815, 7665, scale));
-    window.flushRedecode();
+const QString kEntry = kName + ".dat";
+
+// A game of the bench set started on panels at `scale` times their size at start.
+kvbench::GamePanels startedGame(benchmark::State& state, double scale) {
+    kvbench::GamePanels panels;
+    const kv::SetupResult set = kv::prepareSet(gStore->path(), kEntry, panelPixels(scale));
+    if (!set)
+        state.SkipWithError("the set did not start");
+    else
+        kvbench::startGame(panels, *set, panelPixels(scale));
+    return panels;
 }
 
-// Starting a game; the argument is the window's scale factor.
+// Starting a game: the set read and checked, both pictures decoded side by side, five
+// regions dealt and both panels painted. The argument is the panels' scale factor.
 void BM_GameSetup(benchmark::State& state) {
-    kv::frmMain window(gStore->path());
-    window.show();
-    resizeToScale(window, double(state.range(0)));
-    window.cmbFile->setCurrentIndex(window.cmbFile->findText(kName + ".dat"));
+    const QSize pixels = panelPixels(double(state.range(0)));
+    kvbench::GamePanels panels;
     for (auto _ : state) {
-        window.cmbFile_Click();
-        if (!window.tmrTime->isActive())
+        const kv::SetupResult set = kv::prepareSet(gStore->path(), kEntry, pixels);
+        if (!set) {
             state.SkipWithError("the game did not start");
+            break;
+        }
+        kvbench::startGame(panels, *set, pixels);
     }
 }
 
@@ -106,39 +115,53 @@ void BM_DecodePairSideBySide(benchmark::State& state) {
     }
 }
 
-// A game in play, the window grown from its size at start to twice that: layout, decoding
-// both pictures again at the larger panels, and painting them.
+// A game in play, its panels grown from their size at start to twice that: both pictures
+// decoded again at the larger panels (unless they changed on disk since) and painted.
 void BM_ResizeTo2x(benchmark::State& state) {
-    kv::frmMain window(gStore->path());
-    window.show();
-    window.cmbFile->setCurrentIndex(window.cmbFile->findText(kName + ".dat"));
-    window.cmbFile_Click();
+    kvbench::GamePanels panels = startedGame(state, 1.0);
+    const QString& store = gStore->path();
+    const QDateTime baseModified = kv::storeFileModified(store, panels.baseFile);
+    const QDateTime alteredModified = kv::storeFileModified(store, panels.alteredFile);
+    const QSize pixels = panelPixels(2.0);
     for (auto _ : state) {
-        state.PauseTiming();
-        resizeToScale(window, 1.0);
-        state.ResumeTiming();
-        resizeToScale(window, 2.0);
+        if (kv::storeFileModified(store, panels.baseFile) != baseModified ||
+            kv::storeFileModified(store, panels.alteredFile) != alteredModified) {
+            state.SkipWithError("the pictures changed");
+            break;
+        }
+        const kv::PanelPicturePair pair =
+            kv::decodeSetPictures(store, panels.baseFile, panels.alteredFile, pixels);
+        if (!pair.first || !pair.second) {
+            state.SkipWithError("a picture did not decode at twice the size");
+            break;
+        }
+        panels.left = panels.right = QImage(pixels, QImage::Format_RGB32);
+        kvbench::paintGame(panels, pair.first->image, pair.second->image);
     }
-    if (!window.tmrTime->isActive() || window.Pic1->painted().width() < 898)
+    if (panels.left.width() < 898)
         state.SkipWithError("the game did not go on at twice the size");
 }
 
-// A game in play at the size at start, zoomed from 1x to 4x around a point of the picture:
-// the part in view of both pictures decoded again at the zoomed size, and painted.
+// A game in play at the panels' size at start, zoomed from 1x to 4x around a point of the
+// picture: the part in view of both pictures decoded again at the zoomed size, and painted.
 void BM_ZoomTo4x(benchmark::State& state) {
-    kv::frmMain window(gStore->path());
-    window.show();
-    window.cmbFile->setCurrentIndex(window.cmbFile->findText(kName + ".dat"));
-    window.cmbFile_Click();
+    kvbench::GamePanels panels = startedGame(state, 1.0);
+    const QSize pixels = panelPixels();
     for (auto _ : state) {
-        state.PauseTiming();
-        window.resetZoom();
-        window.flushRedecode();
-        state.ResumeTiming();
-        window.zoomAround(4.0, QPointF(2500, 4000));
-        window.flushRedecode();
+        panels.view = kv::zoomAround(kv::CanvasView(), 4.0, QPointF(2500, 4000));
+        const kv::ViewClip baseClip = kv::clipForView(panels.baseNatural, panels.view, pixels);
+        const kv::ViewClip alteredClip =
+            kv::clipForView(panels.alteredNatural, panels.view, pixels);
+        const kv::PanelPicturePair pair = kv::decodeSetPictures(
+            gStore->path(), panels.baseFile, panels.alteredFile, baseClip, alteredClip);
+        if (!pair.first || !pair.second) {
+            state.SkipWithError("the zoomed parts did not decode");
+            break;
+        }
+        kvbench::paintGame(panels, pair.first->image, pair.second->image, baseClip.canvasTwips,
+                           alteredClip.canvasTwips);
     }
-    if (window.view().zoom != 4.0 || window.redecodePending())
+    if (panels.view.zoom != 4.0)
         state.SkipWithError("the view was not zoomed to 4x");
 }
 
@@ -164,7 +187,7 @@ BENCHMARK(BM_FullDecode)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QTemporaryDir store;
     gStore = &store;
     makeSet();

@@ -1,40 +1,51 @@
-// A new puzzle on demand: drawing and checking a scene and starting its game in the main
-// window ("新图"), per level, beside starting a game of a bundled set from the list.
+// A new puzzle on demand: drawing and checking a scene and starting its game ("新图"), per
+// level, beside starting a game of a bundled set from the list. The game starts through the
+// core as the main window starts it: the set checked, five regions dealt, both panels
+// painted (benchgame.h).
 //
 //   build/bench/bench_newpuzzle
 //
 // BM_NewPuzzle should stay within 150 ms, so that the button feels instant.
 
-#include "game/ui/frmmain.h"
+#include "benchgame.h"
+#include "game/gamesetup.h"
 #include "scenes/generator.h"
-#include "widgets/seams.h"
+#include "store/canvas.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 const QString kBundledSets = QStringLiteral(KV_BUNDLED_SETS_DIR);
-QTemporaryDir* gConfig = nullptr;
-QString gMessage;
 
-// Draws, checks and starts a new puzzle through the window, a fresh seed each time.
+// The panels' device pixels at the window's size at start.
+QSize panelPixels() {
+    return kv::canvasDevicePixels(1.0, 1.0);
+}
+
+// Draws, checks and starts a new puzzle, a fresh seed each time.
 void BM_NewPuzzle(benchmark::State& state) {
     const auto level = kv::scenes::Level(state.range(0));
-    kv::frmMain window(kBundledSets);
-    window.cmbLevel->setCurrentIndex(window.cmbLevel->findData(int(level)));
     quint32 seed = 1000;
-    window.setSceneSeeds([&seed] { return seed++; });
+    kvbench::GamePanels panels;
     for (auto _ : state) {
-        gMessage.clear();
-        window.cmdNew_Click();
-        if (!gMessage.isEmpty() || !window.tmrTime->isActive())
-            state.SkipWithError(qPrintable(gMessage));
+        QString error;
+        const auto scene = kv::scenes::drawPuzzle(level, seed++, &error);
+        if (!scene) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        const kv::SetupResult set =
+            kv::prepareSet(kv::PictureSet{QStringLiteral("新图"), scene->basePicture,
+                                          scene->alteredPicture, scene->regions()},
+                           panelPixels());
+        if (!set) {
+            state.SkipWithError("the new puzzle did not start");
+            break;
+        }
+        kvbench::startGame(panels, *set, panelPixels());
     }
     state.SetLabel(qPrintable(kv::scenes::levelName(level)));
 }
@@ -55,18 +66,15 @@ void BM_DrawPuzzle(benchmark::State& state) {
 
 // Starting a game of a bundled set from the list, for comparison.
 void BM_StartBundledSet(benchmark::State& state) {
-    kv::frmMain window(kBundledSets);
-    const int index = window.cmbFile->findText(QStringLiteral("花园.dat"));
-    if (index < 0) {
-        state.SkipWithError("the bundled set 花园 is missing");
-        return;
-    }
-    window.cmbFile->setCurrentIndex(index);
+    kvbench::GamePanels panels;
     for (auto _ : state) {
-        gMessage.clear();
-        window.cmbFile_Click();
-        if (!gMessage.isEmpty() || !window.tmrTime->isActive())
-            state.SkipWithError(qPrintable(gMessage));
+        const kv::SetupResult set =
+            kv::prepareSet(kBundledSets, QStringLiteral("花园.dat"), panelPixels());
+        if (!set) {
+            state.SkipWithError("the bundled set 花园 did not start");
+            break;
+        }
+        kvbench::startGame(panels, *set, panelPixels());
     }
 }
 
@@ -79,15 +87,7 @@ BENCHMARK(BM_StartBundledSet)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The level list reads the player's preferences: keep the real ones out of it.
-    QTemporaryDir config;
-    gConfig = &config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    QApplication app(argc, argv);
-    kv::setMessageHandler([](QWidget*, const QString& text, const QString&, kv::MessageButtons) {
-        gMessage = text;
-        return kv::MessageAnswer::Ok;
-    });
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 // journal read back must be the journal written, and whatever the journal says, the set's
 // files stay as they are: the input can't bear out a save of this process.
 
+#include "fuzzstore.h"
 #include "store/puzzlestore.h"
 #include "store/savejournal.h"
 #include "store/setwriter.h"
@@ -26,26 +27,18 @@ std::unique_ptr<QTemporaryDir> store;
 const QString kJournalName = QStringLiteral(".kelvadore-4200000-1.journal");
 const char* const kSetFiles[] = {"f-1.jpg", "f-2.jpg", "f.dat"};
 
-void writeOrDie(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        std::abort();
-}
-
 QByteArray readOrEmpty(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+using kvfuzz::writeOrDie;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
-    store = QDir(QStringLiteral("/dev/shm")).exists()
-                ? std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/kelvadore-fuzz-XXXXXX"))
-                : std::make_unique<QTemporaryDir>();
-    if (!store->isValid())
-        std::abort();
+    store = kvfuzz::makeScratchFolder();
     return 0;
 }
 

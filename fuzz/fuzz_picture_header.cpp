@@ -32,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Decoding runs the real decoder behind the check; small claimed sizes keep it quick.
     if (header.verdict == kv::PictureVerdict::Ok &&
         std::int64_t(header.width) * header.height <= 1 << 20) {
-        QString why;
         const auto picture = kv::decodeForPanel(
-            QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)), {32, 32}, &why);
+            QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)), {32, 32});
         if (picture && picture->image.size() != QSize(32, 32))
             std::abort();
     }

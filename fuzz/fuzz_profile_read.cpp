@@ -3,6 +3,7 @@
 // a game from it. Nothing may crash, hang or read out of bounds, and an accepted set must
 // hold only regions a player can press.
 
+#include "fuzzstore.h"
 #include "game/gamerules.h"
 #include "game/gamesetup.h"
 #include "store/canvas.h"
@@ -25,22 +26,13 @@ namespace {
 // Removed when the fuzzer exits normally.
 std::unique_ptr<QTemporaryDir> store;
 
-void writeOrDie(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        std::abort();
-}
+using kvfuzz::writeOrDie;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
-    // In memory when possible: each write syncs its file, which costs real disks dearly.
-    store = QDir(QStringLiteral("/dev/shm")).exists()
-                ? std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/kelvadore-fuzz-XXXXXX"))
-                : std::make_unique<QTemporaryDir>();
-    if (!store->isValid())
-        std::abort();
+    store = kvfuzz::makeScratchFolder();
     // Two small pictures, so that a set whose profile passes goes on to decode them.
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);

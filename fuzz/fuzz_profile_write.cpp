@@ -3,6 +3,7 @@
 // refuse: after a success, every key must read back exactly the value last written to it;
 // after a refusal, the file must be as it was.
 
+#include "fuzzstore.h"
 #include "store/profile.h"
 
 #include <QCoreApplication>
@@ -49,12 +50,7 @@ QByteArray folded(QByteArray key) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
-    // In memory when possible: each write syncs its file, which costs real disks dearly.
-    dir = QDir(QStringLiteral("/dev/shm")).exists()
-              ? std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/kelvadore-fuzz-XXXXXX"))
-              : std::make_unique<QTemporaryDir>();
-    if (!dir->isValid())
-        std::abort();
+    dir = kvfuzz::makeScratchFolder();
     return 0;
 }
 

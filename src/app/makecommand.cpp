@@ -29,31 +29,6 @@ namespace {
 
 const QString kProgram = QStringLiteral("kelvadore-make");
 
-QString usage() {
-    return QStringLiteral(
-               "用法: %1 [--store 文件夹] [--dry-run] 名称 原始图片.jpg 找茬图片.jpg\n"
-               "      %1 [--store 文件夹] [--dry-run] [--level 简单|普通|困难] [--seed 数字]\n"
-               "         名称 照片\n"
-               "\n"
-               "找出两张图片的不同之处,每处一行输出框框 左,上,宽,高(单位 twip,\n"
-               "画布 6735×6855),然后把找茬图保存为“名称”。至少要找到 10 处不同。\n"
-               "\n"
-               "只给一张照片(JPG 或 PNG)时,程序自己在照片里画出不同之处:照片的中间部分\n"
-               "是原始图片,画好的是找茬图片,同样每处一行输出框框。内容太少的照片\n"
-               "(一面墙、一片天空)无法公平地制作,会被拒绝。\n"
-               "\n"
-               "  --store 文件夹  保存到这个文件夹(默认: 程序的找茬图文件夹 %2)\n"
-               "  --dry-run       只找框框并检查,不保存任何文件\n"
-               "  --level 难度    只给照片时: 简单(10-12 处)、普通(12-14 处,默认)或\n"
-               "                  困难(14-16 处,更小更难找)\n"
-               "  --seed 数字     只给照片时: 同一张照片、难度和数字总是画出同样的找茬图\n"
-               "                  (默认 1)\n"
-               "  --help          显示这个说明\n"
-               "\n"
-               "成功时退出码为 0;出错时在标准错误输出一行说明,退出码为 1,不写入任何文件。\n")
-        .arg(kProgram, QDir::toNativeSeparators(kv::storeFolder()));
-}
-
 // One line on standard error, then exit status 1.
 int fail(const QString& message) {
     QString line = message;
@@ -61,37 +36,6 @@ int fail(const QString& message) {
     line.replace(u'\n', u' ');
     QTextStream(stderr) << kProgram << ": " << line << Qt::endl;
     return 1;
-}
-
-QString pairProblemText(const kv::PairDifferences& found, const QString& base,
-                        const QString& altered) {
-    const auto native = [](const QString& p) { return QDir::toNativeSeparators(p); };
-    switch (found.problem) {
-    case kv::PairProblem::BaseNotChosen:
-        return QStringLiteral("没有给出原始图片");
-    case kv::PairProblem::AlteredNotChosen:
-        return QStringLiteral("没有给出找茬图片");
-    case kv::PairProblem::BaseMissing:
-        return QStringLiteral("找不到原始图片 %1").arg(native(base));
-    case kv::PairProblem::AlteredMissing:
-        return QStringLiteral("找不到找茬图片 %1").arg(native(altered));
-    case kv::PairProblem::BaseUnreadable:
-        return QStringLiteral("原始图片 %1 无法打开,%2")
-            .arg(native(base), kv::pictureFaultText(found.fault, found.faultReason));
-    case kv::PairProblem::AlteredUnreadable:
-        return QStringLiteral("找茬图片 %1 无法打开,%2")
-            .arg(native(altered), kv::pictureFaultText(found.fault, found.faultReason));
-    case kv::PairProblem::SizesDiffer:
-        return QStringLiteral("原始图片和找茬图片的大小必须一样: 原始图片 %1×%2 像素, "
-                              "找茬图片 %3×%4 像素")
-            .arg(found.baseSize.width())
-            .arg(found.baseSize.height())
-            .arg(found.alteredSize.width())
-            .arg(found.alteredSize.height());
-    case kv::PairProblem::None:
-        break;
-    }
-    return {};
 }
 
 } // namespace
@@ -109,23 +53,24 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption help(QStringLiteral("help"));
     parser.addOptions({store, dryRun, level, seed, help});
     if (!parser.parse(QCoreApplication::arguments()))
-        return fail(parser.errorText() + QStringLiteral(" (用法见 --help)"));
+        return fail(
+            kv::makeCommandMessage(kv::MakeCommandProblem::BadOption, {parser.errorText()}));
     if (parser.isSet(help)) {
-        QTextStream(stdout) << usage();
+        QTextStream(stdout) << kv::makeCommandUsage(kProgram,
+                                                    QDir::toNativeSeparators(kv::storeFolder()));
         return 0;
     }
     const QStringList args = parser.positionalArguments();
     const bool fromPhoto = args.size() == 2;
     if (args.size() != 3 && !fromPhoto)
-        return fail(QStringLiteral("需要三个参数: 名称 原始图片.jpg 找茬图片.jpg,"
-                                   "或者两个参数: 名称 照片 (用法见 --help)"));
+        return fail(kv::makeCommandMessage(kv::MakeCommandProblem::WrongArguments));
     if (!fromPhoto && (parser.isSet(level) || parser.isSet(seed)))
-        return fail(QStringLiteral("--level 和 --seed 只用于一张照片 (用法见 --help)"));
+        return fail(kv::makeCommandMessage(kv::MakeCommandProblem::PhotoOptionsWithPair));
     kv::scenes::Level chosenLevel = kv::scenes::Level::Normal;
     if (parser.isSet(level)) {
         const auto named = kv::scenes::levelFromName(parser.value(level));
         if (!named)
-            return fail(QStringLiteral("--level 只能是 简单、普通 或 困难"));
+            return fail(kv::makeCommandMessage(kv::MakeCommandProblem::BadLevel));
         chosenLevel = *named;
     }
     quint32 chosenSeed = 1;
@@ -133,7 +78,7 @@ int main(int argc, char* argv[]) {
         bool ok = false;
         chosenSeed = parser.value(seed).toUInt(&ok);
         if (!ok)
-            return fail(QStringLiteral("--seed 需要一个不小于 0 的整数"));
+            return fail(kv::makeCommandMessage(kv::MakeCommandProblem::BadSeed));
     }
     const QString& name = args[0];
     // Relative paths are taken from the current folder and kept absolute from here on.
@@ -145,16 +90,16 @@ int main(int argc, char* argv[]) {
     const QString storeFolder =
         parser.isSet(store) ? absolute(parser.value(store)) : kv::storeFolder();
     if (storeFolder.isEmpty())
-        return fail(QStringLiteral("--store 需要一个文件夹"));
+        return fail(kv::makeCommandMessage(kv::MakeCommandProblem::NoStoreFolder));
 
     // The name first: finding the differences of large photos takes a moment.
     if (name.isEmpty())
-        return fail(QStringLiteral("找茬图名称不能是空的"));
+        return fail(kv::makeCommandMessage(kv::MakeCommandProblem::EmptyName));
     if (const kv::SetNameProblem problem = kv::checkSetName(name);
         problem != kv::SetNameProblem::None)
         return fail(kv::setNameMessage(problem));
 
-    kv::PairDifferences found;
+    std::vector<kv::RegionTwips> boxes;
     // The painted pictures wait in a folder of their own until the set is saved.
     QTemporaryDir painted;
     if (fromPhoto) {
@@ -164,7 +109,8 @@ int main(int argc, char* argv[]) {
         if (puzzle.problem != kv::PhotoProblem::None)
             return fail(kv::photoProblemText(puzzle, basePath));
         if (!painted.isValid())
-            return fail(QStringLiteral("无法创建临时文件夹: ") + painted.errorString());
+            return fail(kv::makeCommandMessage(kv::MakeCommandProblem::NoTemporaryFolder,
+                                               {painted.errorString()}));
         basePath = painted.filePath(QStringLiteral("1.jpg"));
         alteredPath = painted.filePath(QStringLiteral("2.jpg"));
         for (const auto& [path, bytes] :
@@ -172,21 +118,22 @@ int main(int argc, char* argv[]) {
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
                 !file.commit())
-                return fail(
-                    QStringLiteral("无法写入临时文件 %1").arg(QDir::toNativeSeparators(path)));
+                return fail(kv::makeCommandMessage(kv::MakeCommandProblem::TemporaryFileUnwritable,
+                                                   {QDir::toNativeSeparators(path)}));
         }
-        found.boxes = puzzle.boxes;
+        boxes = puzzle.boxes;
     } else {
-        found = kv::findDifferencesInFiles(basePath, alteredPath);
-        if (found.problem != kv::PairProblem::None)
-            return fail(pairProblemText(found, args[1], args[2]));
+        kv::PairDifferences found = kv::findDifferencesInFiles(basePath, alteredPath);
+        if (!found)
+            return fail(kv::pairProblemLine(found.failure(), args[1], args[2]));
+        boxes = std::move(found->boxes);
     }
-    if (found.boxes.size() < std::size_t(kv::kMinimumBoxes))
-        return fail(QStringLiteral("只找到了 %1 处不同,至少要有 %2 处才可以制作")
-                        .arg(found.boxes.size())
-                        .arg(kv::kMinimumBoxes));
+    if (boxes.size() < std::size_t(kv::kMinimumBoxes))
+        return fail(kv::makeCommandMessage(
+            kv::MakeCommandProblem::TooFewBoxes,
+            {QString::number(boxes.size()), QString::number(kv::kMinimumBoxes)}));
 
-    const kv::MakeRequest request{storeFolder, name, basePath, alteredPath, found.boxes};
+    const kv::MakeRequest request{storeFolder, name, basePath, alteredPath, boxes};
     if (parser.isSet(dryRun)) {
         if (const auto refused = kv::checkMakeRequest(request))
             return fail(kv::makeFailureMessage(*refused).text);
@@ -196,7 +143,7 @@ int main(int argc, char* argv[]) {
             return fail(kv::makeFailureMessage(made.failure()).text);
     }
     QTextStream out(stdout);
-    for (const kv::RegionTwips& box : found.boxes)
+    for (const kv::RegionTwips& box : boxes)
         out << kv::regionText(box.left, box.top, box.width, box.height) << '\n';
     return 0;
 }

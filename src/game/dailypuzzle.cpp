@@ -71,10 +71,6 @@ int streakDays(const DailyStreak& stored, QDate today) {
     return 0;
 }
 
-QString streakText(int days) {
-    return QStringLiteral("连续 %1 天").arg(days);
-}
-
 QString storedPuzzleSource() {
     const QString word = readPreference(kSourceKey).toString().trimmed().toLower();
     for (const PuzzleSource& source : kPuzzleSources)

@@ -33,8 +33,6 @@ DailyStreak streakAfterWin(const DailyStreak& stored, QDate day);
 // The days in a row to show on `today`: the stored run when it ends today or yesterday,
 // otherwise 0.
 int streakDays(const DailyStreak& stored, QDate today);
-// The text the best-time label shows during a daily puzzle: "连续 N 天".
-QString streakText(int days);
 
 // The sources of new puzzles the player chooses among, in the list's order: the word kept
 // in the preferences and the name shown.

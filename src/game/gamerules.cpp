@@ -158,14 +158,4 @@ WinTime judgeWin(int seconds, std::optional<int> storedBest) {
     return win;
 }
 
-QString winTimeText(const WinTime& win) {
-    if (win.newRecord)
-        return QStringLiteral("用时 %1 秒,新纪录!").arg(win.seconds);
-    return QStringLiteral("用时 %1 秒,最好成绩 %2 秒").arg(win.seconds).arg(win.best);
-}
-
-QString bestTimeText(std::optional<int> best) {
-    return best ? QStringLiteral("最好成绩 %1 秒").arg(*best) : QString();
-}
-
 } // namespace kv

@@ -126,9 +126,5 @@ struct WinTime {
 };
 // Only a faster win replaces a record; an equal one keeps it.
 WinTime judgeWin(int seconds, std::optional<int> storedBest);
-// The win message's second paragraph: "用时 N 秒,新纪录!" or "用时 N 秒,最好成绩 M 秒".
-QString winTimeText(const WinTime& win);
-// The best-time label: "最好成绩 N 秒", or empty when the set has no record.
-QString bestTimeText(std::optional<int> best);
 
 } // namespace kv

@@ -16,50 +16,47 @@ namespace kv {
 
 namespace {
 
-// Why a file of the store could not be opened, after its name.
-QString openProblem(StoreFileError error) {
+// A store file that could not be opened, as a picture that was not read.
+PictureFault openFault(StoreFileError error) {
     switch (error) {
     case StoreFileError::Missing:
-        return QStringLiteral("不存在");
+        return PictureFault::Missing;
     case StoreFileError::OutsideStore:
-        return QStringLiteral("是指向图库文件夹之外的链接,不予读取");
+        return PictureFault::OutsideStore;
     case StoreFileError::NotAFile:
     case StoreFileError::Unreadable:
     case StoreFileError::None:
         break;
     }
-    return QStringLiteral("无法读取");
+    return PictureFault::NotOpened;
+}
+
+// The picture of store file `file` (opened as `error` says) decoded for `clip`.
+PictureResult decodeStorePicture(StoreFileError error, QFile& file, const ViewClip& clip) {
+    if (error != StoreFileError::None)
+        return PictureFailure{openFault(error), QString(), {}};
+    return decodeForPanel(&file, clip.pixels, clip.source);
 }
 
 } // namespace
 
 PanelPicturePair decodeSetPictures(const QString& storeFolder, const QByteArray& baseFile,
                                    const QByteArray& alteredFile, QSize pixels) {
-    const ViewClip whole{QRect(), pixels, QRectF(0, 0, kCanvasWidthTwips, kCanvasHeightTwips)};
+    const ViewClip whole{QRect(), pixels, wholeCanvas()};
     return decodeSetPictures(storeFolder, baseFile, alteredFile, whole, whole);
 }
 
 PanelPicturePair decodeSetPictures(const QString& storeFolder, const QByteArray& baseFile,
                                    const QByteArray& alteredFile, const ViewClip& baseClip,
                                    const ViewClip& alteredClip) {
-    PanelPicturePair pair;
     QFile base, altered;
     const StoreFileError baseError = openStoreFile(storeFolder, baseFile, base);
     const StoreFileError alteredError = openStoreFile(storeFolder, alteredFile, altered);
     if (baseError == StoreFileError::None && alteredError == StoreFileError::None)
         return decodePairForPanel(&base, baseClip.source, baseClip.pixels, &altered,
                                   alteredClip.source, alteredClip.pixels);
-    if (baseError == StoreFileError::None)
-        pair.first =
-            decodeForPanel(&base, baseClip.pixels, &pair.firstError, nullptr, baseClip.source);
-    else
-        pair.firstError = openProblem(baseError);
-    if (alteredError == StoreFileError::None)
-        pair.second = decodeForPanel(&altered, alteredClip.pixels, &pair.secondError, nullptr,
-                                     alteredClip.source);
-    else
-        pair.secondError = openProblem(alteredError);
-    return pair;
+    return PanelPicturePair{decodeStorePicture(baseError, base, baseClip),
+                            decodeStorePicture(alteredError, altered, alteredClip)};
 }
 
 QDateTime storeFileModified(const QString& storeFolder, const QByteArray& fileName) {
@@ -112,12 +109,17 @@ SetupResult prepareSet(const QString& storeFolder, const QString& entry, QSize p
     set.alteredFile = found->setFileName("-2.jpg");
     PanelPicturePair pictures =
         decodeSetPictures(storeFolder, set.baseFile, set.alteredFile, panelPixels);
+    auto pictureFailed = [&](SetupProblem problem, const QString& path,
+                             const PictureFailure& failure) {
+        return fail(problem,
+                    QStringList{QFileInfo(path).fileName()} + pictureFailureFacts(failure));
+    };
     if (!pictures.first)
-        return fail(SetupProblem::BasePictureFailed,
-                    {QFileInfo(set.files.basePath).fileName(), pictures.firstError});
+        return pictureFailed(SetupProblem::BasePictureFailed, set.files.basePath,
+                             pictures.first.failure());
     if (!pictures.second)
-        return fail(SetupProblem::AlteredPictureFailed,
-                    {QFileInfo(set.files.alteredPath).fileName(), pictures.secondError});
+        return pictureFailed(SetupProblem::AlteredPictureFailed, set.files.alteredPath,
+                             pictures.second.failure());
     set.base = std::move(*pictures.first);
     set.altered = std::move(*pictures.second);
     return set;
@@ -173,13 +175,18 @@ QRectF pictureRectForRegion(const QImage& image, const GameState& state, int i) 
                           image.size());
 }
 
-QRectF pictureRectForCanvas(const QImage& image, const QRectF& imageTwips, const QRectF& twips) {
-    if (imageTwips.isEmpty())
-        return {};
-    const double sx = image.width() / imageTwips.width();
-    const double sy = image.height() / imageTwips.height();
-    return QRectF((twips.left() - imageTwips.left()) * sx, (twips.top() - imageTwips.top()) * sy,
-                  twips.width() * sx, twips.height() * sy);
+std::vector<RegionPaste> regionPastes(const GameState& state, QSize alteredPx,
+                                      const QRectF& alteredTwips) {
+    std::vector<RegionPaste> pastes;
+    for (int i = 0; i < kDifferencesPerGame; ++i) {
+        const QRectF region = QRectF(state.regionLeft[i], state.regionTop[i], state.regionWidth[i],
+                                     state.regionHeight[i]) &
+                              alteredTwips;
+        if (!region.isEmpty())
+            pastes.push_back(
+                {twipsToPicture(region, alteredPx, PictureEdges::Exact, alteredTwips), region});
+    }
+    return pastes;
 }
 
 } // namespace kv

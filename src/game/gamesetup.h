@@ -45,8 +45,8 @@ enum class SetupProblem {
     RegionUnreachable,    // {entry, index}: outside the canvas or too thin to press
     NoBasePicture,        // {}: a set in memory without its base picture
     NoAlteredPicture,     // {}
-    BasePictureFailed,    // {file name, why (a phrase following the name)}
-    AlteredPictureFailed, // {file name, why}
+    BasePictureFailed,    // {file name, PictureFault as a number, the fault's details...}
+    AlteredPictureFailed, // as BasePictureFailed
 };
 
 using SetupResult = Result<PreparedSet, SetupProblem>;
@@ -74,7 +74,7 @@ SetupResult prepareSet(const PictureSet& pictures, QSize panelPixels);
 
 // Decodes a set's two pictures, files `baseFile` and `alteredFile` (names as bytes) of
 // `storeFolder`, at `pixels`, side by side. A file that is missing, not a regular file or a
-// link out of the store is not read; its error says so.
+// link out of the store is not read; its failure says so (Missing, NotOpened, OutsideStore).
 PanelPicturePair decodeSetPictures(const QString& storeFolder, const QByteArray& baseFile,
                                    const QByteArray& alteredFile, QSize pixels);
 // The same for a zoomed view: only the parts `baseClip` and `alteredClip` (see
@@ -94,9 +94,16 @@ void dealGame(GameState& state, const PreparedSet& set, RandomSource& random);
 // The rectangle of the altered picture, in its decoded pixels, that shows canvas region
 // (left, top, width, height): the proportional mapping of the whole canvas onto the image.
 QRectF pictureRectForRegion(const QImage& image, const GameState& state, int i);
-// The same for an image that shows the part `imageTwips` of the canvas (a zoomed view):
-// the rectangle of the image under canvas rectangle `twips`, which should lie inside
-// `imageTwips`.
-QRectF pictureRectForCanvas(const QImage& image, const QRectF& imageTwips, const QRectF& twips);
+
+// A piece of the altered picture that a game shows over the base picture on the right panel.
+struct RegionPaste {
+    QRectF source; // in the altered picture's pixels
+    QRectF twips;  // the canvas rectangle it covers
+};
+// The pieces of an altered picture of `alteredPx` pixels, stretched over canvas part
+// `alteredTwips` (the whole canvas, or the part a zoomed view decoded), that the game of
+// `state` pastes: the part of each of its five drawn regions that the picture covers.
+std::vector<RegionPaste> regionPastes(const GameState& state, QSize alteredPx,
+                                      const QRectF& alteredTwips = wholeCanvas());
 
 } // namespace kv

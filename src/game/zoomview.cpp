@@ -49,22 +49,20 @@ CanvasView showPoint(const CanvasView& view, QPointF point, double margin) {
 }
 
 ViewClip clipForView(QSize natural, const CanvasView& view, QSize viewPixels) {
-    const QRectF whole(0, 0, kCanvasWidthTwips, kCanvasHeightTwips);
+    const QRectF whole = wholeCanvas();
     const QRectF shown = visibleCanvas(view);
     if (natural.isEmpty() || viewPixels.isEmpty() || shown.contains(whole))
         return ViewClip{QRect(), viewPixels, whole};
-    // Picture pixels per twip, and device pixels per twip of the view.
+    // The picture's whole pixels under the view, and the canvas part they show.
+    const QRect under = twipsToPicture(shown, natural, PictureEdges::Outward).toRect();
+    const QRect source(under.topLeft(), under.size().expandedTo(QSize(1, 1)));
     const double px = double(natural.width()) / kCanvasWidthTwips;
     const double py = double(natural.height()) / kCanvasHeightTwips;
-    const double dx = viewPixels.width() / shown.width();
-    const double dy = viewPixels.height() / shown.height();
-    const int left = std::max(0, int(std::floor(shown.left() * px)));
-    const int top = std::max(0, int(std::floor(shown.top() * py)));
-    const int right = std::min(natural.width(), int(std::ceil(shown.right() * px)));
-    const int bottom = std::min(natural.height(), int(std::ceil(shown.bottom() * py)));
-    const QRect source(left, top, std::max(1, right - left), std::max(1, bottom - top));
     const QRectF twips(source.left() / px, source.top() / py, source.width() / px,
                        source.height() / py);
+    // Device pixels per twip of the view.
+    const double dx = viewPixels.width() / shown.width();
+    const double dy = viewPixels.height() / shown.height();
     const QSize pixels(std::max(1, int(std::lround(twips.width() * dx))),
                        std::max(1, int(std::lround(twips.height() * dy))));
     return ViewClip{source, pixels, twips};

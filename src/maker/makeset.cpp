@@ -33,11 +33,9 @@ PictureCheck checkPicture(const QString& path, const PictureProblems& problems) 
         return {{}, refusal(problems.missing, path)};
     // Decoding at the canvas size proves the picture loads, also for photos too large to
     // decode whole, and costs a fraction of a full decode.
-    QString why;
-    PictureFault fault = PictureFault::Unreadable;
-    const auto picture = decodeForPanel(path, canvasSizePx(), &why, &fault);
+    const auto picture = decodeForPanel(path, canvasSizePx());
     if (!picture)
-        return {{}, refusal(problems.unusable, path, {QString::number(int(fault)), why})};
+        return {{}, refusal(problems.unusable, path, pictureFailureFacts(picture.failure()))};
     return {picture->naturalSize, std::nullopt};
 }
 

@@ -41,7 +41,7 @@ enum class MakeProblem {
     AlteredNotChosen,   // {}
     BaseMissing,        // subject: the path
     AlteredMissing,     // subject: the path
-    BaseUnusable,       // subject: the path; {the PictureFault as a number, the decoder's reason}
+    BaseUnusable,       // subject: the path; {the PictureFault as a number, its details...}
     AlteredUnusable,    // as BaseUnusable
     SizesDiffer,        // {base width, base height, altered width, altered height}
     StoreFolderMissing, // subject: the store folder

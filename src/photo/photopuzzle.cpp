@@ -842,6 +842,14 @@ class Painter {
     std::array<int, 7> unpainted_{}, unseen_{};
 };
 
+// Marks `puzzle` refused for a photo that was not decoded (or whose size can't be read).
+void refuseDecoded(PhotoPuzzle& puzzle, const PictureResult& decoded) {
+    puzzle.problem =
+        decoded.code() == PictureFault::Missing ? PhotoProblem::Missing : PhotoProblem::Unreadable;
+    puzzle.fault = decoded ? PictureFault::Unreadable : decoded.code();
+    puzzle.why = decoded ? QStringList() : decoded.failure().details;
+}
+
 } // namespace
 
 QSize baseSizeFor(QSize photoSize) {
@@ -934,14 +942,9 @@ PhotoPuzzle makePhotoPuzzleFromFile(const QString& path, scenes::Level level, qu
         if (decodeSize.width() > natural.width() || decodeSize.height() > natural.height())
             decodeSize = natural; // a small photo is enlarged after decoding
     }
-    QString why;
-    PictureFault fault = PictureFault::Unreadable;
-    const auto decoded = decodeForPanel(path, decodeSize, &why, &fault);
+    const auto decoded = decodeForPanel(path, decodeSize);
     if (!decoded || !natural.isValid()) {
-        puzzle.problem =
-            fault == PictureFault::Missing ? PhotoProblem::Missing : PhotoProblem::Unreadable;
-        puzzle.fault = fault;
-        puzzle.why = why;
+        refuseDecoded(puzzle, decoded);
         return puzzle;
     }
     return makePhotoPuzzle(decoded->image, level, seed);
@@ -995,15 +998,9 @@ PhotoPuzzle paintFileKeepingShape(const QString& path, scenes::Level level, quin
         return puzzle;
     }
     const QSize natural = QImageReader(path).size();
-    QString why;
-    PictureFault fault = PictureFault::Unreadable;
-    const auto decoded =
-        decodeForPanel(path, natural.isValid() ? natural : QSize(1, 1), &why, &fault);
+    const auto decoded = decodeForPanel(path, natural.isValid() ? natural : QSize(1, 1));
     if (!decoded || !natural.isValid()) {
-        puzzle.problem =
-            fault == PictureFault::Missing ? PhotoProblem::Missing : PhotoProblem::Unreadable;
-        puzzle.fault = fault;
-        puzzle.why = why;
+        refuseDecoded(puzzle, decoded);
         return puzzle;
     }
     return paintKeepingShape(decoded->image, level, seed);

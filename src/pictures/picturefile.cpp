@@ -14,38 +14,34 @@ namespace kv {
 
 namespace {
 
-QString millions(qint64 pixels) {
-    return QStringLiteral("%1 万").arg(pixels / 10'000);
+PictureFailure refusal(PictureFault fault, QStringList details = {}) {
+    qCDebug(lcPictures) << "Picture refused:" << int(fault) << details;
+    return PictureFailure{fault, QString(), std::move(details)};
 }
 
-QString tooLargeReason(QSize size, const QString& kind, qint64 limit) {
-    return QStringLiteral("太大(%1×%2 像素;%3最多 %4像素)")
-        .arg(size.width())
-        .arg(size.height())
-        .arg(kind, millions(limit));
+PictureFailure tooLarge(PictureBound bound, QStringList facts) {
+    facts.prepend(QString::number(int(bound)));
+    return refusal(PictureFault::TooLarge, std::move(facts));
+}
+
+PictureFailure tooManyPixels(PictureBound bound, QSize size, qint64 limit) {
+    return tooLarge(bound, {QString::number(size.width()), QString::number(size.height()),
+                            QString::number(limit)});
+}
+
+PictureBound jpegPixelBound(const JpegHeader& jpeg) {
+    return jpeg.progressive ? PictureBound::ProgressiveJpegPixels
+           : jpeg.scans > 1 ? PictureBound::MultiScanJpegPixels
+                            : PictureBound::JpegPixels;
 }
 
 } // namespace
 
-std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, QSize pixels, QString* error,
-                                           PictureFault* fault) {
-    return decodeForPanel(bytes, QRect(), pixels, error, fault);
+PictureResult decodeForPanel(QByteArrayView bytes, QSize pixels) {
+    return decodeForPanel(bytes, QRect(), pixels);
 }
 
-std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, const QRect& source, QSize pixels,
-                                           QString* error, PictureFault* fault) {
-    auto fail = [&](PictureFault kind, const QString& why) -> std::optional<PanelPicture> {
-        qCDebug(lcPictures) << "Picture refused:" << int(kind) << why;
-        if (error)
-            *error = why;
-        if (fault)
-            *fault = kind;
-        return std::nullopt;
-    };
-    auto unreadable = [&] {
-        return fail(PictureFault::Unreadable, QStringLiteral("无法读取,可能不是图片或已损坏"));
-    };
-
+PictureResult decodeForPanel(QByteArrayView bytes, const QRect& source, QSize pixels) {
     const JpegHeader jpeg = inspectJpeg(reinterpret_cast<const unsigned char*>(bytes.data()),
                                         std::size_t(bytes.size()));
     switch (jpeg.verdict) {
@@ -53,23 +49,15 @@ std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, const QRect& so
     case PictureVerdict::NotJpeg:
         break;
     case PictureVerdict::Damaged:
-        return unreadable();
+        return refusal(PictureFault::Unreadable);
     case PictureVerdict::TooComplex:
-        return fail(PictureFault::TooLarge,
-                    QStringLiteral("太大(%1×%2 像素,分 %3 次扫描,解码要花的时间太长)")
-                        .arg(jpeg.width)
-                        .arg(jpeg.height)
-                        .arg(jpeg.scans));
+        return tooLarge(PictureBound::JpegScans,
+                        {QString::number(jpeg.width), QString::number(jpeg.height),
+                         QString::number(jpeg.scans)});
     case PictureVerdict::Truncated:
-        return fail(PictureFault::Truncated,
-                    QStringLiteral("不完整(文件在图片数据结束之前就断了,可能没有下载或复制完)"));
+        return refusal(PictureFault::Truncated);
     case PictureVerdict::TooLarge:
-        return fail(PictureFault::TooLarge,
-                    tooLargeReason(QSize(jpeg.width, jpeg.height),
-                                   jpeg.progressive ? QStringLiteral("渐进式 JPG 图片")
-                                   : jpeg.scans > 1 ? QStringLiteral("分多次扫描的 JPG 图片")
-                                                    : QStringLiteral("JPG 图片"),
-                                   jpeg.pixelLimit));
+        return tooManyPixels(jpegPixelBound(jpeg), QSize(jpeg.width, jpeg.height), jpeg.pixelLimit);
     }
 
     // The reader sees the bytes in place; nothing is copied.
@@ -80,17 +68,15 @@ std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, const QRect& so
     reader.setAutoTransform(false);
     const QSize natural = reader.size();
     if (!natural.isValid() || natural.isEmpty())
-        return unreadable();
+        return refusal(PictureFault::Unreadable);
     if (jpeg.verdict == PictureVerdict::NotJpeg &&
         qint64(natural.width()) * natural.height() > kOtherPicturePixelLimit)
-        return fail(
-            PictureFault::TooLarge,
-            tooLargeReason(natural, QStringLiteral("这种格式的图片"), kOtherPicturePixelLimit));
+        return tooManyPixels(PictureBound::OtherPixels, natural, kOtherPicturePixelLimit);
     // Only the part asked for is decoded (a zoomed view).
     if (!source.isEmpty()) {
         const QRect part = source & QRect(QPoint(0, 0), natural);
         if (part.isEmpty())
-            return unreadable();
+            return refusal(PictureFault::Unreadable);
         reader.setClipRect(part);
     }
     // JPEG decoders scale by 1/2, 1/4 or 1/8 while decoding, then stretch the rest.
@@ -98,56 +84,40 @@ std::optional<PanelPicture> decodeForPanel(QByteArrayView bytes, const QRect& so
     reader.setQuality(100);
     QImage image = reader.read();
     if (image.isNull())
-        return unreadable();
+        return refusal(PictureFault::Unreadable);
     if (image.size() != pixels)
         image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return PanelPicture{std::move(image), natural};
 }
 
-std::optional<PanelPicture> decodeForPanel(QIODevice* device, QSize pixels, QString* error,
-                                           PictureFault* fault, const QRect& source) {
-    auto fail = [&](PictureFault kind, const QString& why) -> std::optional<PanelPicture> {
-        qCDebug(lcPictures) << "Picture refused:" << int(kind) << why;
-        if (error)
-            *error = why;
-        if (fault)
-            *fault = kind;
-        return std::nullopt;
-    };
+PictureResult decodeForPanel(QIODevice* device, QSize pixels, const QRect& source) {
     const qint64 size = device->size();
+    const QString limit = QString::number(kPictureFileByteLimit);
     // Read, not mapped: a file cut short by someone else while mapped would kill the program.
     if (size > kPictureFileByteLimit)
-        return fail(PictureFault::TooLarge, QStringLiteral("太大(%1 MB;图片文件最多 %2 MB)")
-                                                .arg(size / (1024 * 1024))
-                                                .arg(kPictureFileByteLimit / (1024 * 1024)));
+        return tooLarge(PictureBound::FileBytes, {QString::number(size), limit});
     // One byte more than the limit tells a device that grew, or has no size, from one that
     // fits.
     const QByteArray bytes = device->read(kPictureFileByteLimit + 1);
     if (bytes.size() > kPictureFileByteLimit)
-        return fail(
-            PictureFault::TooLarge,
-            QStringLiteral("太大(图片文件最多 %1 MB)").arg(kPictureFileByteLimit / (1024 * 1024)));
+        return tooLarge(PictureBound::FileBytes, {QString(), limit});
     if (bytes.isEmpty())
-        return fail(PictureFault::Unreadable, QStringLiteral("无法读取,可能不是图片或已损坏"));
-    return decodeForPanel(QByteArrayView(bytes), source, pixels, error, fault);
+        return refusal(PictureFault::Unreadable);
+    return decodeForPanel(QByteArrayView(bytes), source, pixels);
 }
 
-std::optional<PanelPicture> decodeForPanel(const QString& path, QSize pixels, QString* error,
-                                           PictureFault* fault) {
-    auto fail = [&](PictureFault kind, const QString& why) -> std::optional<PanelPicture> {
-        qCDebug(lcPictures) << "Picture refused:" << int(kind) << why;
-        if (error)
-            *error = why;
-        if (fault)
-            *fault = kind;
-        return std::nullopt;
-    };
-    if (!QFileInfo(path).isFile())
-        return fail(PictureFault::Missing, QStringLiteral("不存在"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(PictureFault::Unreadable, QStringLiteral("无法读取,可能不是图片或已损坏"));
-    return decodeForPanel(&file, pixels, error, fault);
+PictureResult decodeForPanel(const QString& path, QSize pixels) {
+    PictureResult result = [&]() -> PictureResult {
+        if (!QFileInfo(path).isFile())
+            return refusal(PictureFault::Missing);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return refusal(PictureFault::Unreadable);
+        return decodeForPanel(&file, pixels);
+    }();
+    if (!result)
+        return PictureFailure{result.code(), path, result.failure().details};
+    return result;
 }
 
 std::optional<PanelPicture> pictureForPanel(const QImage& picture, QSize pixels) {
@@ -161,15 +131,11 @@ std::optional<PanelPicture> pictureForPanel(const QImage& picture, QSize pixels)
 
 PanelPicturePair decodePairForPanel(const QString& firstPath, const QString& secondPath,
                                     QSize pixels) {
-    PanelPicturePair pair;
     // Each decode has its own reader and image; nothing is shared between the threads.
-    QFuture<std::optional<PanelPicture>> second =
-        QtConcurrent::run([secondPath, pixels, error = &pair.secondError] {
-            return decodeForPanel(secondPath, pixels, error);
-        });
-    pair.first = decodeForPanel(firstPath, pixels, &pair.firstError);
-    pair.second = second.result();
-    return pair;
+    QFuture<PictureResult> second =
+        QtConcurrent::run([secondPath, pixels] { return decodeForPanel(secondPath, pixels); });
+    PictureResult first = decodeForPanel(firstPath, pixels);
+    return PanelPicturePair{std::move(first), second.takeResult()};
 }
 
 PanelPicturePair decodePairForPanel(QIODevice* first, QIODevice* second, QSize pixels) {
@@ -179,14 +145,11 @@ PanelPicturePair decodePairForPanel(QIODevice* first, QIODevice* second, QSize p
 PanelPicturePair decodePairForPanel(QIODevice* first, const QRect& firstSource, QSize firstPixels,
                                     QIODevice* second, const QRect& secondSource,
                                     QSize secondPixels) {
-    PanelPicturePair pair;
-    QFuture<std::optional<PanelPicture>> secondDone =
-        QtConcurrent::run([second, secondSource, secondPixels, error = &pair.secondError] {
-            return decodeForPanel(second, secondPixels, error, nullptr, secondSource);
-        });
-    pair.first = decodeForPanel(first, firstPixels, &pair.firstError, nullptr, firstSource);
-    pair.second = secondDone.result();
-    return pair;
+    QFuture<PictureResult> secondDone = QtConcurrent::run([second, secondSource, secondPixels] {
+        return decodeForPanel(second, secondPixels, secondSource);
+    });
+    PictureResult firstDone = decodeForPanel(first, firstPixels, firstSource);
+    return PanelPicturePair{std::move(firstDone), secondDone.takeResult()};
 }
 
 } // namespace kv

@@ -4,11 +4,11 @@
 
 namespace kv {
 
-std::optional<PairDifferences>
-findDifferencesWithPlugin(const QString& basePath, const QString& alteredPath, QString& error) {
+PairDifferences findDifferencesWithPlugin(const QString& basePath, const QString& alteredPath) {
+    QString error;
     auto* finder = loadPlugin<DifferenceFinderPlugin>(PluginKind::Finder, error);
     if (!finder)
-        return std::nullopt;
+        return Failure<PairProblem>{PairProblem::FinderMissing, QString(), {error}};
     return finder->findInFiles(basePath, alteredPath);
 }
 

@@ -3,6 +3,7 @@
 // the finder: the image analysis (OpenCV) is a plugin of its own, loaded the first time the
 // maker asks for it, so that the program starts without those libraries.
 
+#include "base/result.h"
 #include "pictures/picturefile.h"
 #include "store/setwriter.h"
 
@@ -10,33 +11,31 @@
 #include <QString>
 #include <QtPlugin>
 
-#include <optional>
 #include <vector>
 
 namespace kv {
 
-// What went wrong with a pair of picture files.
+// Why the differences of a pair of picture files could not be looked for. The failure's
+// subject is the path of the picture concerned; its details are listed per code.
 enum class PairProblem {
     None,
-    BaseNotChosen,     // the base path is empty
-    AlteredNotChosen,  // the altered path is empty
-    BaseMissing,       // no file at the base path
-    AlteredMissing,    // no file at the altered path
-    BaseUnreadable,    // refused or not decoded: see fault and faultReason
-    AlteredUnreadable, // refused or not decoded: see fault and faultReason
-    SizesDiffer,       // the two pictures have different pixel sizes
+    BaseNotChosen,     // {}: the base path is empty
+    AlteredNotChosen,  // {}: the altered path is empty
+    BaseMissing,       // {}: no file at the base path
+    AlteredMissing,    // {}
+    BaseUnreadable,    // the picture's failure (pictureFailureFacts): refused or not decoded
+    AlteredUnreadable, // as BaseUnreadable
+    SizesDiffer,       // {base width, base height, altered width, altered height} in pixels
+    FinderMissing,     // {the loader's reason}: the finder plugin can't be loaded
 };
 
-struct PairDifferences {
-    PairProblem problem = PairProblem::None;
-    QSize baseSize; // the pictures' own pixel sizes, when they could be read
-    QSize alteredSize;
-    // For BaseUnreadable and AlteredUnreadable, why the picture was refused, as
-    // decodeForPanel tells it (too large, cut short, not a picture ...).
-    PictureFault fault = PictureFault::Unreadable;
-    QString faultReason;
-    std::vector<RegionTwips> boxes; // as findDifferences; empty on a problem
+// The differences found in a pair of pictures of the same size.
+struct FoundDifferences {
+    QSize pictureSize;              // both pictures' own pixel size
+    std::vector<RegionTwips> boxes; // as findDifferences
 };
+
+using PairDifferences = Result<FoundDifferences, PairProblem>;
 
 // What the finder plugin offers.
 class DifferenceFinderPlugin {
@@ -47,12 +46,10 @@ class DifferenceFinderPlugin {
 };
 
 // Loads the finder plugin (the first time; it stays loaded) and finds the differences of
-// the pair with it. nullopt, with the reason in `error`, when the plugin is missing or
-// cannot be loaded.
-std::optional<PairDifferences>
-findDifferencesWithPlugin(const QString& basePath, const QString& alteredPath, QString& error);
+// the pair with it. Fails with FinderMissing when the plugin is missing or cannot be loaded.
+PairDifferences findDifferencesWithPlugin(const QString& basePath, const QString& alteredPath);
 
 } // namespace kv
 
-#define KV_DIFFERENCEFINDERPLUGIN_IID "io.github.kelvadore.DifferenceFinderPlugin/2"
+#define KV_DIFFERENCEFINDERPLUGIN_IID "io.github.kelvadore.DifferenceFinderPlugin/3"
 Q_DECLARE_INTERFACE(kv::DifferenceFinderPlugin, KV_DIFFERENCEFINDERPLUGIN_IID)

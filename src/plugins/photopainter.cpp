@@ -5,8 +5,6 @@
 
 #include <QPainter>
 
-#include <cmath>
-
 namespace kv {
 
 std::optional<PhotoPuzzle> paintPhotoWithPlugin(const QString& path, scenes::Level level,
@@ -20,11 +18,8 @@ std::optional<PhotoPuzzle> paintPhotoWithPlugin(const QString& path, scenes::Lev
 QImage withoutChange(const QImage& altered, const QImage& base, const RegionTwips& box) {
     if (altered.size() != base.size())
         return altered;
-    const double sx = double(altered.width()) / kCanvasWidthTwips;
-    const double sy = double(altered.height()) / kCanvasHeightTwips;
-    const QRect pixels(QPoint(int(std::floor(box.left * sx)), int(std::floor(box.top * sy))),
-                       QPoint(int(std::ceil((box.left + box.width) * sx)) - 1,
-                              int(std::ceil((box.top + box.height) * sy)) - 1));
+    const QRect pixels =
+        twipsToPicture(box.toRectF(), altered.size(), PictureEdges::Outward).toRect();
     QImage result = altered.convertToFormat(QImage::Format_RGB32);
     QPainter p(&result);
     p.drawImage(pixels.topLeft(), base, pixels);

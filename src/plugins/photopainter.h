@@ -33,7 +33,8 @@ enum class PhotoChange { Removed, Duplicated, Recoloured, Mirrored, Turned, Resi
 struct PhotoPuzzle {
     PhotoProblem problem = PhotoProblem::None;
     PictureFault fault = PictureFault::Unreadable; // for Unreadable
-    QString why;                                   // for Unreadable: decodeForPanel's phrase
+    // For Unreadable: the facts of decodeForPanel's failure (PictureFailure::details).
+    QStringList why;
     QImage base;    // the photo cropped to the canvas shape (RGB32); null on a problem
     QImage altered; // the same with the differences painted in
     std::vector<RegionTwips> boxes;   // canvas twips, in reading order

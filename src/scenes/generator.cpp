@@ -480,7 +480,9 @@ std::optional<GeneratedScene> drawScene(const ThemeInfo& theme, quint32 seed, Le
             if (!keep)
                 continue;
             const QRect boxPixels =
-                picturePixelsUnder(regionForPixels(d.box, size, kMarginPx).toRectF(), size);
+                twipsToPicture(regionForPixels(d.box, size, kMarginPx).toRectF(), size,
+                               PictureEdges::Outward)
+                    .toRect();
             candidates.push_back(
                 {kind, i, after, d.box,
                  plainlyVisible(before, changedWindow, window.topLeft(), size, boxPixels)});
@@ -563,7 +565,8 @@ QString checkPictures(const QImage& base, const QImage& altered,
     const std::vector<int> diff = blurredDifference(a, b);
     std::vector<bool> inside(diff.size(), false);
     for (const Difference& d : differences) {
-        const QRect px = picturePixelsUnder(d.region.toRectF(), a.size());
+        const QRect px =
+            twipsToPicture(d.region.toRectF(), a.size(), PictureEdges::Outward).toRect();
         int visible = 0;
         for (int y = px.top(); y <= px.bottom(); ++y)
             for (int x = px.left(); x <= px.right(); ++x) {

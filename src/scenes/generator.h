@@ -99,7 +99,7 @@ bool writeSet(const GeneratedSet& set, const QString& folder, QString* error);
 
 // The canvas box (whole twips) that covers `pixels` of a picture of `pictureSize`, grown
 // by `marginPx` picture pixels and clamped to the canvas, and widened to a box a player can
-// hit. Its picture pixels are picturePixelsUnder (store/canvas.h).
+// hit. Its picture pixels are twipsToPicture with PictureEdges::Outward (store/canvas.h).
 Region regionForPixels(const QRect& pixels, QSize pictureSize, int marginPx);
 
 } // namespace kv::scenes

@@ -147,23 +147,41 @@ inline QPointF picturePxPerTwip(QSize picturePx) {
                    double(picturePx.height()) / kCanvasHeightTwips);
 }
 
-// The part of a picture of `picturePx` pixels that shows canvas rectangle `twips`, in
-// picture pixels, unrounded: left, top, width and height each scaled on their own.
-inline QRectF twipsToPicture(const QRectF& twips, QSize picturePx) {
-    const QPointF s = picturePxPerTwip(picturePx);
-    return QRectF(twips.x() * s.x(), twips.y() * s.y(), twips.width() * s.x(),
-                  twips.height() * s.y());
+// How twipsToPicture gives a rectangle of picture pixels.
+enum class PictureEdges {
+    // Unrounded: left, top, width and height each scaled on their own (for painting a
+    // part of a picture onto a panel rectangle).
+    Exact,
+    // The whole pixels that show any part of the rectangle: its left and right edges
+    // (right = left + width, likewise down) scaled and rounded outward, then cut to the
+    // picture (empty when nothing of it lies on the picture).
+    Outward,
+};
+
+// The whole canvas, in twips.
+inline QRectF wholeCanvas() {
+    return QRectF(0, 0, kCanvasWidthTwips, kCanvasHeightTwips);
 }
 
-// The whole pixels of a picture of `picturePx` pixels that show any part of canvas
-// rectangle `twips`: its edges mapped as by twipsToPicture and rounded outward, then cut
-// to the picture (empty when nothing of it lies on the picture).
-inline QRect picturePixelsUnder(const QRectF& twips, QSize picturePx) {
-    const QPointF s = picturePxPerTwip(picturePx);
-    const int x0 = int(std::floor(twips.left() * s.x()));
-    const int y0 = int(std::floor(twips.top() * s.y()));
-    const int x1 = int(std::ceil((twips.left() + twips.width()) * s.x()));
-    const int y1 = int(std::ceil((twips.top() + twips.height()) * s.y()));
+// The one mapping from canvas twips to picture pixels: the part of a picture of `picturePx`
+// pixels that shows canvas rectangle `twips`, when the picture is stretched over canvas
+// rectangle `pictureTwips` (the whole canvas, except for the part a zoomed view decodes).
+// Empty when `pictureTwips` is.
+inline QRectF twipsToPicture(const QRectF& twips, QSize picturePx,
+                             PictureEdges edges = PictureEdges::Exact,
+                             const QRectF& pictureTwips = wholeCanvas()) {
+    if (pictureTwips.isEmpty())
+        return {};
+    const double sx = picturePx.width() / pictureTwips.width();
+    const double sy = picturePx.height() / pictureTwips.height();
+    const double left = twips.left() - pictureTwips.left();
+    const double top = twips.top() - pictureTwips.top();
+    if (edges == PictureEdges::Exact)
+        return QRectF(left * sx, top * sy, twips.width() * sx, twips.height() * sy);
+    const int x0 = int(std::floor(left * sx));
+    const int y0 = int(std::floor(top * sy));
+    const int x1 = int(std::ceil((left + twips.width()) * sx));
+    const int y1 = int(std::ceil((top + twips.height()) * sy));
     return QRect(x0, y0, x1 - x0, y1 - y0).intersected(QRect(QPoint(0, 0), picturePx));
 }
 

@@ -54,9 +54,11 @@ QString setupProblemText(const Failure<SetupProblem>& failure) {
     case SetupProblem::NoAlteredPicture:
         return QStringLiteral("没有找茬图片。");
     case SetupProblem::BasePictureFailed:
-        return QStringLiteral("原始图片 %1 %2。").arg(entry, second);
+        return QStringLiteral("原始图片 %1 %2。")
+            .arg(entry, pictureFaultReason(pictureFailureFrom(failure.details, 1)));
     case SetupProblem::AlteredPictureFailed:
-        return QStringLiteral("找茬图片 %1 %2。").arg(entry, second);
+        return QStringLiteral("找茬图片 %1 %2。")
+            .arg(entry, pictureFaultReason(pictureFailureFrom(failure.details, 1)));
     case SetupProblem::None:
         break;
     }
@@ -78,8 +80,8 @@ QString makeProblemText(const Failure<MakeProblem>& failure) {
                path;
     };
     auto unusable = [&](const QString& what) {
-        const auto fault = PictureFault(detail(d, 0).toInt());
-        return QStringLiteral("%1无法打开,%2:").arg(what, pictureFaultText(fault, detail(d, 1))) +
+        return QStringLiteral("%1无法打开,%2:")
+                   .arg(what, pictureFaultText(pictureFailureFrom(d, 0))) +
                kLineBreak + path;
     };
     switch (failure.code) {
@@ -129,6 +131,20 @@ QString setupMessage(const Failure<SetupProblem>& failure) {
     return QStringLiteral("找茬图“%1”无法开始:%2").arg(failure.subject, setupProblemText(failure));
 }
 
+QString winTimeText(const WinTime& win) {
+    if (win.newRecord)
+        return QStringLiteral("用时 %1 秒,新纪录!").arg(win.seconds);
+    return QStringLiteral("用时 %1 秒,最好成绩 %2 秒").arg(win.seconds).arg(win.best);
+}
+
+QString bestTimeText(std::optional<int> best) {
+    return best ? QStringLiteral("最好成绩 %1 秒").arg(*best) : QString();
+}
+
+QString streakText(int days) {
+    return QStringLiteral("连续 %1 天").arg(days);
+}
+
 QString setNameMessage(SetNameProblem problem) {
     switch (problem) {
     case SetNameProblem::DotName:
@@ -147,10 +163,56 @@ QString setNameMessage(SetNameProblem problem) {
     return {};
 }
 
-QString pictureFaultText(PictureFault fault, const QString& why) {
-    if (fault == PictureFault::Unreadable || fault == PictureFault::Missing)
+QString pictureFaultReason(const PictureFailure& failure) {
+    const QStringList& d = failure.details;
+    auto number = [&](int i) { return detail(d, i).toLongLong(); };
+    auto tooManyPixels = [&](const QString& kind) {
+        return QStringLiteral("太大(%1×%2 像素;%3最多 %4 万像素)")
+            .arg(detail(d, 1), detail(d, 2), kind)
+            .arg(number(3) / 10'000);
+    };
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    switch (failure.code) {
+    case PictureFault::Missing:
+        return QStringLiteral("不存在");
+    case PictureFault::NotOpened:
+        return QStringLiteral("无法读取");
+    case PictureFault::OutsideStore:
+        return QStringLiteral("是指向图库文件夹之外的链接,不予读取");
+    case PictureFault::Truncated:
+        return QStringLiteral("不完整(文件在图片数据结束之前就断了,可能没有下载或复制完)");
+    case PictureFault::TooLarge:
+        switch (PictureBound(number(0))) {
+        case PictureBound::JpegScans:
+            return QStringLiteral("太大(%1×%2 像素,分 %3 次扫描,解码要花的时间太长)")
+                .arg(detail(d, 1), detail(d, 2), detail(d, 3));
+        case PictureBound::JpegPixels:
+            return tooManyPixels(QStringLiteral("JPG 图片"));
+        case PictureBound::ProgressiveJpegPixels:
+            return tooManyPixels(QStringLiteral("渐进式 JPG 图片"));
+        case PictureBound::MultiScanJpegPixels:
+            return tooManyPixels(QStringLiteral("分多次扫描的 JPG 图片"));
+        case PictureBound::OtherPixels:
+            return tooManyPixels(QStringLiteral("这种格式的图片"));
+        case PictureBound::FileBytes:
+            if (detail(d, 1).isEmpty())
+                return QStringLiteral("太大(图片文件最多 %1 MB)").arg(number(2) / kMegabyte);
+            return QStringLiteral("太大(%1 MB;图片文件最多 %2 MB)")
+                .arg(number(1) / kMegabyte)
+                .arg(number(2) / kMegabyte);
+        }
+        break;
+    case PictureFault::Unreadable:
+    case PictureFault::None:
+        break;
+    }
+    return QStringLiteral("无法读取,可能不是图片或已损坏");
+}
+
+QString pictureFaultText(const PictureFailure& failure) {
+    if (failure.code == PictureFault::Unreadable || failure.code == PictureFault::Missing)
         return QStringLiteral("它可能不是JPG图片或者已经损坏");
-    return QStringLiteral("它") + why;
+    return QStringLiteral("它") + pictureFaultReason(failure);
 }
 
 QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path) {
@@ -160,7 +222,8 @@ QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path) {
     case PhotoProblem::Missing:
         return QStringLiteral("找不到照片:") + kLineBreak + native(path);
     case PhotoProblem::Unreadable:
-        return QStringLiteral("照片无法打开,%1:").arg(pictureFaultText(puzzle.fault, puzzle.why)) +
+        return QStringLiteral("照片无法打开,%1:")
+                   .arg(pictureFaultText(PictureFailure{puzzle.fault, path, puzzle.why})) +
                kLineBreak + native(path);
     case PhotoProblem::TooPlain:
         return QStringLiteral("这张照片内容太少，无法公平地制作找茬图，请换一张内容丰富的照片。");
@@ -168,6 +231,126 @@ QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path) {
         break;
     }
     return {};
+}
+
+QString pairProblemMessage(const Failure<PairProblem>& failure) {
+    const QString base = QStringLiteral("原始图片"), altered = QStringLiteral("找茬图片");
+    const QString path = kLineBreak + QDir::toNativeSeparators(failure.subject);
+    const QStringList& d = failure.details;
+    switch (failure.code) {
+    case PairProblem::BaseNotChosen:
+        return QStringLiteral("还没有选择原始图片,请先点击\"打开原始图片\"。");
+    case PairProblem::AlteredNotChosen:
+        return QStringLiteral("还没有选择找茬图片,请先点击\"打开找茬图片\"。");
+    case PairProblem::BaseMissing:
+        return QStringLiteral("找不到%1,请点击\"打开原始图片\"重新选择:").arg(base) + path;
+    case PairProblem::AlteredMissing:
+        return QStringLiteral("找不到%1,请点击\"打开找茬图片\"重新选择:").arg(altered) + path;
+    case PairProblem::BaseUnreadable:
+        return QStringLiteral("%1无法打开,%2:").arg(base, pictureFaultText(pictureFailureFrom(d))) +
+               path;
+    case PairProblem::AlteredUnreadable:
+        return QStringLiteral("%1无法打开,%2:")
+                   .arg(altered, pictureFaultText(pictureFailureFrom(d))) +
+               path;
+    case PairProblem::SizesDiffer:
+        return QStringLiteral("原始图片和找茬图片的大小必须一样:\r\n原始图片 %1×%2 像素\r\n"
+                              "找茬图片 %3×%4 像素")
+            .arg(detail(d, 0), detail(d, 1), detail(d, 2), detail(d, 3));
+    case PairProblem::FinderMissing:
+        return QStringLiteral("这次安装缺少自动找框的组件,请点击\"添加框框\"用手画出框框。") +
+               kLineBreak + detail(d, 0);
+    case PairProblem::None:
+        break;
+    }
+    return {};
+}
+
+QString pairProblemLine(const Failure<PairProblem>& failure, const QString& basePath,
+                        const QString& alteredPath) {
+    const QString base = QDir::toNativeSeparators(basePath);
+    const QString altered = QDir::toNativeSeparators(alteredPath);
+    const QStringList& d = failure.details;
+    switch (failure.code) {
+    case PairProblem::BaseNotChosen:
+        return QStringLiteral("没有给出原始图片");
+    case PairProblem::AlteredNotChosen:
+        return QStringLiteral("没有给出找茬图片");
+    case PairProblem::BaseMissing:
+        return QStringLiteral("找不到原始图片 %1").arg(base);
+    case PairProblem::AlteredMissing:
+        return QStringLiteral("找不到找茬图片 %1").arg(altered);
+    case PairProblem::BaseUnreadable:
+        return QStringLiteral("原始图片 %1 无法打开,%2")
+            .arg(base, pictureFaultText(pictureFailureFrom(d)));
+    case PairProblem::AlteredUnreadable:
+        return QStringLiteral("找茬图片 %1 无法打开,%2")
+            .arg(altered, pictureFaultText(pictureFailureFrom(d)));
+    case PairProblem::SizesDiffer:
+        return QStringLiteral("原始图片和找茬图片的大小必须一样: 原始图片 %1×%2 像素, "
+                              "找茬图片 %3×%4 像素")
+            .arg(detail(d, 0), detail(d, 1), detail(d, 2), detail(d, 3));
+    case PairProblem::FinderMissing:
+        return detail(d, 0);
+    case PairProblem::None:
+        break;
+    }
+    return {};
+}
+
+QString makeCommandMessage(MakeCommandProblem problem, const QStringList& details) {
+    const QString seeHelp = QStringLiteral(" (用法见 --help)");
+    switch (problem) {
+    case MakeCommandProblem::BadOption:
+        return detail(details, 0) + seeHelp;
+    case MakeCommandProblem::WrongArguments:
+        return QStringLiteral("需要三个参数: 名称 原始图片.jpg 找茬图片.jpg,"
+                              "或者两个参数: 名称 照片") +
+               seeHelp;
+    case MakeCommandProblem::PhotoOptionsWithPair:
+        return QStringLiteral("--level 和 --seed 只用于一张照片") + seeHelp;
+    case MakeCommandProblem::BadLevel:
+        return QStringLiteral("--level 只能是 简单、普通 或 困难");
+    case MakeCommandProblem::BadSeed:
+        return QStringLiteral("--seed 需要一个不小于 0 的整数");
+    case MakeCommandProblem::NoStoreFolder:
+        return QStringLiteral("--store 需要一个文件夹");
+    case MakeCommandProblem::EmptyName:
+        return QStringLiteral("找茬图名称不能是空的");
+    case MakeCommandProblem::NoTemporaryFolder:
+        return QStringLiteral("无法创建临时文件夹: ") + detail(details, 0);
+    case MakeCommandProblem::TemporaryFileUnwritable:
+        return QStringLiteral("无法写入临时文件 %1").arg(detail(details, 0));
+    case MakeCommandProblem::TooFewBoxes:
+        return QStringLiteral("只找到了 %1 处不同,至少要有 %2 处才可以制作")
+            .arg(detail(details, 0), detail(details, 1));
+    }
+    return {};
+}
+
+QString makeCommandUsage(const QString& program, const QString& storeFolder) {
+    return QStringLiteral(
+               "用法: %1 [--store 文件夹] [--dry-run] 名称 原始图片.jpg 找茬图片.jpg\n"
+               "      %1 [--store 文件夹] [--dry-run] [--level 简单|普通|困难] [--seed 数字]\n"
+               "         名称 照片\n"
+               "\n"
+               "找出两张图片的不同之处,每处一行输出框框 左,上,宽,高(单位 twip,\n"
+               "画布 6735×6855),然后把找茬图保存为“名称”。至少要找到 10 处不同。\n"
+               "\n"
+               "只给一张照片(JPG 或 PNG)时,程序自己在照片里画出不同之处:照片的中间部分\n"
+               "是原始图片,画好的是找茬图片,同样每处一行输出框框。内容太少的照片\n"
+               "(一面墙、一片天空)无法公平地制作,会被拒绝。\n"
+               "\n"
+               "  --store 文件夹  保存到这个文件夹(默认: 程序的找茬图文件夹 %2)\n"
+               "  --dry-run       只找框框并检查,不保存任何文件\n"
+               "  --level 难度    只给照片时: 简单(10-12 处)、普通(12-14 处,默认)或\n"
+               "                  困难(14-16 处,更小更难找)\n"
+               "  --seed 数字     只给照片时: 同一张照片、难度和数字总是画出同样的找茬图\n"
+               "                  (默认 1)\n"
+               "  --help          显示这个说明\n"
+               "\n"
+               "成功时退出码为 0;出错时在标准错误输出一行说明,退出码为 1,不写入任何文件。\n")
+        .arg(program, storeFolder);
 }
 
 MakeMessage makeFailureMessage(const Failure<MakeProblem>& failure) {

@@ -1,5 +1,6 @@
 #include "game/gamerules.h"
 #include "testmain.h"
+#include "texts/messages.h"
 
 #include <QSet>
 #include <QTest>

@@ -189,9 +189,8 @@ class TestGameSetup : public QObject {
     void decodesToThePanelSize() {
         const QString path = store_.filePath("big.jpg");
         QVERIFY(plainPicture(QSize(4000, 3000), Qt::blue).save(path, "JPG", 90));
-        QString why;
-        const auto picture = decodeForPanel(path, kPictureSize, &why);
-        QVERIFY2(picture, qPrintable(why));
+        const auto picture = decodeForPanel(path, kPictureSize);
+        QVERIFY2(picture, qPrintable(picture ? QString() : pictureFaultReason(picture.failure())));
         QCOMPARE(picture->image.size(), kPictureSize);
         QCOMPARE(picture->naturalSize, QSize(4000, 3000));
         const QColor c = picture->image.pixelColor(400, 400);
@@ -216,8 +215,7 @@ class TestGameSetup : public QObject {
         QCOMPARE(r->altered.image.size(), kPanel);
         // The altered picture's mark survives the stretch to the panel.
         const QPointF corner = twipsToPicture(regions[0].toRectF(), kPanel).topLeft();
-        const QColor mark =
-            r->altered.image.pixelColor(int(corner.x()) + 5, int(corner.y()) + 5);
+        const QColor mark = r->altered.image.pixelColor(int(corner.x()) + 5, int(corner.y()) + 5);
         QVERIFY(mark.red() > 200 && mark.green() < 60);
         QVERIFY(r->files.basePath.isEmpty());
     }
@@ -287,6 +285,37 @@ class TestGameSetup : public QObject {
         state.regionHeight[0] = kCanvasHeightTwips;
         const QRectF big = pictureRectForRegion(QImage(1347, 1371, QImage::Format_RGB32), state, 0);
         QCOMPARE(big, QRectF(1347.0 * 3367 / kCanvasWidthTwips, 0, 269.4, 1371));
+    }
+
+    // A zoomed view decodes only part of the altered picture: each region is pasted from
+    // that part as far as it covers the region, and not at all when it misses it.
+    void pastesComeFromThePartDecoded() {
+        GameState state;
+        const QRect regions[kDifferencesPerGame] = {{1500, 1500, 500, 500},
+                                                    {0, 0, 500, 500},
+                                                    {2800, 2800, 400, 400},
+                                                    {5000, 100, 300, 300},
+                                                    {900, 900, 100, 100}};
+        for (int i = 0; i < kDifferencesPerGame; ++i) {
+            state.regionLeft[i] = std::int16_t(regions[i].x());
+            state.regionTop[i] = std::int16_t(regions[i].y());
+            state.regionWidth[i] = std::int16_t(regions[i].width());
+            state.regionHeight[i] = std::int16_t(regions[i].height());
+        }
+        // 400 x 400 pixels over canvas twips 1000 .. 3000 both ways: 0.2 pixels a twip.
+        const std::vector<RegionPaste> pastes =
+            regionPastes(state, QSize(400, 400), QRectF(1000, 1000, 2000, 2000));
+        QCOMPARE(pastes.size(), size_t(2));
+        QCOMPARE(pastes[0].twips, QRectF(1500, 1500, 500, 500));
+        QCOMPARE(pastes[0].source, QRectF(100, 100, 100, 100));
+        QCOMPARE(pastes[1].twips, QRectF(2800, 2800, 200, 200));
+        QCOMPARE(pastes[1].source, QRectF(360, 360, 40, 40));
+        // The whole canvas: every region, as pictureRectForRegion maps it.
+        const std::vector<RegionPaste> whole = regionPastes(state, QSize(449, 457));
+        QCOMPARE(whole.size(), size_t(kDifferencesPerGame));
+        const QImage picture(449, 457, QImage::Format_RGB32);
+        for (int i = 0; i < kDifferencesPerGame; ++i)
+            QCOMPARE(whole[size_t(i)].source, pictureRectForRegion(picture, state, i));
     }
 };
 

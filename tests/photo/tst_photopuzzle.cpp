@@ -7,6 +7,7 @@
 #include "photo/photopuzzle.h"
 #include "plugins/finder/finder.h"
 #include "store/canvas.h"
+#include "texts/messages.h"
 
 #include "richphotos.h"
 #include "testfiles.h"
@@ -251,7 +252,8 @@ class TestPhotoPuzzle : public QObject {
             kv::photo::makePhotoPuzzleFromFile(path("cut.jpg"), Level::Normal, 1);
         QCOMPARE(cutPuzzle.problem, PhotoProblem::Unreadable);
         QCOMPARE(cutPuzzle.fault, kv::PictureFault::Truncated);
-        QVERIFY(!cutPuzzle.why.isEmpty());
+        // The words say why, from the fault and its facts.
+        QVERIFY(kv::photoProblemText(cutPuzzle, path("cut.jpg")).contains("它不完整"));
     }
 
     void baseSize_data() {

@@ -3,6 +3,7 @@
 #include "pictures/pictureheader.h"
 #include "testfiles.h"
 #include "testmain.h"
+#include "texts/messages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -165,15 +166,17 @@ class TestPictureFile : public QObject {
         QTemporaryDir dir;
         const QString path = dir.filePath("picture.jpg");
         QVERIFY(kvtest::writeAll(path, bytes));
-        QString why;
-        PictureFault got = PictureFault::Missing;
-        QVERIFY(!decodeForPanel(path, kPanel, &why, &got));
-        QCOMPARE(got, fault);
+        const PictureResult fromFile = decodeForPanel(path, kPanel);
+        QVERIFY(!fromFile);
+        QCOMPARE(fromFile.code(), fault);
+        QCOMPARE(fromFile.failure().subject, path);
+        const QString why = pictureFaultReason(fromFile.failure());
         QVERIFY2(why.contains(words), qPrintable(why));
         // The same from memory.
-        got = PictureFault::Missing;
-        QVERIFY(!decodeForPanel(QByteArrayView(bytes), kPanel, &why, &got));
-        QCOMPARE(got, fault);
+        const PictureResult fromMemory = decodeForPanel(QByteArrayView(bytes), kPanel);
+        QVERIFY(!fromMemory);
+        QCOMPARE(fromMemory.code(), fault);
+        QCOMPARE(fromMemory.failure().details, fromFile.failure().details);
     }
 
     void noCutOfAJpegIsAccepted() {
@@ -198,10 +201,9 @@ class TestPictureFile : public QObject {
     }
 
     void missingFile() {
-        QString why;
-        PictureFault fault = PictureFault::Unreadable;
-        QVERIFY(!decodeForPanel(QStringLiteral("/nonexistent/x.jpg"), kPanel, &why, &fault));
-        QCOMPARE(fault, PictureFault::Missing);
+        const PictureResult missing = decodeForPanel(QStringLiteral("/nonexistent/x.jpg"), kPanel);
+        QVERIFY(!missing);
+        QCOMPARE(missing.code(), PictureFault::Missing);
     }
 };
 

@@ -17,7 +17,6 @@
 
 using namespace kv;
 using namespace kv::scenes;
-using kvtest::picturePixels;
 
 namespace {
 
@@ -85,7 +84,8 @@ QString judge(const GeneratedScene& scene, std::vector<Measure>& measures) {
                 return QStringLiteral("regions %1 and %2 overlap").arg(j).arg(i);
         }
 
-        const QRect px = picturePixelsUnder(regions[i].toRectF(), a.size());
+        const QRect px =
+            twipsToPicture(regions[i].toRectF(), a.size(), PictureEdges::Outward).toRect();
         Measure m;
         m.boxArea = r.width() * r.height();
         for (int y = px.top(); y <= px.bottom(); ++y)

@@ -106,7 +106,8 @@ class TestSetGen : public QObject {
         QVERIFY(QRect(0, 0, kCanvasWidthTwips, kCanvasHeightTwips)
                     .contains(QRect(r.left, r.top, r.width, r.height)));
         // The box covers the pixels it was made for.
-        QVERIFY(picturePixelsUnder(r.toRectF(), picture)
+        QVERIFY(twipsToPicture(r.toRectF(), picture, PictureEdges::Outward)
+                    .toRect()
                     .contains(pixels.intersected(QRect({}, picture))));
     }
 };

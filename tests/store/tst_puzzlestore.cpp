@@ -405,7 +405,7 @@ class TestPuzzleStore : public QObject {
         QFETCH(QRectF, exact);
         QFETCH(QRect, covered);
         QCOMPARE(twipsToPicture(twips, picture), exact);
-        const QRect pixels = picturePixelsUnder(twips, picture);
+        const QRect pixels = twipsToPicture(twips, picture, PictureEdges::Outward).toRect();
         QCOMPARE(pixels.isEmpty(), covered.isEmpty());
         if (covered.isEmpty())
             return;

@@ -78,15 +78,4 @@ inline QImage alteredPicture(const QImage& base, const std::vector<QRect>& regio
     return altered;
 }
 
-// The picture pixels under a canvas region: canvas point (x, y) shows picture point
-// (x * width / 6735, y * height / 6855).
-inline QRect picturePixels(const kv::Region& r, QSize picture) {
-    const double sx = double(picture.width()) / kv::kCanvasWidthTwips;
-    const double sy = double(picture.height()) / kv::kCanvasHeightTwips;
-    const QPoint topLeft(int(std::floor(r.left * sx)), int(std::floor(r.top * sy)));
-    const QPoint end(int(std::ceil((r.left + r.width) * sx)),
-                     int(std::ceil((r.top + r.height) * sy)));
-    return QRect(topLeft, end - QPoint(1, 1));
-}
-
 } // namespace kvtest

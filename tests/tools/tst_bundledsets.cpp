@@ -16,7 +16,6 @@
 #include <cmath>
 
 using namespace kv;
-using kvtest::picturePixels;
 
 namespace {
 
@@ -145,7 +144,8 @@ class TestBundledSets : public QObject {
         const BlockDiff diff = blockDifference(base, altered);
         std::vector<bool> touched(diff.value.size(), false);
         for (int i = 0; i < regions.size(); ++i) {
-            const QRect px = picturePixelsUnder(regions[i].toRectF(), base.size());
+            const QRect px =
+                twipsToPicture(regions[i].toRectF(), base.size(), PictureEdges::Outward).toRect();
             int strongest = 0, changed = 0;
             for (int by = px.top() / kBlock; by <= px.bottom() / kBlock && by < diff.rows; ++by)
                 for (int bx = px.left() / kBlock; bx <= px.right() / kBlock && bx < diff.columns;

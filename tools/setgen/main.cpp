@@ -129,7 +129,9 @@ int main(int argc, char* argv[]) {
             p.drawImage(base.width() + 10, 0, altered);
             p.setPen(QPen(Qt::red, 2));
             for (const auto& d : set->differences)
-                p.drawRect(kv::picturePixelsUnder(d.region.toRectF(), altered.size())
+                p.drawRect(kv::twipsToPicture(d.region.toRectF(), altered.size(),
+                                              kv::PictureEdges::Outward)
+                               .toRect()
                                .translated(base.width() + 10, 0));
             p.end();
             sheet.save(QDir(parser.value(previewOption)).filePath(theme.caption + ".png"));

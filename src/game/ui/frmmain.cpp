@@ -539,15 +539,9 @@ void frmMain::paintGame(const QImage& base, const QImage& altered, const QRectF&
                         const QRectF& alteredTwips) {
     Pic1->paintPicture(base, QRectF(base.rect()), baseTwips);
     Pic2->paintPicture(base, QRectF(base.rect()), baseTwips);
-    for (int i = 0; i < kDifferencesPerGame; ++i) {
-        // Only the part of a region the altered picture covers (all of it unless zoomed).
-        const QRectF region = QRectF(state_.regionLeft[i], state_.regionTop[i],
-                                     state_.regionWidth[i], state_.regionHeight[i]) &
-                              alteredTwips;
-        if (region.isEmpty())
-            continue;
-        Pic2->paintPicture(altered, pictureRectForCanvas(altered, alteredTwips, region), region);
-    }
+    // Only the part of a region the altered picture covers (all of it unless zoomed).
+    for (const RegionPaste& paste : regionPastes(state_, altered.size(), alteredTwips))
+        Pic2->paintPicture(altered, paste.source, paste.twips);
 }
 
 double frmMain::layoutScale() const {

@@ -25,45 +25,6 @@ namespace kv {
 
 namespace {
 
-// What the user must do about a pair of pictures that can't be searched for differences.
-QString pairProblemText(const PairDifferences& found, const QString& basePath,
-                        const QString& alteredPath) {
-    const QString base = QStringLiteral("原始图片"), altered = QStringLiteral("找茬图片");
-    const auto path = [](const QString& p) {
-        return QStringLiteral("\r\n") + QDir::toNativeSeparators(p);
-    };
-    switch (found.problem) {
-    case PairProblem::BaseNotChosen:
-        return QStringLiteral("还没有选择原始图片,请先点击\"打开原始图片\"。");
-    case PairProblem::AlteredNotChosen:
-        return QStringLiteral("还没有选择找茬图片,请先点击\"打开找茬图片\"。");
-    case PairProblem::BaseMissing:
-        return QStringLiteral("找不到%1,请点击\"打开原始图片\"重新选择:").arg(base) +
-               path(basePath);
-    case PairProblem::AlteredMissing:
-        return QStringLiteral("找不到%1,请点击\"打开找茬图片\"重新选择:").arg(altered) +
-               path(alteredPath);
-    case PairProblem::BaseUnreadable:
-        return QStringLiteral("%1无法打开,%2:")
-                   .arg(base, pictureFaultText(found.fault, found.faultReason)) +
-               path(basePath);
-    case PairProblem::AlteredUnreadable:
-        return QStringLiteral("%1无法打开,%2:")
-                   .arg(altered, pictureFaultText(found.fault, found.faultReason)) +
-               path(alteredPath);
-    case PairProblem::SizesDiffer:
-        return QStringLiteral("原始图片和找茬图片的大小必须一样:\r\n原始图片 %1×%2 像素\r\n"
-                              "找茬图片 %3×%4 像素")
-            .arg(found.baseSize.width())
-            .arg(found.baseSize.height())
-            .arg(found.alteredSize.width())
-            .arg(found.alteredSize.height());
-    case PairProblem::None:
-        break;
-    }
-    return {};
-}
-
 // The client area in twips.
 constexpr int kClientWidthTwips = 8790;
 constexpr int kClientHeightTwips = 7590;
@@ -226,17 +187,14 @@ bool frmMake::openPicture(QString& path, QImage& picture) {
         return false;
     // Decoded at the drawing area's size: quick, sharp, and fine for photos of any size.
     const qreal ratio = Pic1->devicePixelRatioF();
-    QString why;
-    PictureFault fault = PictureFault::Unreadable;
-    auto loaded = decodeForPanel(
-        chosen,
-        QSize(qRound(canvasSizePx().width() * ratio), qRound(canvasSizePx().height() * ratio)),
-        &why, &fault);
+    auto loaded = decodeForPanel(chosen, QSize(qRound(canvasSizePx().width() * ratio),
+                                               qRound(canvasSizePx().height() * ratio)));
     if (!loaded) {
-        showMessage(this,
-                    QStringLiteral("这个图片无法打开,%1:\r\n").arg(pictureFaultText(fault, why)) +
-                        QDir::toNativeSeparators(chosen),
-                    QStringLiteral("提示"));
+        showMessage(
+            this,
+            QStringLiteral("这个图片无法打开,%1:\r\n").arg(pictureFaultText(loaded.failure())) +
+                QDir::toNativeSeparators(chosen),
+            QStringLiteral("提示"));
         return false;
     }
     path = chosen;
@@ -284,30 +242,16 @@ void frmMake::cmdAuto_Click() {
         paintFromBase();
         return;
     }
-    std::optional<PairDifferences> search;
-    QString pluginError;
-    {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        search = findDifferencesWithPlugin(state_.basePath, state_.alteredPath, pluginError);
-        QGuiApplication::restoreOverrideCursor();
-    }
-    if (!search) {
-        // An installation without the finder: the boxes are drawn by hand.
-        showMessage(
-            this,
-            QStringLiteral("这次安装缺少自动找框的组件,请点击\"添加框框\"用手画出框框。\r\n") +
-                pluginError,
-            QStringLiteral("提示"));
-        return;
-    }
-    const PairDifferences& found = *search;
-    if (found.problem != PairProblem::None) {
-        showMessage(this, pairProblemText(found, state_.basePath, state_.alteredPath),
-                    QStringLiteral("提示"));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const PairDifferences found = findDifferencesWithPlugin(state_.basePath, state_.alteredPath);
+    QGuiApplication::restoreOverrideCursor();
+    // Without the finder (an installation that lacks it) the boxes are drawn by hand.
+    if (!found) {
+        showMessage(this, pairProblemMessage(found.failure()), QStringLiteral("提示"));
         return;
     }
     clearBoxes();
-    drawing_.replace(found.boxes);
+    drawing_.replace(found->boxes);
     for (const auto& [index, box] : drawing_.boxes()) {
         shp1->create(index); // box 0 exists from the start
         showBox(index, box);

@@ -5,6 +5,7 @@
 #include "store/canvas.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -184,19 +185,14 @@ QSize workingSize() {
     return canvasSizePx() * 2;
 }
 
-std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& alteredImage) {
-    if (baseImage.isNull() || baseImage.size() != alteredImage.size())
-        return {};
-    const QImage base = baseImage.convertToFormat(QImage::Format_RGB32);
-    const QImage altered = alteredImage.convertToFormat(QImage::Format_RGB32);
-    const QSize size = base.size();
+namespace {
 
-    Workspace& w = workspace();
+// The boxes of the changes between the softened pictures in `w.before` and `w.after`, both
+// of `size` pixels.
+std::vector<RegionTwips> compareSoftened(Workspace& w, QSize size) {
     // Brightness and colour differences of the softened pictures.
     const Planes& before = w.before;
     const Planes& after = w.after;
-    softPlanes(base, w.before);
-    softPlanes(altered, w.after);
     cv::Mat& colourChange = w.colourChange;
     cv::absdiff(before.luma, after.luma, colourChange);
     cv::absdiff(before.chromaRed, after.chromaRed, w.chromaChange);
@@ -355,46 +351,59 @@ std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& 
     return boxes;
 }
 
+// A picture of a pair decoded at the working scale and softened into `planes`.
+PictureResult decodeAndSoften(const QString& path, Planes& planes) {
+    PictureResult picture = decodeForPanel(path, workingSize());
+    if (picture)
+        softPlanes(picture->image.convertToFormat(QImage::Format_RGB32), planes);
+    return picture;
+}
+
+} // namespace
+
+std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& alteredImage) {
+    if (baseImage.isNull() || baseImage.size() != alteredImage.size())
+        return {};
+    Workspace& w = workspace();
+    softPlanes(baseImage.convertToFormat(QImage::Format_RGB32), w.before);
+    softPlanes(alteredImage.convertToFormat(QImage::Format_RGB32), w.after);
+    return compareSoftened(w, baseImage.size());
+}
+
 PairDifferences findDifferencesInFiles(const QString& basePath, const QString& alteredPath) {
     keepPictureMemory();
-    PairDifferences result;
-    if (basePath.isEmpty()) {
-        result.problem = PairProblem::BaseNotChosen;
-        return result;
-    }
-    if (alteredPath.isEmpty()) {
-        result.problem = PairProblem::AlteredNotChosen;
-        return result;
-    }
-    if (!QFileInfo(basePath).isFile()) {
-        result.problem = PairProblem::BaseMissing;
-        return result;
-    }
-    if (!QFileInfo(alteredPath).isFile()) {
-        result.problem = PairProblem::AlteredMissing;
-        return result;
-    }
-    // Each picture is checked and decoded before the sizes are compared, so that a refused
-    // picture is reported with its reason.
-    const QSize working = workingSize();
-    const auto base = decodeForPanel(basePath, working, &result.faultReason, &result.fault);
-    if (!base) {
-        result.problem = PairProblem::BaseUnreadable;
-        return result;
-    }
-    result.baseSize = base->naturalSize;
-    const auto altered = decodeForPanel(alteredPath, working, &result.faultReason, &result.fault);
-    if (!altered) {
-        result.problem = PairProblem::AlteredUnreadable;
-        return result;
-    }
-    result.alteredSize = altered->naturalSize;
-    if (result.baseSize != result.alteredSize) {
-        result.problem = PairProblem::SizesDiffer;
-        return result;
-    }
-    result.boxes = findDifferences(base->image, altered->image);
-    return result;
+    auto fail = [](PairProblem problem, const QString& path = QString(),
+                   QStringList details = {}) -> PairDifferences {
+        return Failure<PairProblem>{problem, path, std::move(details)};
+    };
+    if (basePath.isEmpty())
+        return fail(PairProblem::BaseNotChosen);
+    if (alteredPath.isEmpty())
+        return fail(PairProblem::AlteredNotChosen);
+    if (!QFileInfo(basePath).isFile())
+        return fail(PairProblem::BaseMissing, basePath);
+    if (!QFileInfo(alteredPath).isFile())
+        return fail(PairProblem::AlteredMissing, alteredPath);
+    // Both pictures are decoded and softened side by side: the altered one on a worker of the
+    // global thread pool, into its own planes of this thread's workspace. Each is checked
+    // before the sizes are compared, so that a refused picture is reported with its reason
+    // (the base picture's first).
+    Workspace& w = workspace();
+    QFuture<PictureResult> alteredDone =
+        QtConcurrent::run([&alteredPath, &w] { return decodeAndSoften(alteredPath, w.after); });
+    const PictureResult base = decodeAndSoften(basePath, w.before);
+    const PictureResult altered = alteredDone.takeResult();
+    if (!base)
+        return fail(PairProblem::BaseUnreadable, basePath, pictureFailureFacts(base.failure()));
+    if (!altered)
+        return fail(PairProblem::AlteredUnreadable, alteredPath,
+                    pictureFailureFacts(altered.failure()));
+    const QSize baseSize = base->naturalSize, alteredSize = altered->naturalSize;
+    if (baseSize != alteredSize)
+        return fail(PairProblem::SizesDiffer, QString(),
+                    {QString::number(baseSize.width()), QString::number(baseSize.height()),
+                     QString::number(alteredSize.width()), QString::number(alteredSize.height())});
+    return FoundDifferences{baseSize, compareSoftened(w, workingSize())};
 }
 
 } // namespace kv

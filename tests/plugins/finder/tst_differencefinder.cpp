@@ -7,6 +7,7 @@
 #include "store/numtext.h"
 #include "store/profile.h"
 #include "store/puzzlestore.h"
+#include "texts/messages.h"
 
 #include "hostilepictures.h"
 #include "picturepairs.h"
@@ -296,14 +297,14 @@ class TestDifferenceFinder : public QObject {
             regions.emplace_back(*f.left, *f.top, *f.width, *f.height);
         }
         const PairDifferences found = findDifferencesInFiles(set.basePath, set.alteredPath);
-        QCOMPARE(int(found.problem), int(PairProblem::None));
+        QCOMPARE(int(found.code()), int(PairProblem::None));
         const auto asRect = [](const RegionTwips& b) {
             return QRect(int(b.left), int(b.top), int(b.width), int(b.height));
         };
         // Three canvas pixels of room on top of the region's own margin.
         const int room = 3 * kTwipsPerPixel;
         std::vector<int> boxesOver(regions.size(), 0);
-        for (const RegionTwips& b : found.boxes) {
+        for (const RegionTwips& b : found->boxes) {
             const QRect box = asRect(b);
             int regionsUnder = 0;
             for (size_t i = 0; i < regions.size(); ++i)
@@ -391,17 +392,19 @@ class TestDifferenceFinder : public QObject {
             return name.isEmpty() ? QString() : dir.filePath(name);
         };
         const PairDifferences found = findDifferencesInFiles(path(base), path(altered));
-        QCOMPARE(int(found.problem), problem);
-        if (found.problem == PairProblem::None) {
-            QCOMPARE(found.baseSize, QSize(898, 914));
-            QCOMPARE(found.boxes.size(), size_t(4));
-        } else {
-            QVERIFY(found.boxes.empty());
+        QCOMPARE(int(found.code()), problem);
+        if (found) {
+            QCOMPARE(found->pictureSize, QSize(898, 914));
+            QCOMPARE(found->boxes.size(), size_t(4));
+            return;
         }
-        if (!reason.isEmpty())
-            QVERIFY2(found.faultReason.startsWith(reason), qPrintable(found.faultReason));
-        if (found.problem == PairProblem::SizesDiffer)
-            QCOMPARE(found.alteredSize, QSize(900, 914));
+        const Failure<PairProblem>& failure = found.failure();
+        if (!reason.isEmpty()) {
+            const QString why = pictureFaultReason(pictureFailureFrom(failure.details));
+            QVERIFY2(why.startsWith(reason), qPrintable(why));
+        }
+        if (failure.code == PairProblem::SizesDiffer)
+            QCOMPARE(failure.details.mid(2), QStringList({"900", "914"}));
     }
 };
 
