@@ -134,6 +134,8 @@ class PhotoSupply : public QObject {
     // photo becomes the last photo, which the next puzzle never uses while there are others.
     // nullopt when nothing is ready for `level`.
     std::optional<PhotoGame> take(scenes::Level level);
+    // Whether a result for `level` is ready to be taken.
+    bool isReady(scenes::Level level) const { return ready_ && ready_->level == level; }
     // Drops a result that is ready (a new job then starts afresh).
     void discardReady();
     // Whether a job is under way.
