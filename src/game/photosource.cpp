@@ -159,7 +159,7 @@ QStringList photoOrder(const QStringList& photos, const QString& last, quint32 s
 
 PhotoGame makePhotoGame(const QStringList& photos, const QString& last, scenes::Level level,
                         quint32 seed, const PhotoPainter& painter, int tries,
-                        const std::atomic_bool* cancelled) {
+                        const std::atomic_bool* cancelled, QDeadlineTimer deadline) {
     PhotoGame game;
     game.level = level;
     game.photosFound = int(photos.size());
@@ -169,6 +169,8 @@ PhotoGame makePhotoGame(const QStringList& photos, const QString& last, scenes::
     }
     const QStringList order = photoOrder(photos, last, seed);
     for (int k = 0; k < std::min<qsizetype>(tries, order.size()); ++k) {
+        if (k > 0 && deadline.hasExpired())
+            break;
         if (cancelled && cancelled->load()) {
             game.problem = PhotoGameProblem::Cancelled;
             return game;
@@ -278,8 +280,9 @@ void PhotoSupply::start(scenes::Level level, quint32 seed) {
         if (key.startsWith(refusedKey(level, {})))
             skip << key.mid(refusedKey(level, {}).size());
     future_ = QtConcurrent::run([folders = settings_.folders(), limits = settings_.limits,
-                                 painter = settings_.painter, tries = settings_.tries, last = last_,
-                                 skip, level, seed, cancelled = cancelled_] {
+                                 painter = settings_.painter, tries = settings_.tries,
+                                 tryMs = settings_.tryMilliseconds, last = last_, skip, level, seed,
+                                 cancelled = cancelled_] {
         PhotoSearch search = findPhotos(folders, limits, cancelled.get());
         const qsizetype found = search.photos.size();
         for (const QString& path : skip)
@@ -292,7 +295,8 @@ void PhotoSupply::start(scenes::Level level, quint32 seed) {
             game.photosFound = int(found);
             return game;
         }
-        return makePhotoGame(search.photos, last, level, seed, painter, tries, cancelled.get());
+        return makePhotoGame(search.photos, last, level, seed, painter, tries, cancelled.get(),
+                             QDeadlineTimer(tryMs));
     });
     watcher_->setFuture(future_);
 }

@@ -9,6 +9,7 @@
 #include "plugins/photopainter.h"
 #include "scenes/generator.h"
 
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
@@ -93,15 +94,19 @@ struct PhotoGame {
     QString error;       // NoPainter: why the plugin did not load
 };
 
-// Photos tried for one puzzle at most: each refused photo costs a painting.
-inline constexpr int kPhotoTries = 4;
+// Photos tried for one puzzle at most, and the time spent trying: each refused photo costs a
+// painting (a few tenths of a second to a second). Desktop wallpapers are often too plain
+// for a fair puzzle, so a good many are tried.
+inline constexpr int kPhotoTries = 16;
+inline constexpr int kPhotoTryMilliseconds = 15000;
 
 // Tries the photos in photoOrder(photos, last, seed) until the painter accepts one, at most
-// `tries` of them, painting the k-th tried with seed + k. A photo the painter refuses is
-// skipped.
+// `tries` of them and none started after `deadline`, painting the k-th tried with seed + k.
+// A photo the painter refuses is skipped.
 PhotoGame makePhotoGame(const QStringList& photos, const QString& last, scenes::Level level,
                         quint32 seed, const PhotoPainter& painter, int tries = kPhotoTries,
-                        const std::atomic_bool* cancelled = nullptr);
+                        const std::atomic_bool* cancelled = nullptr,
+                        QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // The puzzle of `game` as a set held in memory, for prepareSet: its boxes become the regions,
 // rounded outward to whole twips within the canvas.
@@ -119,6 +124,7 @@ class PhotoSupply : public QObject {
         PhotoSearchLimits limits;
         PhotoPainter painter = makePhotoPuzzleWithPlugin;
         int tries = kPhotoTries;
+        int tryMilliseconds = kPhotoTryMilliseconds; // per puzzle, searching aside
     };
 
     explicit PhotoSupply(QObject* parent = nullptr);

@@ -184,7 +184,7 @@ QString photoGameMessage(const PhotoGame& game, const QString& picturesFolder) {
         return QStringLiteral("没有找到可以做成找茬图的照片。") + kLineBreak + where;
     case PhotoGameProblem::NoneAccepted:
         return QStringLiteral("找到的照片都不适合做找茬图(画面内容太少,或者无法打开)。") +
-               kLineBreak + QStringLiteral("请换一些内容丰富的照片。") + where;
+               kLineBreak + QStringLiteral("请换一些内容丰富的照片。") + kLineBreak + where;
     case PhotoGameProblem::NoPainter:
         return QStringLiteral("这次安装缺少把照片做成找茬图的组件,请选择“插画”。") + kLineBreak +
                game.error;

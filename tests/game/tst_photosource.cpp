@@ -243,8 +243,8 @@ class TestPhotoSource : public QObject {
         QCOMPARE(photoOrder({"a.jpg"}, "a.jpg", 3), QStringList{"a.jpg"});
     }
 
-    // Refused photos are skipped for the next; at most `tries` are painted; no photos or no
-    // painter say so.
+    // Refused photos are skipped for the next; at most `tries` are painted, none after the time
+    // bound; no photos or no painter say so.
     void refusedPhotosSkipped() {
         const QStringList photos{"plain1.jpg", "plain2.jpg", "good.jpg"};
         for (quint32 seed = 0; seed < 20; ++seed) {
@@ -263,6 +263,12 @@ class TestPhotoSource : public QObject {
         QCOMPARE(none.problem, PhotoGameProblem::NoneAccepted);
         QCOMPARE(*allPlain.calls, 4);
         QCOMPARE(none.refused.size(), 4);
+        // Past the time bound no further photo is painted.
+        FakePainter late{allPlain.refused};
+        const PhotoGame timedOut = makePhotoGame(late.refused, {}, scenes::Level::Easy, 1,
+                                                 late.painter(), 16, nullptr, QDeadlineTimer(0));
+        QCOMPARE(timedOut.problem, PhotoGameProblem::NoneAccepted);
+        QCOMPARE(*late.calls, 1);
 
         FakePainter fake;
         QCOMPARE(makePhotoGame({}, {}, scenes::Level::Easy, 1, fake.painter()).problem,
