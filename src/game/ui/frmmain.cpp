@@ -297,6 +297,8 @@ void frmMain::LoadDat() {
 }
 
 void frmMain::cmdSetup_Click() {
+    // A photo puzzle made while the maker is open waits for the next "新图".
+    stopWaitingForPhoto();
     frmMake maker(makerState_, stores_.saving, this);
     maker.exec();
     LoadDat();
