@@ -163,19 +163,24 @@ PhotoGame makePhotoGame(const QStringList& photos, const QString& last, scenes::
     PhotoGame game;
     game.level = level;
     game.photosFound = int(photos.size());
+    game.avoided = last;
     if (photos.isEmpty()) {
         game.problem = PhotoGameProblem::NoPhotos;
         return game;
     }
-    const QStringList order = photoOrder(photos, last, seed);
-    for (int k = 0; k < std::min<qsizetype>(tries, order.size()); ++k) {
-        if (k > 0 && deadline.hasExpired())
-            break;
+    QStringList order = photoOrder(photos, last, seed);
+    order = order.mid(0, std::max(0, tries));
+    // The photo of the game before comes again only when no other one works.
+    if (!order.contains(last) && photos.contains(last))
+        order << last;
+    for (int k = 0; k < order.size(); ++k) {
+        const QString& path = order[k];
+        if (k > 0 && deadline.hasExpired() && path != last)
+            continue;
         if (cancelled && cancelled->load()) {
             game.problem = PhotoGameProblem::Cancelled;
             return game;
         }
-        const QString& path = order[k];
         QString error;
         std::optional<PhotoPuzzle> puzzle = painter(path, level, seed + quint32(k), error);
         if (!puzzle) {
@@ -249,7 +254,7 @@ std::optional<PhotoGame> PhotoSupply::take(scenes::Level level) {
     PhotoGame game = std::move(*ready_);
     ready_.reset();
     // A job started before the last photo was taken may have chosen it again.
-    if (game.problem == PhotoGameProblem::None && game.path == last_ && game.photosFound > 1)
+    if (game.problem == PhotoGameProblem::None && game.path == last_ && game.avoided != last_)
         return std::nullopt;
     if (game.problem == PhotoGameProblem::None)
         last_ = game.path;

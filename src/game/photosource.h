@@ -90,6 +90,7 @@ struct PhotoGame {
     QString path;        // the photo the puzzle was painted into
     PhotoPuzzle puzzle;  // base, altered and boxes (canvas twips)
     int photosFound = 0; // photos the search gave
+    QString avoided;     // the photo of the game before, which the choice avoided
     QStringList refused; // photos the painter refused, in the order tried
     QString error;       // NoPainter: why the plugin did not load
 };
@@ -102,7 +103,8 @@ inline constexpr int kPhotoTryMilliseconds = 15000;
 
 // Tries the photos in photoOrder(photos, last, seed) until the painter accepts one, at most
 // `tries` of them and none started after `deadline`, painting the k-th tried with seed + k.
-// A photo the painter refuses is skipped.
+// A photo the painter refuses is skipped. When none of them is accepted, `last` (when among
+// `photos`) is painted again: the one photo that works comes again rather than none.
 PhotoGame makePhotoGame(const QStringList& photos, const QString& last, scenes::Level level,
                         quint32 seed, const PhotoPainter& painter, int tries = kPhotoTries,
                         const std::atomic_bool* cancelled = nullptr,

@@ -263,6 +263,14 @@ class TestPhotoSource : public QObject {
         QCOMPARE(none.problem, PhotoGameProblem::NoneAccepted);
         QCOMPARE(*allPlain.calls, 4);
         QCOMPARE(none.refused.size(), 4);
+        // When only the photo of the game before works, it comes again, after the others.
+        FakePainter onlyLast{{"plain1.jpg", "plain2.jpg"}};
+        const PhotoGame again =
+            makePhotoGame(photos, "good.jpg", scenes::Level::Normal, 3, onlyLast.painter());
+        QCOMPARE(again.problem, PhotoGameProblem::None);
+        QCOMPARE(again.path, QStringLiteral("good.jpg"));
+        QCOMPARE(again.refused.size(), 2);
+        QCOMPARE(onlyLast.tried->last(), QStringLiteral("good.jpg"));
         // Past the time bound no further photo is painted.
         FakePainter late{allPlain.refused};
         const PhotoGame timedOut = makePhotoGame(late.refused, {}, scenes::Level::Easy, 1,
