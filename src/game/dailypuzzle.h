@@ -41,9 +41,11 @@ struct PuzzleSource {
     const char16_t* name;
 };
 inline constexpr char kDrawnSource[] = "drawn";
+inline constexpr char kPhotoSource[] = "photo"; // the player's photos (game/photosource.h)
 inline constexpr char kDailySource[] = "daily";
 inline constexpr PuzzleSource kPuzzleSources[] = {
     {kDrawnSource, u"插画"},
+    {kPhotoSource, u"照片"},
     {kDailySource, u"每日一题"},
 };
 

@@ -131,4 +131,21 @@ JpegHeader inspectJpeg(const unsigned char* data, std::size_t size) {
     }
 }
 
+PngSize inspectPngSize(const unsigned char* data, std::size_t size) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PngSize png;
+    // The signature, the first chunk's length (13) and type, then width and height.
+    if (size < 24 || std::memcmp(data, kSignature, 8) != 0 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0)
+        return png;
+    const auto u32 = [](const unsigned char* p) {
+        return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
+               (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+    };
+    png.width = u32(data + 16);
+    png.height = u32(data + 20);
+    png.ok = png.width > 0 && png.height > 0;
+    return png;
+}
+
 } // namespace kv

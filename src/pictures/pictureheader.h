@@ -49,4 +49,14 @@ inline constexpr int kJpegScanLimit = 100;
 // that marker are ignored. Never reads outside the given bytes; time is linear in size.
 JpegHeader inspectJpeg(const unsigned char* data, std::size_t size);
 
+// The pixel size a PNG's header (its signature and IHDR chunk, the first 24 bytes) gives.
+struct PngSize {
+    bool ok = false; // a PNG signature followed by an IHDR chunk
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+// Reads the size from the first bytes of a PNG in data[0 .. size); ok is false when they are
+// not the start of a PNG or a size is 0. Never reads outside the given bytes.
+PngSize inspectPngSize(const unsigned char* data, std::size_t size);
+
 } // namespace kv

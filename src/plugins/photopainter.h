@@ -41,13 +41,20 @@ struct PhotoPuzzle {
     std::vector<PhotoChange> changes; // the kind of change in each box
 };
 
-// What the photo painter plugin offers: the maker window reaches the painter through it, so
-// that the program starts without OpenCV.
+// What the photo painter plugin offers: the maker window and the game reach the painter
+// through it, so that the program starts without OpenCV. Both calls may be made from any
+// thread, also at the same time.
 class PhotoPainterPlugin {
   public:
     virtual ~PhotoPainterPlugin() = default;
     // As photo::paintFileKeepingShape (photo/photopuzzle.h).
     virtual PhotoPuzzle paintKeepingShape(const QString& path, scenes::Level level,
+                                          quint32 seed) = 0;
+    // A puzzle for play at the canvas's shape, as photo::makeCheckedPhotoPuzzle makes it:
+    // the base is the photo cropped to the canvas shape (449 x 457 up to 1796 x 1828
+    // pixels), and the puzzle passes the fairness checks also after a JPEG round trip. A
+    // photo that is missing, unreadable or too plain gives the problem and no pictures.
+    virtual PhotoPuzzle makeCheckedPuzzle(const QString& path, scenes::Level level,
                                           quint32 seed) = 0;
 };
 
@@ -57,11 +64,17 @@ class PhotoPainterPlugin {
 std::optional<PhotoPuzzle> paintPhotoWithPlugin(const QString& path, scenes::Level level,
                                                 quint32 seed, QString& error);
 
+// Loads the photo painter plugin as above and makes a puzzle for play from the photo at
+// `path` (PhotoPainterPlugin::makeCheckedPuzzle). nullopt, with the reason in `error`, when
+// the plugin is missing or cannot be loaded. Safe to call from any thread.
+std::optional<PhotoPuzzle> makePhotoPuzzleWithPlugin(const QString& path, scenes::Level level,
+                                                     quint32 seed, QString& error);
+
 // `altered` with the change in `box` (canvas twips) taken back: the pixels under the box
 // (rounded outward) copied from `base`, a picture of the same size.
 QImage withoutChange(const QImage& altered, const QImage& base, const RegionTwips& box);
 
 } // namespace kv
 
-#define KV_PHOTOPAINTERPLUGIN_IID "io.github.kelvadore.PhotoPainterPlugin/1"
+#define KV_PHOTOPAINTERPLUGIN_IID "io.github.kelvadore.PhotoPainterPlugin/2"
 Q_DECLARE_INTERFACE(kv::PhotoPainterPlugin, KV_PHOTOPAINTERPLUGIN_IID)

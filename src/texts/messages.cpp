@@ -233,6 +233,31 @@ QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path) {
     return {};
 }
 
+QString photoGameMessage(const PhotoGame& game, const QString& picturesFolder) {
+    const QString where =
+        QStringLiteral("请把照片(JPEG 或 PNG 格式,至少 %1 × %2 像素)放进图片文件夹:")
+            .arg(kSmallestPhotoLongSide)
+            .arg(kSmallestPhotoShortSide) +
+        kLineBreak +
+        (picturesFolder.isEmpty() ? QStringLiteral("(系统没有设置图片文件夹)")
+                                  : native(picturesFolder)) +
+        kLineBreak + QStringLiteral("然后再点“新图”。");
+    switch (game.problem) {
+    case PhotoGameProblem::NoPhotos:
+        return QStringLiteral("没有找到可以做成找茬图的照片。") + kLineBreak + where;
+    case PhotoGameProblem::NoneAccepted:
+        return QStringLiteral("找到的照片都不适合做找茬图(画面内容太少,或者无法打开)。") +
+               kLineBreak + QStringLiteral("请换一些内容丰富的照片。") + kLineBreak + where;
+    case PhotoGameProblem::NoPainter:
+        return QStringLiteral("这次安装缺少把照片做成找茬图的组件,请选择“插画”。") + kLineBreak +
+               game.error;
+    case PhotoGameProblem::Cancelled:
+    case PhotoGameProblem::None:
+        break;
+    }
+    return {};
+}
+
 QString pairProblemMessage(const Failure<PairProblem>& failure) {
     const QString base = QStringLiteral("原始图片"), altered = QStringLiteral("找茬图片");
     const QString path = kLineBreak + QDir::toNativeSeparators(failure.subject);

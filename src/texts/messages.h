@@ -4,6 +4,7 @@
 // maker choose the words here, so that every message lives in this one place.
 
 #include "game/gamesetup.h"
+#include "game/photosource.h"
 #include "maker/makeset.h"
 #include "plugins/differencefinder.h"
 #include "plugins/photopainter.h"
@@ -66,6 +67,10 @@ QString makeCommandUsage(const QString& program, const QString& storeFolder);
 // Why no puzzle could be made from the photo at `path`, as a sentence for the user
 // (`puzzle.problem` is not None).
 QString photoProblemText(const PhotoPuzzle& puzzle, const QString& path);
+
+// Why "新图" could not start a game from the player's photos (`game.problem` is not None),
+// telling where to put photos: `picturesFolder`, the folder searched first.
+QString photoGameMessage(const PhotoGame& game, const QString& picturesFolder);
 
 // The message box the maker shows for a refused or failed save.
 struct MakeMessage {

@@ -128,6 +128,8 @@ class TestDailyPuzzle : public QObject {
         QCOMPARE(storedPuzzleSource(), QStringLiteral("drawn"));
         QVERIFY(storePuzzleSource(QStringLiteral("daily")));
         QCOMPARE(storedPuzzleSource(), QStringLiteral("daily"));
+        QVERIFY(storePuzzleSource(QStringLiteral("photo")));
+        QCOMPARE(storedPuzzleSource(), QStringLiteral("photo"));
         QVERIFY(writePreference(QStringLiteral("play/source"), QStringLiteral("garbage")));
         QCOMPARE(storedPuzzleSource(), QStringLiteral("drawn"));
     }

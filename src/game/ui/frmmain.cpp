@@ -5,6 +5,7 @@
 #include "game/dailypuzzle.h"
 #include "game/gamesetup.h"
 #include "game/levelsetting.h"
+#include "game/photosource.h"
 #include "game/preferences.h"
 #include "game/ui/adstrip.h"
 #include "game/zoomview.h"
@@ -203,11 +204,21 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     connect(cmdSetup, &QPushButton::clicked, this, &frmMain::cmdSetup_Click);
     connect(cmdHint, &QPushButton::clicked, this, &frmMain::cmdHint_Click);
     connect(cmdNew, &QPushButton::clicked, this, &frmMain::cmdNew_Click);
-    // Only a choice by the player is stored, not the level read at start.
-    connect(cmbLevel, &QComboBox::activated, this,
-            [this](int index) { storeLevel(scenes::Level(cmbLevel->itemData(index).toInt())); });
-    connect(cmbSource, &QComboBox::activated, this,
-            [this](int index) { storePuzzleSource(cmbSource->itemData(index).toString()); });
+    // Only a choice by the player is stored, not the level read at start. A photo puzzle
+    // starts being made as soon as "照片" or another level is chosen.
+    connect(cmbLevel, &QComboBox::activated, this, [this](int index) {
+        storeLevel(scenes::Level(cmbLevel->itemData(index).toInt()));
+        preparePhoto();
+    });
+    connect(cmbSource, &QComboBox::activated, this, [this](int index) {
+        storePuzzleSource(cmbSource->itemData(index).toString());
+        if (photoChosen())
+            preparePhoto();
+        else
+            stopWaitingForPhoto();
+    });
+    photos_ = new PhotoSupply(this);
+    connect(photos_, &PhotoSupply::done, this, &frmMain::photoDone);
     // Only a change by the player is stored, not the state read at start.
     connect(chkSound, &QCheckBox::clicked, this, [](bool on) { setSoundOn(on); });
 
@@ -271,6 +282,9 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     // than building the rest of the window: it comes once the window is on screen, first of
     // the work waiting for that (the last watcher set up sees the paint first).
     runAfterFirstPaint(this, this, [this] { setWindowIcon(appIcon()); });
+    // With "照片" kept from the last run, the first photo puzzle is made while the player
+    // looks at the window.
+    runAfterFirstPaint(this, this, [this] { preparePhoto(); });
 }
 
 frmMain::~frmMain() = default;
@@ -283,6 +297,8 @@ void frmMain::LoadDat() {
 }
 
 void frmMain::cmdSetup_Click() {
+    // A photo puzzle made while the maker is open waits for the next "新图".
+    stopWaitingForPhoto();
     frmMake maker(makerState_, stores_.saving, this);
     maker.exec();
     LoadDat();
@@ -324,6 +340,7 @@ void frmMain::cmbFile_Click() {
         showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
         return;
     }
+    stopWaitingForPhoto();
     dailyDate_ = QDate();
     startGame(*setup, SetEntry{folder, entry}, pixels);
 }
@@ -332,7 +349,95 @@ void frmMain::setSceneSeeds(std::function<quint32()> seeds) {
     sceneSeeds_ = std::move(seeds);
 }
 
+void frmMain::setPhotoSupply(PhotoSupply::Settings settings) {
+    stopWaitingForPhoto();
+    delete photos_;
+    photos_ = new PhotoSupply(std::move(settings), this);
+    connect(photos_, &PhotoSupply::done, this, &frmMain::photoDone);
+}
+
+bool frmMain::photoChosen() const {
+    return cmbSource->currentData().toString() == QLatin1StringView(kPhotoSource);
+}
+
+scenes::Level frmMain::chosenLevel() const {
+    return scenes::Level(cmbLevel->currentData().toInt());
+}
+
+void frmMain::preparePhoto() {
+    if (photoChosen())
+        photos_->prepare(chosenLevel(), sceneSeeds_());
+}
+
+void frmMain::newPhotoGame() {
+    // A second press while the puzzle is being made adds no work.
+    if (waitingForPhoto_)
+        return;
+    const scenes::Level level = chosenLevel();
+    std::optional<PhotoGame> game = photos_->take(level);
+    // A failure found ahead is looked into again: photos may have been added since.
+    if (game && game->problem != PhotoGameProblem::None)
+        game.reset();
+    if (!game) {
+        waitingForPhoto_ = true;
+        setCursor(Qt::BusyCursor);
+        labBest->setText(QStringLiteral("正在准备照片……"));
+        photos_->prepare(level, sceneSeeds_());
+        return;
+    }
+    startPhotoGame(*game);
+}
+
+void frmMain::stopWaitingForPhoto() {
+    if (!waitingForPhoto_)
+        return;
+    waitingForPhoto_ = false;
+    unsetCursor();
+    showBestTime();
+}
+
+void frmMain::photoDone() {
+    if (!waitingForPhoto_)
+        return; // made ahead: kept for the next press
+    std::optional<PhotoGame> game = photos_->take(chosenLevel());
+    if (!game) {
+        // The level changed meanwhile, or the photo was the last one again: the next job runs.
+        photos_->prepare(chosenLevel(), sceneSeeds_());
+        return;
+    }
+    stopWaitingForPhoto();
+    if (game->problem == PhotoGameProblem::Cancelled)
+        return;
+    if (game->problem != PhotoGameProblem::None) {
+        showMessage(this, photoGameMessage(*game, picturesFolder()), kNoticeTitle);
+        return;
+    }
+    startPhotoGame(*game);
+}
+
+void frmMain::startPhotoGame(const PhotoGame& game) {
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
+    const SetupResult setup = prepareSet(photoPictureSet(game), pixels);
+    if (!setup) {
+        showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
+        return;
+    }
+    dailyDate_ = QDate();
+    startGame(*setup, SetEntry{}, pixels);
+    // Kept at their own detail, to draw them again when the panels grow or zoom.
+    shown_->baseInMemory = game.puzzle.base;
+    shown_->alteredInMemory = game.puzzle.altered;
+    cmbFile->setCurrentIndex(-1);
+    // The next one is made while this one is played.
+    preparePhoto();
+}
+
 void frmMain::cmdNew_Click() {
+    if (photoChosen()) {
+        newPhotoGame();
+        return;
+    }
+    stopWaitingForPhoto();
     // The puzzle of the day: the same scene all day long, at the weekday's level.
     const bool daily = cmbSource->currentData().toString() == QLatin1StringView(kDailySource);
     const QDate today = localToday();

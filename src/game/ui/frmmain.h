@@ -15,6 +15,7 @@
 // there as the left button would.
 
 #include "game/gamerules.h"
+#include "game/photosource.h"
 #include "game/preferences.h"
 #include "game/ui/sounds.h"
 #include "maker/makerstate.h"
@@ -92,9 +93,23 @@ class frmMain : public QWidget {
     // With "每日一题" chosen in cmbSource it draws today's puzzle instead (seed and level
     // from today's date, see game/dailypuzzle.h); its win counts towards the streak that
     // labBest shows.
+    // With "照片" chosen it starts a game of a puzzle painted into one of the player's photos
+    // (game/photosource.h), at the level cmbLevel shows, never the photo of the game before;
+    // nothing is written into the store. The puzzle is made ahead on a worker thread (from
+    // when "照片" is chosen or, when it is the kept choice, from start), so the game starts
+    // at once; when it is not ready yet the game starts as soon as it is, the window going on
+    // meanwhile, and further presses add no work. When no photo can be used a "提示" message
+    // says where to put photos.
     void cmdNew_Click();
     // Replaces where cmdNew's seeds come from (tests use fixed seeds).
     void setSceneSeeds(std::function<quint32()> seeds);
+    // Whether "新图" waits for a photo puzzle being made.
+    bool waitingForPhoto() const { return waitingForPhoto_; }
+    // Where photo puzzles come from; tests wait on it (waitForDone).
+    PhotoSupply& photoSupply() { return *photos_; }
+    // Replaces it with one of `settings` (tests search their own folders), dropping any
+    // work under way.
+    void setPhotoSupply(PhotoSupply::Settings settings);
 
     // Replaces where sound requests go (tests record them). The window keeps it.
     void setSoundPlayer(std::unique_ptr<SoundPlayer> player);
@@ -144,7 +159,8 @@ class frmMain : public QWidget {
     QComboBox* cmbFile = nullptr;
     QComboBox* cmbLevel = nullptr; // "简单", "普通", "困难"; the choice is kept between runs
     QPushButton* cmdNew = nullptr; // "新图"
-    // Where cmdNew's puzzles come from: "插画" or "每日一题"; the choice is kept between runs
+    // Where cmdNew's puzzles come from: "插画", "照片" or "每日一题"; the choice is kept
+    // between runs
     QComboBox* cmbSource = nullptr;
     PicturePanel* Pic1 = nullptr;
     PicturePanel* Pic2 = nullptr;
@@ -152,7 +168,9 @@ class frmMain : public QWidget {
     QLabel* img = nullptr;
     QPushButton* cmdHint = nullptr; // enabled only while a game is in play
     QCheckBox* chkSound = nullptr;  // sounds on or off; kept between runs
-    QLabel* labBest = nullptr;      // the best time of the set being played, or the daily streak
+    // the best time of the set being played, the daily streak, or that a photo puzzle is
+    // being made
+    QLabel* labBest = nullptr;
     QTimer* tmrHint = nullptr;      // steps the hint's blink
     std::unique_ptr<ShapeSet> shp1; // markers on Pic1
     std::unique_ptr<ShapeSet> shp2; // markers on Pic2
@@ -203,6 +221,16 @@ class frmMain : public QWidget {
     // Deals and paints a game of `set`, prepared at `pixels`, and starts the countdown.
     // `entry` is its list entry, empty for a scene drawn in memory.
     void startGame(const PreparedSet& set, const SetEntry& entry, QSize pixels);
+    bool photoChosen() const;
+    scenes::Level chosenLevel() const;
+    // Has the photo puzzle for the chosen level made ahead, when "照片" is chosen.
+    void preparePhoto();
+    void newPhotoGame();
+    // A job of the photo supply ended: starts the game "新图" waits for, if any.
+    void photoDone();
+    void startPhotoGame(const PhotoGame& game);
+    // "新图" no longer waits for a photo puzzle (another game was chosen meanwhile).
+    void stopWaitingForPhoto();
     void scheduleRedecode();
     void redecodePictures();
     // The sound switch's box grows with the layout, as its text does.
@@ -222,6 +250,8 @@ class frmMain : public QWidget {
     std::optional<QPointF> panAnchor_; // the canvas point held by a right-button drag
     QDate dailyDate_; // the day of the puzzle of the day in play; invalid for any other game
     std::function<quint32()> sceneSeeds_;
+    PhotoSupply* photos_ = nullptr; // child of the window
+    bool waitingForPhoto_ = false;
     std::unique_ptr<SoundPlayer> sound_;
     MakerState makerState_;
 };

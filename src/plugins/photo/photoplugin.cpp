@@ -16,6 +16,11 @@ class PhotoPlugin : public QObject, public PhotoPainterPlugin {
     PhotoPuzzle paintKeepingShape(const QString& path, scenes::Level level, quint32 seed) override {
         return photo::paintFileKeepingShape(path, level, seed);
     }
+    PhotoPuzzle makeCheckedPuzzle(const QString& path, scenes::Level level, quint32 seed) override {
+        // The game plays the pictures in memory; the JPEG files only prove them fair.
+        photo::PuzzleJpegs jpegs;
+        return photo::makeCheckedPhotoPuzzle(path, level, seed, jpegs);
+    }
 };
 
 } // namespace kv

@@ -444,7 +444,8 @@ class TestPlayZoom : public QObject {
             QStringList names;
             for (int i = 0; i < window->cmbSource->count(); ++i)
                 names << window->cmbSource->itemText(i);
-            QCOMPARE(names, (QStringList{QStringLiteral("插画"), QStringLiteral("每日一题")}));
+            QCOMPARE(names, (QStringList{QStringLiteral("插画"), QStringLiteral("照片"),
+                                         QStringLiteral("每日一题")}));
             QCOMPARE(window->cmbSource->currentText(), QStringLiteral("插画"));
             chooseSource(*window, QStringLiteral("每日一题"));
         }
