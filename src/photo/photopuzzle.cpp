@@ -75,10 +75,16 @@ constexpr float kStandsOut = 24.0f;
 constexpr int kJpegNoise = 14;
 // A copied thing's surroundings and those of the place it goes to, as a Lab distance: near
 // enough for a seamless clone, and too far for any copy.
-constexpr double kNearBackground = 30;
-constexpr double kFarBackground = 55;
-// A photo whose pixels lie on average this far from grey (Lab) has colour of its own.
-constexpr double kColourfulPhoto = 8;
+constexpr double kNearBackground = 20;
+constexpr double kFarBackground = 32;
+// A canvas pixel lies on an edge where the 3 x 3 Sobel gradient of its grey is above this
+// (a step of about 12 grey levels), and a thing's outline must lie this much on edges.
+constexpr float kEdgeGradient = 48.0f;
+constexpr double kOutlineOnEdges = 0.55;
+// A filled place is refused when the fine detail inside it and that of its surroundings
+// differ by more than this factor either way, and a pasted thing when its detail and that
+// of the place it goes to do.
+constexpr double kGrainFactor = 2.0;
 // How many windows are looked at, best first.
 constexpr size_t kWindowsTried = 300;
 // How many finder rounds may replace edits that the finder does not see as planned.
@@ -179,7 +185,30 @@ cv::Mat solidThing(const cv::Mat& mask) {
 // equal worth): at three scales, the places whose colour or light stands out from their
 // surroundings (centre against surround, as the eye picks things out) and that are of a size
 // the level paints. Each window leaves room around its thing for a change to grow.
+// The share of a thing's outline (canvas pixels of `thing`, placed at `at` in `edges`) that
+// lies on an edge of the picture. A real thing has an outline the eye can follow; a blob of
+// blurred background or a soft patch of light has none, and changing it looks painted on.
+double outlineOnEdges(const cv::Mat& thing, const cv::Mat& edges, cv::Point at) {
+    cv::Mat inner, outline;
+    cv::erode(thing, inner, cv::Mat());
+    outline = thing & ~inner;
+    const int all = cv::countNonZero(outline);
+    if (all == 0)
+        return 0;
+    const cv::Mat near = edges(cv::Rect(at, thing.size()));
+    return double(cv::countNonZero(outline & near)) / all;
+}
+
 std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng) {
+    // Where the picture has an edge, a little widened (an outline found by contrast lies
+    // within a pixel of the edge).
+    cv::Mat grey, gx, gy, gradient, edges;
+    cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+    cv::Sobel(grey, gx, CV_32F, 1, 0);
+    cv::Sobel(grey, gy, CV_32F, 0, 1);
+    cv::magnitude(gx, gy, gradient);
+    edges = gradient > kEdgeGradient;
+    cv::dilate(edges, edges, cv::Mat());
     cv::Mat lab;
     cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
     cv::Mat labF;
@@ -229,7 +258,7 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                 cv::morphologyEx(piece, piece, cv::MORPH_CLOSE,
                                  cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
                 cv::Mat thing = solidThing(piece);
-                if (thing.empty())
+                if (thing.empty() || outlineOnEdges(thing, edges, window.tl()) < kOutlineOnEdges)
                     continue;
                 const double area = stats.at<int>(i, cv::CC_STAT_AREA);
                 const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
@@ -298,16 +327,25 @@ void blendInto(const cv::Mat& changed, cv::Mat& target, const cv::Mat& weights) 
     out.convertTo(target, CV_8UC3);
 }
 
-// The grain of a patch: the spread of its finest detail outside `hole`.
-double grainOf(const cv::Mat& patch, const cv::Mat& hole) {
+// The fine detail of a picture under `mask`: the mean distance of its grey from a slightly
+// blurred copy, in grey levels. Blurred or smeared places have little, sharp texture much.
+double detailOf(const cv::Mat& picture, const cv::Mat& mask) {
     cv::Mat grey, smooth, fine;
-    cv::cvtColor(patch, grey, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
     grey.convertTo(grey, CV_32F);
     cv::GaussianBlur(grey, smooth, cv::Size(0, 0), 1.0);
-    fine = grey - smooth;
-    cv::Scalar mean, spread;
-    cv::meanStdDev(fine, mean, spread, hole == 0);
-    return std::min(12.0, spread[0]);
+    cv::absdiff(grey, smooth, fine);
+    return cv::mean(fine, mask)[0];
+}
+
+// The mean gradient of a picture's grey under `mask` (3 x 3 Sobel, grey levels per pixel).
+double edgeEnergy(const cv::Mat& picture, const cv::Mat& mask) {
+    cv::Mat grey, gx, gy, gradient;
+    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+    cv::Sobel(grey, gx, CV_32F, 1, 0);
+    cv::Sobel(grey, gy, CV_32F, 0, 1);
+    cv::magnitude(gx, gy, gradient);
+    return cv::mean(gradient, mask)[0] / 4;
 }
 
 class Painter {
@@ -320,18 +358,6 @@ class Painter {
         grid_.ky = double(base.rows) / canvasGrid().height();
         cv::resize(base_, small_, cv::Size(canvasGrid().width(), canvasGrid().height()), 0, 0,
                    cv::INTER_AREA);
-        // Whether the photo has colour of its own: the average distance of its pixels from
-        // grey, in Lab units.
-        cv::Mat lab;
-        cv::cvtColor(small_, lab, cv::COLOR_BGR2Lab);
-        std::array<cv::Mat, 3> planes;
-        cv::split(lab, planes.data());
-        cv::Mat a, b;
-        planes[1].convertTo(a, CV_32F, 1, -128);
-        planes[2].convertTo(b, CV_32F, 1, -128);
-        cv::Mat chroma;
-        cv::magnitude(a, b, chroma);
-        colourful_ = cv::mean(chroma)[0] > kColourfulPhoto;
     }
 
     struct Done {
@@ -622,6 +648,14 @@ class Painter {
             const double apart = rimDistance(from, mask, original, movedMask);
             if (apart > kFarBackground)
                 return false;
+            // Nor one from a place sharper or more blurred than this one (another depth of
+            // the photo, or a different grain).
+            const int rimWidth = std::max(2, from.cols / 30);
+            const double there = detailOf(from, rimOf(mask, rimWidth));
+            const double here = detailOf(original, rimOf(movedMask, rimWidth));
+            if (there + 0.5 > kGrainFactor * (here + 0.5) ||
+                here + 0.5 > kGrainFactor * (there + 0.5))
+                return false;
             if (!added && apart < kNearBackground) {
                 cv::Mat wider;
                 cv::dilate(movedMask, wider, round(5));
@@ -723,42 +757,117 @@ class Painter {
                          (ma[2] - mb[2]) * (ma[2] - mb[2]));
     }
 
-    // `original` with the thing under `thing` taken away: its place (a little grown) filled
-    // from its surroundings and given their grain. False when the place reaches the sides.
+    // `original` (the patch of the current window) with the thing under `thing` taken away:
+    // its place, a little grown, filled with a piece of the photo nearby whose surroundings
+    // match the place's, its light and colour evened to the place's rim and laid in with a soft
+    // edge. The piece keeps the photo's own grain, where a fill computed from the rim would
+    // smear. False when the place reaches the patch's sides, no piece nearby matches, or the
+    // filled place's grain or edge would show.
     bool cutOut(const cv::Mat& original, const cv::Mat& thing, cv::Mat& result) {
         cv::Mat hole;
         const int grow = std::max(3, original.cols / 28) | 1;
         cv::dilate(thing, hole, round(grow));
         if (!awayFromSides(hole, 3))
             return false;
-        // Filled at a modest size (a large hole fills no better at full detail, and much
-        // more slowly), then given the grain of its surroundings.
-        const cv::Rect r = cv::boundingRect(hole);
-        const double shrink = std::min(1.0, 48.0 / std::max(r.width, r.height));
-        cv::Mat smallPatch, smallHole, filled;
-        cv::resize(original, smallPatch, cv::Size(), shrink, shrink, cv::INTER_AREA);
-        cv::resize(hole, smallHole, smallPatch.size(), 0, 0, cv::INTER_LINEAR);
+        const cv::Rect holeBox = cv::boundingRect(hole);
+        const cv::Rect area = grid_.toPicture(currentWindow_);
+        // The piece is looked for around the window, on a copy small enough that the place is
+        // some 24 pixels across.
+        const cv::Rect context =
+            inflated(area, area.width) & cv::Rect(0, 0, base_.cols, base_.rows);
+        const double shrink = std::min(1.0, 24.0 / std::max(holeBox.width, holeBox.height));
+        const cv::Size templSize(std::max(1, int(std::lround(area.width * shrink))),
+                                 std::max(1, int(std::lround(area.height * shrink))));
+        cv::Mat templ, smallHole, search;
+        cv::resize(original, templ, templSize, 0, 0, cv::INTER_AREA);
+        cv::resize(hole, smallHole, templSize, 0, 0, cv::INTER_LINEAR);
         cv::threshold(smallHole, smallHole, 0, 255, cv::THRESH_BINARY);
-        cv::inpaint(smallPatch, smallHole, filled, 3, cv::INPAINT_TELEA);
-        cv::resize(filled, filled, original.size(), 0, 0, cv::INTER_CUBIC);
-        const double grain = grainOf(original, hole);
-        if (grain > 0.5) {
-            cv::Mat noise(original.size(), CV_32F);
-            cv::RNG rng(seed_ + quint32(original.cols) * 131u + quint32(r.x) * 7u);
-            rng.fill(noise, cv::RNG::NORMAL, 0, grain);
-            cv::GaussianBlur(noise, noise, cv::Size(0, 0), 0.6);
-            cv::Mat noise3;
-            cv::merge(std::vector<cv::Mat>{noise, noise, noise}, noise3);
-            cv::Mat f;
-            filled.convertTo(f, CV_32FC3);
-            f += noise3;
-            f.convertTo(filled, CV_8UC3);
+        cv::resize(base_(context), search, cv::Size(), shrink, shrink, cv::INTER_AREA);
+        if (search.cols <= templ.cols || search.rows <= templ.rows)
+            return false;
+        const cv::Mat rim = rimOf(smallHole, 3);
+        const int rimPixels = cv::countNonZero(rim);
+        if (rimPixels < 12)
+            return false;
+        cv::Mat rim3;
+        cv::merge(std::vector<cv::Mat>{rim, rim, rim}, rim3);
+        cv::Mat cost;
+        cv::matchTemplate(search, templ, cost, cv::TM_SQDIFF, rim3);
+        // A piece overlapping the place itself would copy the thing back.
+        const cv::Point here(int(std::lround((area.x - context.x) * shrink)),
+                             int(std::lround((area.y - context.y) * shrink)));
+        const cv::Rect smallBox = cv::boundingRect(smallHole);
+        cv::rectangle(cost,
+                      cv::Rect(here.x - smallBox.width, here.y - smallBox.height,
+                               2 * smallBox.width + 1, 2 * smallBox.height + 1),
+                      cv::Scalar(1e12), cv::FILLED);
+        cv::patchNaNs(cost, 1e12);
+        // The best few pieces by their rim; of those, the one whose inside is most like the
+        // place's rim (no other thing in it, the same grain).
+        cv::Mat templLab;
+        cv::cvtColor(templ, templLab, cv::COLOR_BGR2Lab);
+        cv::Scalar rimMean, rimSpread;
+        cv::meanStdDev(templLab, rimMean, rimSpread, rim);
+        std::optional<cv::Point> best;
+        double bestCost = 0;
+        for (int k = 0; k < 6; ++k) {
+            double least = 0;
+            cv::Point at;
+            cv::minMaxLoc(cost, &least, nullptr, &at, nullptr);
+            if (least >= 1e11)
+                break;
+            const double rimError = std::sqrt(least / (3.0 * rimPixels));
+            cv::rectangle(cost, cv::Rect(at.x - 2, at.y - 2, 5, 5), cv::Scalar(1e12), cv::FILLED);
+            if (rimError > 40)
+                break;
+            cv::Mat pieceLab;
+            cv::cvtColor(search(cv::Rect(at, templSize)), pieceLab, cv::COLOR_BGR2Lab);
+            cv::Scalar inMean, inSpread;
+            cv::meanStdDev(pieceLab, inMean, inSpread, smallHole);
+            const double apart = std::abs(inMean[0] - rimMean[0]) +
+                                 std::abs(inMean[1] - rimMean[1]) +
+                                 std::abs(inMean[2] - rimMean[2]);
+            const double grain = std::abs(std::log((inSpread[0] + 2) / (rimSpread[0] + 2)));
+            const double total = rimError + apart + 12 * grain;
+            if (!best || total < bestCost) {
+                best = at;
+                bestCost = total;
+            }
         }
+        if (!best || bestCost > 60)
+            return false;
+        const cv::Rect donor(context.x + int(std::lround(best->x / shrink)),
+                             context.y + int(std::lround(best->y / shrink)), area.width,
+                             area.height);
+        if ((donor & cv::Rect(0, 0, base_.cols, base_.rows)) != donor)
+            return false;
+        // The piece laid in by Poisson cloning: its detail inside, the place's light and
+        // colour at the border, so that no seam shows where the two meet.
+        const cv::Mat fullRim = rimOf(hole, std::max(2, grow / 2));
         result = original.clone();
-        blendInto(filled, result, softened(hole, std::max(1.0, grow / 3.0)));
+        if (!cloneInto(base_(donor), result, hole, cv::NORMAL_CLONE))
+            return false;
+        // Refused when the filled place's grain is far from its surroundings', or when an
+        // edge runs along its border that the photo did not have there.
+        const double inside = detailOf(result, hole), around = detailOf(original, fullRim);
+        if ((inside + 0.5) > kGrainFactor * (around + 0.5) ||
+            (around + 0.5) > kGrainFactor * (inside + 0.5))
+            return false;
+        cv::Mat border;
+        cv::dilate(hole, border, round(3));
+        cv::Mat eroded;
+        cv::erode(hole, eroded, round(3));
+        border &= ~eroded;
+        if (edgeEnergy(result, border) > 1.5 * edgeEnergy(original, fullRim) + 6)
+            return false;
         return true;
     }
 
+    // Gives the thing under `mask` another colour a thing of its kind could have: its light,
+    // shading and texture stay, only its hue turns, and not far round the colour wheel (a
+    // green thing turns autumn yellow or orange, never blue; nothing turns cyan or sky blue
+    // that was not bluish before). A grey thing turns lighter or darker instead of being
+    // given a colour. False when no plausible colour is far enough from the thing's own.
     bool recolour(const cv::Mat& original, cv::Mat& patch, const cv::Mat& mask, double strength) {
         cv::Mat lab;
         cv::cvtColor(original, lab, cv::COLOR_BGR2Lab);
@@ -766,27 +875,42 @@ class Painter {
         lab.convertTo(labF, CV_32FC3);
         std::array<cv::Mat, 3> p;
         cv::split(labF, p.data());
-        const cv::Scalar a0 = cv::mean(p[1], mask), b0 = cv::mean(p[2], mask);
-        const double chroma = std::hypot(a0[0] - 128, b0[0] - 128);
+        const double a0 = cv::mean(p[1], mask)[0] - 128, b0 = cv::mean(p[2], mask)[0] - 128;
+        const double chroma = std::hypot(a0, b0);
         if (chroma > 18) {
-            // A coloured thing takes another hue of about the same strength.
-            // Far enough round the colour wheel to be seen, not so far that it looks unreal.
-            const double turn = (70 + 50 * strength) * (rng_.unit() < 0.5 ? 1 : -1) * CV_PI / 180;
-            const float cs = float(std::cos(turn)), sn = float(std::sin(turn));
+            // Hue angles in Lab's a-b plane, degrees: red about 30, orange 60, yellow 90,
+            // green 130, cyan 200, sky blue 250, blue 290, purple 330.
+            const double hue = std::fmod(std::atan2(b0, a0) * 180 / CV_PI + 360, 360);
+            const auto unnatural = [&](double to) {
+                to = std::fmod(to + 360, 360);
+                const bool green = hue > 100 && hue < 175;
+                if (green)
+                    return !(to >= 45 && to <= 100); // foliage goes autumn-coloured
+                const bool bluish = hue >= 175 && hue <= 340;
+                return !bluish && to > 165 && to < 260;
+            };
+            const double turn = 45 + 30 * strength;
+            const double sign = rng_.unit() < 0.5 ? 1 : -1;
+            double chosen = 0;
+            bool found = false;
+            for (const double side : {sign, -sign})
+                for (const double by : {turn, turn * 0.8, turn * 1.25})
+                    if (!found && !unnatural(hue + side * by)) {
+                        chosen = side * by;
+                        found = true;
+                    }
+            if (!found)
+                return false;
+            const double turnRad = chosen * CV_PI / 180;
+            const float cs = float(std::cos(turnRad)), sn = float(std::sin(turnRad));
             cv::Mat a = p[1] - 128, b = p[2] - 128;
-            p[1] = (a * cs - b * sn) * 1.15 + 128;
-            p[2] = (a * sn + b * cs) * 1.15 + 128;
-        } else if (colourful_) {
-            // A grey thing in a colourful photo is given a colour of modest strength.
-            const double hue = rng_.unit() * 2 * CV_PI;
-            const double amount = 24 + 16 * strength;
-            p[1] += amount * std::cos(hue);
-            p[2] += amount * std::sin(hue);
+            p[1] = a * cs - b * sn + 128;
+            p[2] = a * sn + b * cs + 128;
         } else {
-            // In a grey photo a colour would look painted on: a grey thing turns lighter or
-            // darker instead, the way it leans away from the middle grey.
+            // A grey thing turns lighter or darker (painted over, a lamp switched off), the
+            // way it leans away from the middle grey; its shading stays.
             const double light = cv::mean(p[0], mask)[0];
-            const double shift = (45 + 30 * strength) * (light > 128 ? -1 : 1);
+            const double shift = (40 + 25 * strength) * (light > 128 ? -1 : 1);
             p[0] += shift;
         }
         cv::merge(p.data(), 3, labF);
@@ -837,7 +961,6 @@ class Painter {
     std::vector<PhotoChange> kindOrder_;
     std::vector<Done> done_;
     cv::Rect currentWindow_; // the window tryKind is painting
-    bool colourful_ = true;
     std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
     std::array<int, 7> unpainted_{}, unseen_{};
 };
