@@ -403,9 +403,40 @@ class Painter {
         return int(std::count(seen.begin(), seen.end(), true));
     }
 
-    // Too few kinds: paints over the boxes of the commonest kinds with others. Returns
-    // whether the puzzle came out varied enough (and still seen as planned).
+    // Too few kinds: paints the missing kinds into windows not used yet, then takes back
+    // boxes of the commonest kinds down to the level's most; failing that, paints over the
+    // boxes of the commonest kinds with others. Returns whether the puzzle came out varied
+    // enough (and still seen as planned).
     bool mixKinds() {
+        for (const PhotoChange kind : kindOrder_) {
+            if (distinctKinds() >= 5)
+                break;
+            if (std::any_of(done_.begin(), done_.end(),
+                            [&](const Done& d) { return d.kind == kind; }))
+                continue;
+            for (const Window& w : windows_) {
+                if (!isFree(w.canvas))
+                    continue;
+                if (auto box = tryKind(kind, w.canvas)) {
+                    done_.push_back({w.canvas, *box, kind});
+                    break;
+                }
+            }
+        }
+        while (int(done_.size()) > rules_.most) {
+            std::array<int, 7> uses{};
+            for (const Done& d : done_)
+                ++uses[size_t(d.kind)];
+            const auto commonest =
+                size_t(std::max_element(uses.begin(), uses.end()) - uses.begin());
+            const auto last = std::find_if(done_.rbegin(), done_.rend(), [&](const Done& d) {
+                return size_t(d.kind) == commonest;
+            });
+            restore(last->box);
+            done_.erase(std::next(last).base());
+        }
+        if (distinctKinds() >= 5)
+            return int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
         for (size_t i = 0; i < done_.size() && distinctKinds() < 5; ++i) {
             std::array<int, 7> uses{};
             for (const Done& d : done_)
@@ -1036,38 +1067,57 @@ PhotoPuzzle makePhotoPuzzle(const QImage& photo, scenes::Level level, quint32 se
     return paintDifferences(base, level, seed);
 }
 
-PhotoPuzzle makePhotoPuzzleFromFile(const QString& path, scenes::Level level, quint32 seed) {
-    PhotoPuzzle puzzle;
+namespace {
+
+// The opening both file readers share: the photo at `path` decoded by the picture checks, at
+// the size `decodeSizeFor` gives for its natural size. On failure `refused` holds the problem
+// (NotChosen, Missing, or Unreadable with the fault and reason of decodeForPanel) and the
+// image is null.
+template <typename DecodeSize>
+QImage openPhoto(const QString& path, DecodeSize decodeSizeFor, PhotoPuzzle& refused) {
     if (path.isEmpty()) {
-        puzzle.problem = PhotoProblem::NotChosen;
-        return puzzle;
+        refused.problem = PhotoProblem::NotChosen;
+        return {};
     }
     if (!QFileInfo(path).isFile()) {
-        puzzle.problem = PhotoProblem::Missing;
-        return puzzle;
+        refused.problem = PhotoProblem::Missing;
+        return {};
     }
-    // The photo is decoded straight to the size that covers the base picture, keeping its
-    // shape; the decoder shrinks a large photo on the way.
-    QImageReader reader(path);
-    const QSize natural = reader.size();
-    QSize decodeSize(1, 1);
-    if (natural.isValid() && !natural.isEmpty()) {
-        const QSize target = baseSizeFor(natural);
-        decodeSize = natural.scaled(target, Qt::KeepAspectRatioByExpanding);
-        if (decodeSize.width() > natural.width() || decodeSize.height() > natural.height())
-            decodeSize = natural; // a small photo is enlarged after decoding
-    }
+    const QSize natural = QImageReader(path).size();
+    const QSize decodeSize =
+        natural.isValid() && !natural.isEmpty() ? decodeSizeFor(natural) : QSize(1, 1);
     QString why;
     PictureFault fault = PictureFault::Unreadable;
     const auto decoded = decodeForPanel(path, decodeSize, &why, &fault);
     if (!decoded || !natural.isValid()) {
-        puzzle.problem =
+        refused.problem =
             fault == PictureFault::Missing ? PhotoProblem::Missing : PhotoProblem::Unreadable;
-        puzzle.fault = fault;
-        puzzle.why = why;
-        return puzzle;
+        refused.fault = fault;
+        refused.why = why;
+        return {};
     }
-    return makePhotoPuzzle(decoded->image, level, seed);
+    return decoded->image;
+}
+
+} // namespace
+
+PhotoPuzzle makePhotoPuzzleFromFile(const QString& path, scenes::Level level, quint32 seed) {
+    PhotoPuzzle refused;
+    // The photo is decoded straight to the size that covers the base picture, keeping its
+    // shape; the decoder shrinks a large photo on the way.
+    const QImage photo = openPhoto(
+        path,
+        [](QSize natural) {
+            const QSize decodeSize =
+                natural.scaled(baseSizeFor(natural), Qt::KeepAspectRatioByExpanding);
+            if (decodeSize.width() > natural.width() || decodeSize.height() > natural.height())
+                return natural; // a small photo is enlarged after decoding
+            return decodeSize;
+        },
+        refused);
+    if (photo.isNull())
+        return refused;
+    return makePhotoPuzzle(photo, level, seed);
 }
 
 PhotoPuzzle paintKeepingShape(const QImage& original, scenes::Level level, quint32 seed) {
@@ -1089,17 +1139,9 @@ PhotoPuzzle paintKeepingShape(const QImage& original, scenes::Level level, quint
     QPainter p(&puzzle.altered);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const RegionTwips& box : puzzle.boxes) {
-        const QRectF share(box.left / kCanvasWidthTwips, box.top / kCanvasHeightTwips,
-                           box.width / kCanvasWidthTwips, box.height / kCanvasHeightTwips);
-        const auto pixels = [&](QSize size) {
-            const QRect r(QPoint(int(std::floor(share.left() * size.width())),
-                                 int(std::floor(share.top() * size.height()))),
-                          QPoint(int(std::ceil(share.right() * size.width())) - 1,
-                                 int(std::ceil(share.bottom() * size.height())) - 1));
-            return r & QRect(QPoint(0, 0), size);
-        };
-        const QRect from = pixels(painted.size());
-        const QRect to = pixels(puzzle.altered.size());
+        const QRectF twips(box.left, box.top, box.width, box.height);
+        const QRect from = picturePixelsUnder(twips, painted.size());
+        const QRect to = picturePixelsUnder(twips, puzzle.altered.size());
         p.drawImage(to, painted.copy(from).scaled(to.size(), Qt::IgnoreAspectRatio,
                                                   Qt::SmoothTransformation));
     }
@@ -1108,28 +1150,12 @@ PhotoPuzzle paintKeepingShape(const QImage& original, scenes::Level level, quint
 }
 
 PhotoPuzzle paintFileKeepingShape(const QString& path, scenes::Level level, quint32 seed) {
-    PhotoPuzzle puzzle;
-    if (path.isEmpty()) {
-        puzzle.problem = PhotoProblem::NotChosen;
-        return puzzle;
-    }
-    if (!QFileInfo(path).isFile()) {
-        puzzle.problem = PhotoProblem::Missing;
-        return puzzle;
-    }
-    const QSize natural = QImageReader(path).size();
-    QString why;
-    PictureFault fault = PictureFault::Unreadable;
-    const auto decoded =
-        decodeForPanel(path, natural.isValid() ? natural : QSize(1, 1), &why, &fault);
-    if (!decoded || !natural.isValid()) {
-        puzzle.problem =
-            fault == PictureFault::Missing ? PhotoProblem::Missing : PhotoProblem::Unreadable;
-        puzzle.fault = fault;
-        puzzle.why = why;
-        return puzzle;
-    }
-    return paintKeepingShape(decoded->image, level, seed);
+    PhotoPuzzle refused;
+    const QImage photo = openPhoto(
+        path, [](QSize natural) { return natural; }, refused);
+    if (photo.isNull())
+        return refused;
+    return paintKeepingShape(photo, level, seed);
 }
 
 QString checkPuzzle(const QImage& baseImage, const QImage& alteredImage,
