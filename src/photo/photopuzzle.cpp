@@ -96,7 +96,7 @@ struct CpuTimer {
     qint64 started = now();
     static qint64 now() {
         timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
     }
     void start() { started = now(); }
@@ -130,6 +130,68 @@ QImage imageOf(const cv::Mat& bgr) {
     cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, rgb.bits(), size_t(rgb.bytesPerLine()));
     cv::cvtColor(bgr, wrapped, cv::COLOR_BGR2RGB);
     return rgb.convertToFormat(QImage::Format_RGB32);
+}
+
+// CIE Lab (D65) of an 8-bit BGR picture, as CV_32FC3 in the units of OpenCV's 8-bit Lab:
+// L scaled to 0..255, a and b offset by 128. Computed here rather than by cv::cvtColor,
+// whose first Lab conversion in a process builds lookup tables for a few hundred
+// milliseconds: more than a whole puzzle may take.
+cv::Mat labOf(const cv::Mat& bgr) {
+    static const std::array<float, 256> linear = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            const double v = i / 255.0;
+            t[size_t(i)] = float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return t;
+    }();
+    const auto f = [](float t) {
+        return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f;
+    };
+    cv::Mat lab(bgr.size(), CV_32FC3);
+    for (int y = 0; y < bgr.rows; ++y) {
+        const uchar* in = bgr.ptr<uchar>(y);
+        float* out = lab.ptr<float>(y);
+        for (int x = 0; x < bgr.cols; ++x, in += 3, out += 3) {
+            const float b = linear[in[0]], g = linear[in[1]], r = linear[in[2]];
+            const float fx = f((0.412453f * r + 0.357580f * g + 0.180423f * b) / 0.950456f);
+            const float fy = f(0.212671f * r + 0.715160f * g + 0.072169f * b);
+            const float fz = f((0.019334f * r + 0.119193f * g + 0.950227f * b) / 1.088754f);
+            out[0] = (116.0f * fy - 16.0f) * 255.0f / 100.0f;
+            out[1] = 500.0f * (fx - fy) + 128.0f;
+            out[2] = 200.0f * (fy - fz) + 128.0f;
+        }
+    }
+    return lab;
+}
+
+// The way back: an 8-bit BGR picture from Lab in the units labOf gives.
+cv::Mat bgrOfLab(const cv::Mat& lab) {
+    const auto finv = [](float t) {
+        return t > 0.206893f ? t * t * t : (t - 16.0f / 116.0f) / 7.787f;
+    };
+    const auto gamma = [](float v) {
+        v = std::clamp(v, 0.0f, 1.0f);
+        return 255.0f * (v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f);
+    };
+    cv::Mat bgr(lab.size(), CV_8UC3);
+    for (int y = 0; y < lab.rows; ++y) {
+        const float* in = lab.ptr<float>(y);
+        uchar* out = bgr.ptr<uchar>(y);
+        for (int x = 0; x < lab.cols; ++x, in += 3, out += 3) {
+            const float fy = (in[0] * 100.0f / 255.0f + 16.0f) / 116.0f;
+            const float fx = fy + (in[1] - 128.0f) / 500.0f;
+            const float fz = fy - (in[2] - 128.0f) / 200.0f;
+            const float X = 0.950456f * finv(fx), Y = finv(fy), Z = 1.088754f * finv(fz);
+            const float r = 3.240479f * X - 1.537150f * Y - 0.498535f * Z;
+            const float g = -0.969256f * X + 1.875992f * Y + 0.041556f * Z;
+            const float b = 0.055648f * X - 0.204043f * Y + 1.057311f * Z;
+            out[0] = cv::saturate_cast<uchar>(gamma(b));
+            out[1] = cv::saturate_cast<uchar>(gamma(g));
+            out[2] = cv::saturate_cast<uchar>(gamma(r));
+        }
+    }
+    return bgr;
 }
 
 // The largest change of any channel, per pixel.
@@ -209,10 +271,7 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
     cv::magnitude(gx, gy, gradient);
     edges = gradient > kEdgeGradient;
     cv::dilate(edges, edges, cv::Mat());
-    cv::Mat lab;
-    cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
-    cv::Mat labF;
-    lab.convertTo(labF, CV_32FC3);
+    const cv::Mat labF = labOf(small);
     const QSize pressable = pressableSizePx();
     const int largestWindow = rules.largestSide * 3 / 2;
     const int smallestWindow = rules.smallestSide * 2 / 3;
@@ -767,8 +826,7 @@ class Painter {
         const cv::Mat rim = rimOf(hole, std::max(2, patch.cols / 30));
         if (cv::countNonZero(rim) < 20)
             return false;
-        cv::Mat lab;
-        cv::cvtColor(patch, lab, cv::COLOR_BGR2Lab);
+        const cv::Mat lab = labOf(patch);
         cv::Scalar mean, spread;
         cv::meanStdDev(lab, mean, spread, rim);
         return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 12;
@@ -779,9 +837,7 @@ class Painter {
     static double rimDistance(const cv::Mat& from, const cv::Mat& fromMask, const cv::Mat& to,
                               const cv::Mat& toMask) {
         const int width = std::max(2, from.cols / 30);
-        cv::Mat a, b;
-        cv::cvtColor(from, a, cv::COLOR_BGR2Lab);
-        cv::cvtColor(to, b, cv::COLOR_BGR2Lab);
+        const cv::Mat a = labOf(from), b = labOf(to);
         const cv::Scalar ma = cv::mean(a, rimOf(fromMask, width));
         const cv::Scalar mb = cv::mean(b, rimOf(toMask, width));
         return std::sqrt((ma[0] - mb[0]) * (ma[0] - mb[0]) + (ma[1] - mb[1]) * (ma[1] - mb[1]) +
@@ -835,8 +891,7 @@ class Painter {
         cv::patchNaNs(cost, 1e12);
         // The best few pieces by their rim; of those, the one whose inside is most like the
         // place's rim (no other thing in it, the same grain).
-        cv::Mat templLab;
-        cv::cvtColor(templ, templLab, cv::COLOR_BGR2Lab);
+        const cv::Mat templLab = labOf(templ);
         cv::Scalar rimMean, rimSpread;
         cv::meanStdDev(templLab, rimMean, rimSpread, rim);
         std::optional<cv::Point> best;
@@ -851,8 +906,7 @@ class Painter {
             cv::rectangle(cost, cv::Rect(at.x - 2, at.y - 2, 5, 5), cv::Scalar(1e12), cv::FILLED);
             if (rimError > 40)
                 break;
-            cv::Mat pieceLab;
-            cv::cvtColor(search(cv::Rect(at, templSize)), pieceLab, cv::COLOR_BGR2Lab);
+            const cv::Mat pieceLab = labOf(search(cv::Rect(at, templSize)));
             cv::Scalar inMean, inSpread;
             cv::meanStdDev(pieceLab, inMean, inSpread, smallHole);
             const double apart = std::abs(inMean[0] - rimMean[0]) +
@@ -900,10 +954,7 @@ class Painter {
     // that was not bluish before). A grey thing turns lighter or darker instead of being
     // given a colour. False when no plausible colour is far enough from the thing's own.
     bool recolour(const cv::Mat& original, cv::Mat& patch, const cv::Mat& mask, double strength) {
-        cv::Mat lab;
-        cv::cvtColor(original, lab, cv::COLOR_BGR2Lab);
-        cv::Mat labF;
-        lab.convertTo(labF, CV_32FC3);
+        cv::Mat labF = labOf(original);
         std::array<cv::Mat, 3> p;
         cv::split(labF, p.data());
         const double a0 = cv::mean(p[1], mask)[0] - 128, b0 = cv::mean(p[2], mask)[0] - 128;
@@ -945,9 +996,7 @@ class Painter {
             p[0] += shift;
         }
         cv::merge(p.data(), 3, labF);
-        labF.convertTo(lab, CV_8UC3);
-        cv::Mat changed;
-        cv::cvtColor(lab, changed, cv::COLOR_Lab2BGR);
+        const cv::Mat changed = bgrOfLab(labF);
         cv::Mat result = original.clone();
         blendInto(changed, result, softened(mask, std::max(1.0, patch.cols / 120.0)));
         result.copyTo(patch);
