@@ -90,7 +90,7 @@ constexpr size_t kWindowsTried = 300;
 // How many finder rounds may replace edits that the finder does not see as planned.
 constexpr int kFinderRounds = 4;
 
-// The processor time the process has spent, for the debug log of where the time goes (a
+// The processor time this thread has spent, for the debug log of where the time goes (a
 // busy machine stretches wall-clock times past meaning).
 struct CpuTimer {
     qint64 started = now();
