@@ -407,6 +407,18 @@ double edgeEnergy(const cv::Mat& picture, const cv::Mat& mask) {
     return cv::mean(gradient, mask)[0] / 4;
 }
 
+// `image` after a JPEG round trip at the set's quality (the image itself when it cannot be
+// encoded).
+QImage jpegRoundTrip(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", scenes::kJpegQuality))
+        return image;
+    const QImage decoded = QImage::fromData(bytes, "JPEG");
+    return decoded.isNull() ? image : decoded;
+}
+
 class Painter {
   public:
     Painter(const cv::Mat& base, const LevelRules& rules, quint32 seed)
@@ -577,8 +589,10 @@ class Painter {
         cv::resize(altered_, alteredWork, working, 0, 0, cv::INTER_AREA);
         CpuTimer timer;
         timer.start();
+        // Compared as the set's JPEG files will show them: recompression may part a change
+        // into pieces the finder sees as two.
         const std::vector<RegionTwips> found =
-            findDifferences(imageOf(baseWork), imageOf(alteredWork));
+            findDifferences(jpegRoundTrip(imageOf(baseWork)), jpegRoundTrip(imageOf(alteredWork)));
         qCDebug(lcPhoto) << "finder" << timer.elapsed() << "ms";
         std::vector<int> hits(done_.size(), 0);
         std::vector<bool> bad(done_.size(), false);
@@ -950,9 +964,10 @@ class Painter {
 
     // Gives the thing under `mask` another colour a thing of its kind could have: its light,
     // shading and texture stay, only its hue turns, and not far round the colour wheel (a
-    // green thing turns autumn yellow or orange, never blue; nothing turns cyan or sky blue
-    // that was not bluish before). A grey thing turns lighter or darker instead of being
-    // given a colour. False when no plausible colour is far enough from the thing's own.
+    // green thing turns autumn yellow or orange, never blue; a warm thing stays warm, and
+    // nothing turns green, cyan or sky blue that was not before). A grey thing turns lighter or
+    // darker instead of being given a colour. False when no plausible colour is far enough from the
+    // thing's own.
     bool recolour(const cv::Mat& original, cv::Mat& patch, const cv::Mat& mask, double strength) {
         cv::Mat labF = labOf(original);
         std::array<cv::Mat, 3> p;
@@ -969,9 +984,9 @@ class Painter {
                 if (green)
                     return !(to >= 45 && to <= 100); // foliage goes autumn-coloured
                 const bool bluish = hue >= 175 && hue <= 340;
-                return !bluish && to > 165 && to < 260;
+                return !bluish && to > 135 && to < 260; // warm things stay warm
             };
-            const double turn = 45 + 30 * strength;
+            const double turn = 35 + 20 * strength;
             const double sign = rng_.unit() < 0.5 ? 1 : -1;
             double chosen = 0;
             bool found = false;

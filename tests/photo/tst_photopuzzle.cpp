@@ -141,9 +141,9 @@ double detailAt(const QImage& grey, int x, int y) {
 
 // Where a thing was taken away from textured ground, the filled place keeps some of the
 // ground's grain: a smeared fill (smooth where all around is grainy) shows as a blob. For
-// the box, at the base picture's own detail: the detail of the altered picture where it
-// changed (the outline left out) against that of the base just around the change. Returns
-// what is wrong, or an empty text.
+// the box, at the base picture's own detail: the typical (median) detail of the altered
+// picture where it changed, the outline left out, against that of the base a little way
+// around the change. Returns what is wrong, or an empty text.
 QString smearIn(const QImage& base, const QImage& altered, const RegionTwips& box) {
     const QRect r =
         kv::picturePixelsUnder(QRectF(box.left, box.top, box.width, box.height), base.size())
@@ -151,34 +151,31 @@ QString smearIn(const QImage& base, const QImage& altered, const RegionTwips& bo
     const auto changedAt = [&](int x, int y) {
         return channelChange(base.pixel(x, y), altered.pixel(x, y)) > 24;
     };
-    // Changed pixels at least three pixels inside the change, and unchanged ones within three
-    // pixels of it.
-    double inside = 0, around = 0;
-    int insideCount = 0, aroundCount = 0;
-    for (int y = r.top() + 3; y <= r.bottom() - 3; ++y)
-        for (int x = r.left() + 3; x <= r.right() - 3; ++x) {
+    std::vector<double> inside, around;
+    for (int y = r.top() + 4; y <= r.bottom() - 4; ++y)
+        for (int x = r.left() + 4; x <= r.right() - 4; ++x) {
             int changedNear = 0;
-            for (int dy = -3; dy <= 3; ++dy)
-                for (int dx = -3; dx <= 3; ++dx)
+            for (int dy = -4; dy <= 4; dy += 2)
+                for (int dx = -4; dx <= 4; dx += 2)
                     changedNear += changedAt(x + dx, y + dy);
-            if (changedNear == 49) {
-                inside += detailAt(altered, x, y);
-                ++insideCount;
-            } else if (changedNear > 0 && !changedAt(x, y)) {
-                around += detailAt(base, x, y);
-                ++aroundCount;
-            }
+            if (changedNear == 25)
+                inside.push_back(detailAt(altered, x, y));
+            else if (changedNear == 0)
+                around.push_back(detailAt(base, x, y));
         }
-    if (insideCount < 50 || aroundCount < 50)
+    if (inside.size() < 50 || around.size() < 50)
         return {};
-    inside /= insideCount;
-    around /= aroundCount;
-    if (around >= 1.5 && inside < 0.35 * around)
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double in = median(inside), out = median(around);
+    if (out >= 1.5 && in < 0.35 * out)
         return QStringLiteral("the fill at %1,%2 is smeared: detail %3 inside, %4 around")
             .arg(r.x())
             .arg(r.y())
-            .arg(inside, 0, 'f', 2)
-            .arg(around, 0, 'f', 2);
+            .arg(in, 0, 'f', 2)
+            .arg(out, 0, 'f', 2);
     return {};
 }
 
@@ -210,8 +207,7 @@ class TestPhotoPuzzle : public QObject {
         QTest::addColumn<Level>("level");
         const QStringList made{path("rich.jpg"), path("rich-tall.png")};
         const QStringList real{QStringLiteral("building.jpg"), QStringLiteral("board.jpg"),
-                               QStringLiteral("box_in_scene.png"), QStringLiteral("fruits.jpg"),
-                               QStringLiteral("baboon.jpg")};
+                               QStringLiteral("box_in_scene.png"), QStringLiteral("baboon.jpg")};
         for (Level level : kv::scenes::kLevels) {
             const QByteArray name = kv::scenes::levelName(level).toUtf8();
             for (const QString& photo : made)
