@@ -25,6 +25,10 @@
 
 #include <time.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kv::photo {
 
 namespace {
@@ -116,20 +120,29 @@ struct Rng {
     double unit() { return double(engine()) / double(std::mt19937::max()); }
 };
 
+// A picture as 8-bit BGR. RGB32 pixels lie in memory as B, G, R, 255 (the byte order of
+// 0xffRRGGBB on a little-endian machine), so one pass drops the fourth byte.
 cv::Mat bgrOf(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                    size_t(rgb.bytesPerLine()));
+    const QImage rgb32 =
+        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+            ? image
+            : image.convertToFormat(QImage::Format_RGB32);
+    cv::Mat wrapped(rgb32.height(), rgb32.width(), CV_8UC4, const_cast<uchar*>(rgb32.constBits()),
+                    size_t(rgb32.bytesPerLine()));
     cv::Mat bgr;
-    cv::cvtColor(wrapped, bgr, cv::COLOR_RGB2BGR);
+    cv::cvtColor(wrapped, bgr,
+                 Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? cv::COLOR_BGRA2BGR : cv::COLOR_RGBA2BGR);
     return bgr;
 }
 
+// The way back, as RGB32.
 QImage imageOf(const cv::Mat& bgr) {
-    QImage rgb(bgr.cols, bgr.rows, QImage::Format_RGB888);
-    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, rgb.bits(), size_t(rgb.bytesPerLine()));
-    cv::cvtColor(bgr, wrapped, cv::COLOR_BGR2RGB);
-    return rgb.convertToFormat(QImage::Format_RGB32);
+    QImage rgb32(bgr.cols, bgr.rows, QImage::Format_RGB32);
+    cv::Mat wrapped(rgb32.height(), rgb32.width(), CV_8UC4, rgb32.bits(),
+                    size_t(rgb32.bytesPerLine()));
+    cv::cvtColor(bgr, wrapped,
+                 Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? cv::COLOR_BGR2BGRA : cv::COLOR_BGR2RGBA);
+    return rgb32;
 }
 
 // CIE Lab (D65) of an 8-bit BGR picture, as CV_32FC3 in the units of OpenCV's 8-bit Lab:
@@ -407,6 +420,52 @@ double edgeEnergy(const cv::Mat& picture, const cv::Mat& mask) {
     return cv::mean(gradient, mask)[0] / 4;
 }
 
+// `source` with a smooth correction added that makes it agree with `target` on `rim`: the
+// rim's differences spread over the picture by normalised convolution, worked out at a
+// quarter of the size. Both pictures 8-bit BGR of one size; the result too.
+cv::Mat membraneFitted(const cv::Mat& source, const cv::Mat& target, const cv::Mat& hole,
+                       const cv::Mat& rim) {
+    const double shrink = 0.25;
+    cv::Mat s, t, r;
+    cv::resize(source, s, cv::Size(), shrink, shrink, cv::INTER_AREA);
+    cv::resize(target, t, s.size(), 0, 0, cv::INTER_AREA);
+    cv::resize(rim, r, s.size(), 0, 0, cv::INTER_AREA);
+    cv::Mat sF, tF, w;
+    s.convertTo(sF, CV_32FC3);
+    t.convertTo(tF, CV_32FC3);
+    r.convertTo(w, CV_32F, 1.0 / 255);
+    cv::Mat w3;
+    cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
+    cv::Mat diff = (tF - sF).mul(w3);
+    const cv::Rect box = cv::boundingRect(hole);
+    const double sigma = std::max(1.5, std::max(box.width, box.height) * shrink / 4);
+    cv::GaussianBlur(diff, diff, cv::Size(0, 0), sigma);
+    cv::GaussianBlur(w3, w3, cv::Size(0, 0), sigma);
+    cv::Mat correction;
+    cv::divide(diff, w3 + cv::Scalar::all(1e-3), correction);
+    cv::resize(correction, correction, source.size(), 0, 0, cv::INTER_LINEAR);
+    cv::Mat out;
+    source.convertTo(out, CV_32FC3);
+    out += correction;
+    out.convertTo(out, CV_8UC3);
+    return out;
+}
+
+// Painting allocates and frees many buffers of a few megabytes. By default glibc hands each
+// back to the system at once, and every fresh page then costs a fault (dearly on a virtual
+// machine): more than the pixel work itself. Freed memory (up to 64 MB) is kept for reuse,
+// as the difference finder does.
+void keepPictureMemory() {
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
 // `image` after a JPEG round trip at the set's quality (the image itself when it cannot be
 // encoded).
 QImage jpegRoundTrip(const QImage& image) {
@@ -583,16 +642,20 @@ class Painter {
     // back every change it does not see as exactly one box of its own. Returns how many
     // were taken back.
     int dropUnseen() {
-        cv::Mat baseWork, alteredWork;
         const cv::Size working(workingSize().width(), workingSize().height());
-        cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
-        cv::resize(altered_, alteredWork, working, 0, 0, cv::INTER_AREA);
         CpuTimer timer;
         timer.start();
         // Compared as the set's JPEG files will show them: recompression may part a change
-        // into pieces the finder sees as two.
+        // into pieces the finder sees as two. The base picture's copy is made once.
+        if (baseWork_.isNull()) {
+            cv::Mat baseWork;
+            cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
+            baseWork_ = jpegRoundTrip(imageOf(baseWork));
+        }
+        cv::Mat alteredWork;
+        cv::resize(altered_, alteredWork, working, 0, 0, cv::INTER_AREA);
         const std::vector<RegionTwips> found =
-            findDifferences(jpegRoundTrip(imageOf(baseWork)), jpegRoundTrip(imageOf(alteredWork)));
+            findDifferences(baseWork_, jpegRoundTrip(imageOf(alteredWork)));
         qCDebug(lcPhoto) << "finder" << timer.elapsed() << "ms";
         std::vector<int> hits(done_.size(), 0);
         std::vector<bool> bad(done_.size(), false);
@@ -940,12 +1003,13 @@ class Painter {
                              area.height);
         if ((donor & cv::Rect(0, 0, base_.cols, base_.rows)) != donor)
             return false;
-        // The piece laid in by Poisson cloning: its detail inside, the place's light and
-        // colour at the border, so that no seam shows where the two meet.
+        // The piece laid in with its detail, its light and colour bent to the place's at the
+        // border: the differences along the rim spread smoothly over the place (a membrane,
+        // as Poisson cloning gives, at a fraction of its cost), then a soft edge.
         const cv::Mat fullRim = rimOf(hole, std::max(2, grow / 2));
+        cv::Mat piece = membraneFitted(base_(donor), original, hole, fullRim);
         result = original.clone();
-        if (!cloneInto(base_(donor), result, hole, cv::NORMAL_CLONE))
-            return false;
+        blendInto(piece, result, softened(hole, std::max(1.0, grow / 4.0)));
         // Refused when the filled place's grain is far from its surroundings', or when an
         // edge runs along its border that the photo did not have there.
         const double inside = detailOf(result, hole), around = detailOf(original, fullRim);
@@ -1047,6 +1111,7 @@ class Painter {
     cv::Mat base_;
     cv::Mat altered_;
     cv::Mat small_;
+    QImage baseWork_; // the base at the finder's working size, after a JPEG round trip
     LevelRules rules_;
     Rng rng_;
     quint32 seed_;
@@ -1080,16 +1145,36 @@ QSize baseSizeFor(QSize photoSize) {
 QImage cropToCanvas(const QImage& photo) {
     if (photo.isNull())
         return {};
+    keepPictureMemory();
     const QSize target = baseSizeFor(photo.size());
-    const QImage scaled =
-        photo.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled
-        .copy((scaled.width() - target.width()) / 2, (scaled.height() - target.height()) / 2,
-              target.width(), target.height())
-        .convertToFormat(QImage::Format_RGB32);
+    // The middle piece of the canvas shape cut from the photo first, then scaled once
+    // (averaging pixels when it shrinks): the same picture as scaling the whole photo and
+    // cutting, for a fraction of the work.
+    const double shape = double(kCanvasWidthTwips) / kCanvasHeightTwips;
+    double width = photo.width(), height = width / shape;
+    if (height > photo.height()) {
+        height = photo.height();
+        width = height * shape;
+    }
+    const int cutWidth = std::clamp(int(std::lround(width)), 1, photo.width());
+    const int cutHeight = std::clamp(int(std::lround(height)), 1, photo.height());
+    // RGB32 pixels are scaled as they lie, four bytes each, straight into the result.
+    const QImage rgb32 = photo.format() == QImage::Format_RGB32
+                             ? photo
+                             : photo.convertToFormat(QImage::Format_RGB32);
+    const cv::Mat whole(rgb32.height(), rgb32.width(), CV_8UC4,
+                        const_cast<uchar*>(rgb32.constBits()), size_t(rgb32.bytesPerLine()));
+    const cv::Mat middle = whole(cv::Rect((photo.width() - cutWidth) / 2,
+                                          (photo.height() - cutHeight) / 2, cutWidth, cutHeight));
+    QImage base(target, QImage::Format_RGB32);
+    cv::Mat scaled(base.height(), base.width(), CV_8UC4, base.bits(), size_t(base.bytesPerLine()));
+    const bool shrinks = target.width() < cutWidth;
+    cv::resize(middle, scaled, scaled.size(), 0, 0, shrinks ? cv::INTER_AREA : cv::INTER_CUBIC);
+    return base;
 }
 
 PhotoPuzzle paintDifferences(const QImage& baseImage, scenes::Level level, quint32 seed) {
+    keepPictureMemory();
     PhotoPuzzle puzzle;
     if (baseImage.isNull()) {
         puzzle.problem = PhotoProblem::Unreadable;
