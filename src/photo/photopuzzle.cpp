@@ -544,8 +544,10 @@ class Painter {
             if (std::any_of(done_.begin(), done_.end(),
                             [&](const Done& d) { return d.kind == kind; }))
                 continue;
+            // Any window clear of the boxes, also one refused before: the kinds that paint
+            // differently each time (a turn, a source, a size) may take it now.
             for (const Window& w : windows_) {
-                if (!isFree(w.canvas))
+                if (!clearOfBoxes(w.canvas))
                     continue;
                 if (auto box = tryKind(kind, w.canvas)) {
                     done_.push_back({w.canvas, *box, kind});
@@ -593,6 +595,12 @@ class Painter {
             }
         }
         return distinctKinds() >= 5 && int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
+    }
+
+    bool clearOfBoxes(const cv::Rect& window) const {
+        return std::none_of(done_.begin(), done_.end(), [&](const Done& d) {
+            return (inflated(d.box, kWindowGap) & window).area() > 0;
+        });
     }
 
     bool isFree(const cv::Rect& window) const {
@@ -754,6 +762,10 @@ class Painter {
             ++unpainted_[size_t(kind)];
             return std::nullopt;
         }
+        if (smeared(original, changed)) {
+            ++unseen_[size_t(kind)];
+            return std::nullopt;
+        }
         const auto box = checkedBox(window, original, changed);
         if (!box) {
             ++unseen_[size_t(kind)];
@@ -761,6 +773,46 @@ class Painter {
         }
         changed.copyTo(altered_(area), channelChange(original, changed) > 0);
         return box;
+    }
+
+    // Whether a change looks smeared: where it changed (its outline left out) its fine detail
+    // is far below that of the unchanged picture around it, as a smudge or a flat blob on
+    // grainy ground. Typical (median) values, so that outlines do not count as grain.
+    static bool smeared(const cv::Mat& original, const cv::Mat& changed) {
+        const cv::Mat mask = channelChange(original, changed) > 24;
+        cv::Mat inner, near, around;
+        cv::erode(mask, inner, round(7));
+        cv::dilate(mask, near, round(9));
+        cv::dilate(mask, around, round(21));
+        around &= ~near;
+        if (cv::countNonZero(inner) < 50 || cv::countNonZero(around) < 50)
+            return false;
+        const auto median = [](const cv::Mat& picture, const cv::Mat& where) {
+            cv::Mat grey, smooth, fine;
+            cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+            cv::blur(grey, smooth, cv::Size(3, 3));
+            cv::absdiff(grey, smooth, fine);
+            std::array<int, 256> histogram{};
+            int count = 0;
+            for (int y = 0; y < fine.rows; ++y) {
+                const uchar* f = fine.ptr<uchar>(y);
+                const uchar* w = where.ptr<uchar>(y);
+                for (int x = 0; x < fine.cols; ++x)
+                    if (w[x]) {
+                        ++histogram[f[x]];
+                        ++count;
+                    }
+            }
+            int seen = 0;
+            for (int v = 0; v < 256; ++v) {
+                seen += histogram[size_t(v)];
+                if (2 * seen >= count)
+                    return double(v);
+            }
+            return 255.0;
+        };
+        const double inside = median(changed, inner), outside = median(original, around);
+        return outside >= 2 && inside + 0.5 < 0.4 * outside;
     }
 
     // The feather of a pasted thing's edge, in picture pixels: about half a canvas pixel.
@@ -823,11 +875,8 @@ class Painter {
             if (there + 0.5 > kGrainFactor * (here + 0.5) ||
                 here + 0.5 > kGrainFactor * (there + 0.5))
                 return false;
-            if (!added && apart < kNearBackground) {
-                cv::Mat wider;
-                cv::dilate(movedMask, wider, round(5));
-                return cloneInto(movedFrom, patch, wider, cv::NORMAL_CLONE);
-            }
+            // Laid on with a soft edge and its own detail (cloning it in would blur a thing
+            // whose surroundings differ a little into a smudge).
             paste(movedFrom, movedMask, patch);
             return true;
         }
@@ -996,7 +1045,7 @@ class Painter {
                 bestCost = total;
             }
         }
-        if (!best || bestCost > 60)
+        if (!best || bestCost > 80)
             return false;
         const cv::Rect donor(context.x + int(std::lround(best->x / shrink)),
                              context.y + int(std::lround(best->y / shrink)), area.width,
@@ -1021,7 +1070,7 @@ class Painter {
         cv::Mat eroded;
         cv::erode(hole, eroded, round(3));
         border &= ~eroded;
-        if (edgeEnergy(result, border) > 1.5 * edgeEnergy(original, fullRim) + 6)
+        if (edgeEnergy(result, border) > 2 * edgeEnergy(original, fullRim) + 8)
             return false;
         return true;
     }
