@@ -89,6 +89,9 @@ constexpr double kOutlineOnEdges = 0.55;
 // differ by more than this factor either way, and a pasted thing when its detail and that
 // of the place it goes to do.
 constexpr double kGrainFactor = 2.0;
+// A grey thing counts as even (a surface that could be painted another shade) when its
+// light varies by less than this (standard deviation, L in 0..255).
+constexpr double kEvenThing = 10;
 // How many windows are looked at, best first.
 constexpr size_t kWindowsTried = 300;
 // How many finder rounds may replace edits that the finder does not see as planned.
@@ -775,6 +778,30 @@ class Painter {
         return box;
     }
 
+    // How wide, in pixels, the picture's edges are along `mask`'s outline: the step in
+    // grey across the outline over the steepest gradient on it. Sharp photos give a pixel or
+    // two, blurred backgrounds many. At most a tenth of the patch.
+    static double outlineWidth(const cv::Mat& picture, const cv::Mat& mask) {
+        cv::Mat grey;
+        cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+        cv::Mat inner, outer, band;
+        cv::erode(mask, inner, round(5));
+        cv::dilate(mask, outer, round(5));
+        const cv::Mat ring = outer & ~mask;
+        band = outer & ~inner;
+        if (cv::countNonZero(inner) == 0 || cv::countNonZero(ring) == 0)
+            return 1;
+        const double step = std::abs(cv::mean(grey, inner)[0] - cv::mean(grey, ring)[0]);
+        cv::Mat gx, gy, gradient;
+        cv::Sobel(grey, gx, CV_32F, 1, 0);
+        cv::Sobel(grey, gy, CV_32F, 0, 1);
+        cv::magnitude(gx, gy, gradient);
+        const double steepest = cv::mean(gradient, band)[0] / 4 * 1.5;
+        if (step < 4 || steepest < 0.5)
+            return 1;
+        return std::clamp(step / steepest, 1.0, picture.cols / 10.0);
+    }
+
     // Whether a change looks smeared: where it changed (its outline left out) its fine detail
     // is far below that of the unchanged picture around it, as a smudge or a flat blob on
     // grainy ground. Typical (median) values, so that outlines do not count as grain.
@@ -934,7 +961,10 @@ class Painter {
 
     // Lays `from` over `target` under `mask`, with a soft edge.
     void paste(const cv::Mat& from, const cv::Mat& mask, cv::Mat& target) const {
-        blendInto(from, target, softened(mask, feather()));
+        // As soft as the outlines of the place it goes to: a sharp edge in a blurred part of
+        // the photo shows as cut out.
+        const double width = outlineWidth(target, mask);
+        blendInto(from, target, softened(mask, std::max(feather(), width / 2)));
     }
 
     // The ring just outside a thing.
@@ -1118,7 +1148,13 @@ class Painter {
             p[2] = a * sn + b * cs + 128;
         } else {
             // A grey thing turns lighter or darker (painted over, a lamp switched off), the
-            // way it leans away from the middle grey; its shading stays.
+            // way it leans away from the middle grey; its shading stays. Only an even thing
+            // (a panel, a sign, a painted surface): a grey patch of texture (bark, stone, a
+            // blurred background) turned lighter or darker looks like a stain painted on.
+            cv::Scalar lightMean, lightSpread;
+            cv::meanStdDev(p[0], lightMean, lightSpread, mask);
+            if (lightSpread[0] > kEvenThing)
+                return false;
             const double light = cv::mean(p[0], mask)[0];
             const double shift = (40 + 25 * strength) * (light > 128 ? -1 : 1);
             p[0] += shift;
@@ -1126,7 +1162,10 @@ class Painter {
         cv::merge(p.data(), 3, labF);
         const cv::Mat changed = bgrOfLab(labF);
         cv::Mat result = original.clone();
-        blendInto(changed, result, softened(mask, std::max(1.0, patch.cols / 120.0)));
+        // The recoloured edge as soft as the thing's own outline in the photo.
+        const double feather =
+            std::max(std::max(1.0, patch.cols / 120.0), outlineWidth(original, mask) / 2);
+        blendInto(changed, result, softened(mask, feather));
         result.copyTo(patch);
         return true;
     }
@@ -1145,6 +1184,21 @@ class Painter {
             return std::nullopt;
         cv::Mat blurred;
         cv::blur(change, blurred, cv::Size(3, 3));
+        // One piece: a change in parts a few pixels apart (a thing moved off its place) is
+        // seen as one box or as two depending on how the pictures are scaled and
+        // recompressed, so it is not offered.
+        {
+            cv::Mat plain = blurred > 2 * kTouched;
+            cv::dilate(plain, plain, cv::Mat());
+            cv::Mat labels, stats, centroids;
+            const int count =
+                cv::connectedComponentsWithStats(plain, labels, stats, centroids, 8, CV_32S);
+            int pieces = 0;
+            for (int i = 1; i < count; ++i)
+                pieces += stats.at<int>(i, cv::CC_STAT_AREA) >= 6;
+            if (pieces > 1)
+                return std::nullopt;
+        }
         const cv::Rect touched = cv::boundingRect(blurred > kTouched) | cv::boundingRect(seen);
         cv::Rect box = inflated(touched + window.tl(), kBoxPadding);
         box &= cv::Rect(0, 0, pressableSizePx().width(), pressableSizePx().height());
