@@ -1521,6 +1521,10 @@ PhotoPuzzle makeCheckedPhotoPuzzle(const QString& path, scenes::Level level, qui
     PhotoPuzzle puzzle;
     for (quint32 i = 0; i < kSeeds; ++i) {
         puzzle = makePhotoPuzzleFromFile(path, level, seed + i);
+        // Another seed picks other things and kinds: a rich photo that one seed could not
+        // vary enough gets further tries; a file that cannot be read gets none.
+        if (puzzle.problem == PhotoProblem::TooPlain)
+            continue;
         if (puzzle.problem != PhotoProblem::None)
             return puzzle;
         QString why;

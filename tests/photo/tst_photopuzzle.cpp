@@ -207,7 +207,8 @@ class TestPhotoPuzzle : public QObject {
         QTest::addColumn<Level>("level");
         const QStringList made{path("rich.jpg"), path("rich-tall.png")};
         const QStringList real{QStringLiteral("building.jpg"), QStringLiteral("board.jpg"),
-                               QStringLiteral("box_in_scene.png"), QStringLiteral("baboon.jpg")};
+                               QStringLiteral("box_in_scene.png"), QStringLiteral("baboon.jpg"),
+                               QStringLiteral("fruits.jpg")};
         for (Level level : kv::scenes::kLevels) {
             const QByteArray name = kv::scenes::levelName(level).toUtf8();
             for (const QString& photo : made)
