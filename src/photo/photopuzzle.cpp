@@ -210,6 +210,21 @@ cv::Mat bgrOfLab(const cv::Mat& lab) {
     return bgr;
 }
 
+// The pixels of an 8-bit BGR picture under `mask`, as one column (so that only they are
+// converted to Lab). An empty mask gives a single black pixel.
+cv::Mat pixelsUnder(const cv::Mat& bgr, const cv::Mat& mask) {
+    cv::Mat column(std::max(1, cv::countNonZero(mask)), 1, CV_8UC3, cv::Scalar::all(0));
+    int n = 0;
+    for (int y = 0; y < bgr.rows; ++y) {
+        const cv::Vec3b* in = bgr.ptr<cv::Vec3b>(y);
+        const uchar* m = mask.ptr<uchar>(y);
+        for (int x = 0; x < bgr.cols; ++x)
+            if (m[x])
+                column.at<cv::Vec3b>(n++) = in[x];
+    }
+    return column;
+}
+
 // The largest change of any channel, per pixel.
 cv::Mat channelChange(const cv::Mat& a, const cv::Mat& b) {
     cv::Mat diff;
@@ -469,18 +484,6 @@ void keepPictureMemory() {
 #endif
 }
 
-// `image` after a JPEG round trip at the set's quality (the image itself when it cannot be
-// encoded).
-QImage jpegRoundTrip(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPEG", scenes::kJpegQuality))
-        return image;
-    const QImage decoded = QImage::fromData(bytes, "JPEG");
-    return decoded.isNull() ? image : decoded;
-}
-
 class Painter {
   public:
     Painter(const cv::Mat& base, const LevelRules& rules, quint32 seed)
@@ -656,17 +659,15 @@ class Painter {
         const cv::Size working(workingSize().width(), workingSize().height());
         CpuTimer timer;
         timer.start();
-        // Compared as the set's JPEG files will show them: recompression may part a change
-        // into pieces the finder sees as two. The base picture's copy is made once.
+        // The base picture's copy at the working size is made once.
         if (baseWork_.isNull()) {
             cv::Mat baseWork;
             cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
-            baseWork_ = jpegRoundTrip(imageOf(baseWork));
+            baseWork_ = imageOf(baseWork);
         }
         cv::Mat alteredWork;
         cv::resize(altered_, alteredWork, working, 0, 0, cv::INTER_AREA);
-        const std::vector<RegionTwips> found =
-            findDifferences(baseWork_, jpegRoundTrip(imageOf(alteredWork)));
+        const std::vector<RegionTwips> found = findDifferences(baseWork_, imageOf(alteredWork));
         qCDebug(lcPhoto) << "finder" << timer.elapsed() << "ms";
         std::vector<int> hits(done_.size(), 0);
         std::vector<bool> bad(done_.size(), false);
@@ -982,9 +983,9 @@ class Painter {
         const cv::Mat rim = rimOf(hole, std::max(2, patch.cols / 30));
         if (cv::countNonZero(rim) < 20)
             return false;
-        const cv::Mat lab = labOf(patch);
+        const cv::Mat lab = labOf(pixelsUnder(patch, rim));
         cv::Scalar mean, spread;
-        cv::meanStdDev(lab, mean, spread, rim);
+        cv::meanStdDev(lab, mean, spread);
         return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 12;
     }
 
@@ -993,9 +994,8 @@ class Painter {
     static double rimDistance(const cv::Mat& from, const cv::Mat& fromMask, const cv::Mat& to,
                               const cv::Mat& toMask) {
         const int width = std::max(2, from.cols / 30);
-        const cv::Mat a = labOf(from), b = labOf(to);
-        const cv::Scalar ma = cv::mean(a, rimOf(fromMask, width));
-        const cv::Scalar mb = cv::mean(b, rimOf(toMask, width));
+        const cv::Scalar ma = cv::mean(labOf(pixelsUnder(from, rimOf(fromMask, width))));
+        const cv::Scalar mb = cv::mean(labOf(pixelsUnder(to, rimOf(toMask, width))));
         return std::sqrt((ma[0] - mb[0]) * (ma[0] - mb[0]) + (ma[1] - mb[1]) * (ma[1] - mb[1]) +
                          (ma[2] - mb[2]) * (ma[2] - mb[2]));
     }
@@ -1214,7 +1214,7 @@ class Painter {
     cv::Mat base_;
     cv::Mat altered_;
     cv::Mat small_;
-    QImage baseWork_; // the base at the finder's working size, after a JPEG round trip
+    QImage baseWork_; // the base at the finder's working size
     LevelRules rules_;
     Rng rng_;
     quint32 seed_;
