@@ -1127,7 +1127,7 @@ class Painter {
                 if (green)
                     return !(to >= 45 && to <= 100); // foliage goes autumn-coloured
                 const bool bluish = hue >= 175 && hue <= 340;
-                return !bluish && to > 135 && to < 260; // warm things stay warm
+                return !bluish && to > 105 && to < 260; // warm things stay warm
             };
             const double turn = 35 + 20 * strength;
             const double sign = rng_.unit() < 0.5 ? 1 : -1;
