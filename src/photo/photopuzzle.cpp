@@ -13,7 +13,6 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/photo.hpp>
 
 #include <algorithm>
 #include <array>
@@ -383,20 +382,6 @@ bool awayFromSides(const cv::Mat& mask, int margin) {
     const cv::Rect r = cv::boundingRect(mask);
     return !r.empty() && r.x >= margin && r.y >= margin && r.x + r.width <= mask.cols - margin &&
            r.y + r.height <= mask.rows - margin;
-}
-
-// `source` laid into `target` (both the same size) under `mask` with no visible seam:
-// Poisson cloning, which keeps the source's detail and takes the target's light and colour
-// at the mask's edge.
-bool cloneInto(const cv::Mat& source, cv::Mat& target, const cv::Mat& mask, int flags) {
-    if (!awayFromSides(mask, 2))
-        return false;
-    const cv::Rect r = cv::boundingRect(mask);
-    const cv::Point centre(r.x + r.width / 2, r.y + r.height / 2);
-    cv::Mat result;
-    cv::seamlessClone(source, target, mask, centre, result, flags);
-    result.copyTo(target);
-    return true;
 }
 
 // A mask softened at its edge, as weights 0..1 (CV_32F).
