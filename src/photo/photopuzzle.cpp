@@ -13,7 +13,6 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/photo.hpp>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +23,10 @@
 #include <random>
 
 #include <time.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace kv::photo {
 
@@ -75,22 +78,31 @@ constexpr float kStandsOut = 24.0f;
 constexpr int kJpegNoise = 14;
 // A copied thing's surroundings and those of the place it goes to, as a Lab distance: near
 // enough for a seamless clone, and too far for any copy.
-constexpr double kNearBackground = 30;
-constexpr double kFarBackground = 55;
-// A photo whose pixels lie on average this far from grey (Lab) has colour of its own.
-constexpr double kColourfulPhoto = 8;
+constexpr double kNearBackground = 20;
+constexpr double kFarBackground = 32;
+// A canvas pixel lies on an edge where the 3 x 3 Sobel gradient of its grey is above this
+// (a step of about 12 grey levels), and a thing's outline must lie this much on edges.
+constexpr float kEdgeGradient = 48.0f;
+constexpr double kOutlineOnEdges = 0.55;
+// A filled place is refused when the fine detail inside it and that of its surroundings
+// differ by more than this factor either way, and a pasted thing when its detail and that
+// of the place it goes to do.
+constexpr double kGrainFactor = 2.0;
+// A grey thing counts as even (a surface that could be painted another shade) when its
+// light varies by less than this (standard deviation, L in 0..255).
+constexpr double kEvenThing = 10;
 // How many windows are looked at, best first.
 constexpr size_t kWindowsTried = 300;
 // How many finder rounds may replace edits that the finder does not see as planned.
 constexpr int kFinderRounds = 4;
 
-// The processor time the process has spent, for the debug log of where the time goes (a
+// The processor time this thread has spent, for the debug log of where the time goes (a
 // busy machine stretches wall-clock times past meaning).
 struct CpuTimer {
     qint64 started = now();
     static qint64 now() {
         timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
     }
     void start() { started = now(); }
@@ -110,20 +122,106 @@ struct Rng {
     double unit() { return double(engine()) / double(std::mt19937::max()); }
 };
 
+// A picture as 8-bit BGR. RGB32 pixels lie in memory as B, G, R, 255 (the byte order of
+// 0xffRRGGBB on a little-endian machine), so one pass drops the fourth byte.
 cv::Mat bgrOf(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                    size_t(rgb.bytesPerLine()));
+    const QImage rgb32 =
+        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+            ? image
+            : image.convertToFormat(QImage::Format_RGB32);
+    cv::Mat wrapped(rgb32.height(), rgb32.width(), CV_8UC4, const_cast<uchar*>(rgb32.constBits()),
+                    size_t(rgb32.bytesPerLine()));
     cv::Mat bgr;
-    cv::cvtColor(wrapped, bgr, cv::COLOR_RGB2BGR);
+    cv::cvtColor(wrapped, bgr,
+                 Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? cv::COLOR_BGRA2BGR : cv::COLOR_RGBA2BGR);
     return bgr;
 }
 
+// The way back, as RGB32.
 QImage imageOf(const cv::Mat& bgr) {
-    QImage rgb(bgr.cols, bgr.rows, QImage::Format_RGB888);
-    cv::Mat wrapped(rgb.height(), rgb.width(), CV_8UC3, rgb.bits(), size_t(rgb.bytesPerLine()));
-    cv::cvtColor(bgr, wrapped, cv::COLOR_BGR2RGB);
-    return rgb.convertToFormat(QImage::Format_RGB32);
+    QImage rgb32(bgr.cols, bgr.rows, QImage::Format_RGB32);
+    cv::Mat wrapped(rgb32.height(), rgb32.width(), CV_8UC4, rgb32.bits(),
+                    size_t(rgb32.bytesPerLine()));
+    cv::cvtColor(bgr, wrapped,
+                 Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? cv::COLOR_BGR2BGRA : cv::COLOR_BGR2RGBA);
+    return rgb32;
+}
+
+// CIE Lab (D65) of an 8-bit BGR picture, as CV_32FC3 in the units of OpenCV's 8-bit Lab:
+// L scaled to 0..255, a and b offset by 128. Computed here rather than by cv::cvtColor,
+// whose first Lab conversion in a process builds lookup tables for a few hundred
+// milliseconds: more than a whole puzzle may take.
+cv::Mat labOf(const cv::Mat& bgr) {
+    static const std::array<float, 256> linear = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            const double v = i / 255.0;
+            t[size_t(i)] = float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return t;
+    }();
+    const auto f = [](float t) {
+        return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f;
+    };
+    cv::Mat lab(bgr.size(), CV_32FC3);
+    for (int y = 0; y < bgr.rows; ++y) {
+        const uchar* in = bgr.ptr<uchar>(y);
+        float* out = lab.ptr<float>(y);
+        for (int x = 0; x < bgr.cols; ++x, in += 3, out += 3) {
+            const float b = linear[in[0]], g = linear[in[1]], r = linear[in[2]];
+            const float fx = f((0.412453f * r + 0.357580f * g + 0.180423f * b) / 0.950456f);
+            const float fy = f(0.212671f * r + 0.715160f * g + 0.072169f * b);
+            const float fz = f((0.019334f * r + 0.119193f * g + 0.950227f * b) / 1.088754f);
+            out[0] = (116.0f * fy - 16.0f) * 255.0f / 100.0f;
+            out[1] = 500.0f * (fx - fy) + 128.0f;
+            out[2] = 200.0f * (fy - fz) + 128.0f;
+        }
+    }
+    return lab;
+}
+
+// The way back: an 8-bit BGR picture from Lab in the units labOf gives.
+cv::Mat bgrOfLab(const cv::Mat& lab) {
+    const auto finv = [](float t) {
+        return t > 0.206893f ? t * t * t : (t - 16.0f / 116.0f) / 7.787f;
+    };
+    const auto gamma = [](float v) {
+        v = std::clamp(v, 0.0f, 1.0f);
+        return 255.0f * (v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f);
+    };
+    cv::Mat bgr(lab.size(), CV_8UC3);
+    for (int y = 0; y < lab.rows; ++y) {
+        const float* in = lab.ptr<float>(y);
+        uchar* out = bgr.ptr<uchar>(y);
+        for (int x = 0; x < lab.cols; ++x, in += 3, out += 3) {
+            const float fy = (in[0] * 100.0f / 255.0f + 16.0f) / 116.0f;
+            const float fx = fy + (in[1] - 128.0f) / 500.0f;
+            const float fz = fy - (in[2] - 128.0f) / 200.0f;
+            const float X = 0.950456f * finv(fx), Y = finv(fy), Z = 1.088754f * finv(fz);
+            const float r = 3.240479f * X - 1.537150f * Y - 0.498535f * Z;
+            const float g = -0.969256f * X + 1.875992f * Y + 0.041556f * Z;
+            const float b = 0.055648f * X - 0.204043f * Y + 1.057311f * Z;
+            out[0] = cv::saturate_cast<uchar>(gamma(b));
+            out[1] = cv::saturate_cast<uchar>(gamma(g));
+            out[2] = cv::saturate_cast<uchar>(gamma(r));
+        }
+    }
+    return bgr;
+}
+
+// The pixels of an 8-bit BGR picture under `mask`, as one column (so that only they are
+// converted to Lab). An empty mask gives a single black pixel.
+cv::Mat pixelsUnder(const cv::Mat& bgr, const cv::Mat& mask) {
+    cv::Mat column(std::max(1, cv::countNonZero(mask)), 1, CV_8UC3, cv::Scalar::all(0));
+    int n = 0;
+    for (int y = 0; y < bgr.rows; ++y) {
+        const cv::Vec3b* in = bgr.ptr<cv::Vec3b>(y);
+        const uchar* m = mask.ptr<uchar>(y);
+        for (int x = 0; x < bgr.cols; ++x)
+            if (m[x])
+                column.at<cv::Vec3b>(n++) = in[x];
+    }
+    return column;
 }
 
 // The largest change of any channel, per pixel.
@@ -179,11 +277,31 @@ cv::Mat solidThing(const cv::Mat& mask) {
 // equal worth): at three scales, the places whose colour or light stands out from their
 // surroundings (centre against surround, as the eye picks things out) and that are of a size
 // the level paints. Each window leaves room around its thing for a change to grow.
+// The share of a thing's outline (canvas pixels of `thing`, placed at `at` in `edges`) that
+// lies on an edge of the picture. A real thing has an outline the eye can follow; a blob of
+// blurred background or a soft patch of light has none, and changing it looks painted on.
+double outlineOnEdges(const cv::Mat& thing, const cv::Mat& edges, cv::Point at) {
+    cv::Mat inner, outline;
+    cv::erode(thing, inner, cv::Mat());
+    outline = thing & ~inner;
+    const int all = cv::countNonZero(outline);
+    if (all == 0)
+        return 0;
+    const cv::Mat near = edges(cv::Rect(at, thing.size()));
+    return double(cv::countNonZero(outline & near)) / all;
+}
+
 std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng) {
-    cv::Mat lab;
-    cv::cvtColor(small, lab, cv::COLOR_BGR2Lab);
-    cv::Mat labF;
-    lab.convertTo(labF, CV_32FC3);
+    // Where the picture has an edge, a little widened (an outline found by contrast lies
+    // within a pixel of the edge).
+    cv::Mat grey, gx, gy, gradient, edges;
+    cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+    cv::Sobel(grey, gx, CV_32F, 1, 0);
+    cv::Sobel(grey, gy, CV_32F, 0, 1);
+    cv::magnitude(gx, gy, gradient);
+    edges = gradient > kEdgeGradient;
+    cv::dilate(edges, edges, cv::Mat());
+    const cv::Mat labF = labOf(small);
     const QSize pressable = pressableSizePx();
     const int largestWindow = rules.largestSide * 3 / 2;
     const int smallestWindow = rules.smallestSide * 2 / 3;
@@ -229,7 +347,7 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                 cv::morphologyEx(piece, piece, cv::MORPH_CLOSE,
                                  cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
                 cv::Mat thing = solidThing(piece);
-                if (thing.empty())
+                if (thing.empty() || outlineOnEdges(thing, edges, window.tl()) < kOutlineOnEdges)
                     continue;
                 const double area = stats.at<int>(i, cv::CC_STAT_AREA);
                 const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
@@ -266,20 +384,6 @@ bool awayFromSides(const cv::Mat& mask, int margin) {
            r.y + r.height <= mask.rows - margin;
 }
 
-// `source` laid into `target` (both the same size) under `mask` with no visible seam:
-// Poisson cloning, which keeps the source's detail and takes the target's light and colour
-// at the mask's edge.
-bool cloneInto(const cv::Mat& source, cv::Mat& target, const cv::Mat& mask, int flags) {
-    if (!awayFromSides(mask, 2))
-        return false;
-    const cv::Rect r = cv::boundingRect(mask);
-    const cv::Point centre(r.x + r.width / 2, r.y + r.height / 2);
-    cv::Mat result;
-    cv::seamlessClone(source, target, mask, centre, result, flags);
-    result.copyTo(target);
-    return true;
-}
-
 // A mask softened at its edge, as weights 0..1 (CV_32F).
 cv::Mat softened(const cv::Mat& mask, double sigma) {
     cv::Mat weights;
@@ -298,16 +402,71 @@ void blendInto(const cv::Mat& changed, cv::Mat& target, const cv::Mat& weights) 
     out.convertTo(target, CV_8UC3);
 }
 
-// The grain of a patch: the spread of its finest detail outside `hole`.
-double grainOf(const cv::Mat& patch, const cv::Mat& hole) {
+// The fine detail of a picture under `mask`: the mean distance of its grey from a slightly
+// blurred copy, in grey levels. Blurred or smeared places have little, sharp texture much.
+double detailOf(const cv::Mat& picture, const cv::Mat& mask) {
     cv::Mat grey, smooth, fine;
-    cv::cvtColor(patch, grey, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
     grey.convertTo(grey, CV_32F);
     cv::GaussianBlur(grey, smooth, cv::Size(0, 0), 1.0);
-    fine = grey - smooth;
-    cv::Scalar mean, spread;
-    cv::meanStdDev(fine, mean, spread, hole == 0);
-    return std::min(12.0, spread[0]);
+    cv::absdiff(grey, smooth, fine);
+    return cv::mean(fine, mask)[0];
+}
+
+// The mean gradient of a picture's grey under `mask` (3 x 3 Sobel, grey levels per pixel).
+double edgeEnergy(const cv::Mat& picture, const cv::Mat& mask) {
+    cv::Mat grey, gx, gy, gradient;
+    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+    cv::Sobel(grey, gx, CV_32F, 1, 0);
+    cv::Sobel(grey, gy, CV_32F, 0, 1);
+    cv::magnitude(gx, gy, gradient);
+    return cv::mean(gradient, mask)[0] / 4;
+}
+
+// `source` with a smooth correction added that makes it agree with `target` on `rim`: the
+// rim's differences spread over the picture by normalised convolution, worked out at a
+// quarter of the size. Both pictures 8-bit BGR of one size; the result too.
+cv::Mat membraneFitted(const cv::Mat& source, const cv::Mat& target, const cv::Mat& hole,
+                       const cv::Mat& rim) {
+    const double shrink = 0.25;
+    cv::Mat s, t, r;
+    cv::resize(source, s, cv::Size(), shrink, shrink, cv::INTER_AREA);
+    cv::resize(target, t, s.size(), 0, 0, cv::INTER_AREA);
+    cv::resize(rim, r, s.size(), 0, 0, cv::INTER_AREA);
+    cv::Mat sF, tF, w;
+    s.convertTo(sF, CV_32FC3);
+    t.convertTo(tF, CV_32FC3);
+    r.convertTo(w, CV_32F, 1.0 / 255);
+    cv::Mat w3;
+    cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
+    cv::Mat diff = (tF - sF).mul(w3);
+    const cv::Rect box = cv::boundingRect(hole);
+    const double sigma = std::max(1.5, std::max(box.width, box.height) * shrink / 4);
+    cv::GaussianBlur(diff, diff, cv::Size(0, 0), sigma);
+    cv::GaussianBlur(w3, w3, cv::Size(0, 0), sigma);
+    cv::Mat correction;
+    cv::divide(diff, w3 + cv::Scalar::all(1e-3), correction);
+    cv::resize(correction, correction, source.size(), 0, 0, cv::INTER_LINEAR);
+    cv::Mat out;
+    source.convertTo(out, CV_32FC3);
+    out += correction;
+    out.convertTo(out, CV_8UC3);
+    return out;
+}
+
+// Painting allocates and frees many buffers of a few megabytes. By default glibc hands each
+// back to the system at once, and every fresh page then costs a fault (dearly on a virtual
+// machine): more than the pixel work itself. Freed memory (up to 64 MB) is kept for reuse,
+// as the difference finder does.
+void keepPictureMemory() {
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)once;
+#endif
 }
 
 class Painter {
@@ -320,18 +479,6 @@ class Painter {
         grid_.ky = double(base.rows) / canvasGrid().height();
         cv::resize(base_, small_, cv::Size(canvasGrid().width(), canvasGrid().height()), 0, 0,
                    cv::INTER_AREA);
-        // Whether the photo has colour of its own: the average distance of its pixels from
-        // grey, in Lab units.
-        cv::Mat lab;
-        cv::cvtColor(small_, lab, cv::COLOR_BGR2Lab);
-        std::array<cv::Mat, 3> planes;
-        cv::split(lab, planes.data());
-        cv::Mat a, b;
-        planes[1].convertTo(a, CV_32F, 1, -128);
-        planes[2].convertTo(b, CV_32F, 1, -128);
-        cv::Mat chroma;
-        cv::magnitude(a, b, chroma);
-        colourful_ = cv::mean(chroma)[0] > kColourfulPhoto;
     }
 
     struct Done {
@@ -377,9 +524,42 @@ class Painter {
         return int(std::count(seen.begin(), seen.end(), true));
     }
 
-    // Too few kinds: paints over the boxes of the commonest kinds with others. Returns
-    // whether the puzzle came out varied enough (and still seen as planned).
+    // Too few kinds: paints the missing kinds into windows not used yet, then takes back
+    // boxes of the commonest kinds down to the level's most; failing that, paints over the
+    // boxes of the commonest kinds with others. Returns whether the puzzle came out varied
+    // enough (and still seen as planned).
     bool mixKinds() {
+        for (const PhotoChange kind : kindOrder_) {
+            if (distinctKinds() >= 5)
+                break;
+            if (std::any_of(done_.begin(), done_.end(),
+                            [&](const Done& d) { return d.kind == kind; }))
+                continue;
+            // Any window clear of the boxes, also one refused before: the kinds that paint
+            // differently each time (a turn, a source, a size) may take it now.
+            for (const Window& w : windows_) {
+                if (!clearOfBoxes(w.canvas))
+                    continue;
+                if (auto box = tryKind(kind, w.canvas)) {
+                    done_.push_back({w.canvas, *box, kind});
+                    break;
+                }
+            }
+        }
+        while (int(done_.size()) > rules_.most) {
+            std::array<int, 7> uses{};
+            for (const Done& d : done_)
+                ++uses[size_t(d.kind)];
+            const auto commonest =
+                size_t(std::max_element(uses.begin(), uses.end()) - uses.begin());
+            const auto last = std::find_if(done_.rbegin(), done_.rend(), [&](const Done& d) {
+                return size_t(d.kind) == commonest;
+            });
+            restore(last->box);
+            done_.erase(std::next(last).base());
+        }
+        if (distinctKinds() >= 5)
+            return int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
         for (size_t i = 0; i < done_.size() && distinctKinds() < 5; ++i) {
             std::array<int, 7> uses{};
             for (const Done& d : done_)
@@ -406,6 +586,12 @@ class Painter {
             }
         }
         return distinctKinds() >= 5 && int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
+    }
+
+    bool clearOfBoxes(const cv::Rect& window) const {
+        return std::none_of(done_.begin(), done_.end(), [&](const Done& d) {
+            return (inflated(d.box, kWindowGap) & window).area() > 0;
+        });
     }
 
     bool isFree(const cv::Rect& window) const {
@@ -455,14 +641,18 @@ class Painter {
     // back every change it does not see as exactly one box of its own. Returns how many
     // were taken back.
     int dropUnseen() {
-        cv::Mat baseWork, alteredWork;
         const cv::Size working(workingSize().width(), workingSize().height());
-        cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
-        cv::resize(altered_, alteredWork, working, 0, 0, cv::INTER_AREA);
         CpuTimer timer;
         timer.start();
-        const std::vector<RegionTwips> found =
-            findDifferences(imageOf(baseWork), imageOf(alteredWork));
+        // The base picture's copy at the working size is made once.
+        if (baseWork_.isNull()) {
+            cv::Mat baseWork;
+            cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
+            baseWork_ = imageOf(baseWork);
+        }
+        cv::Mat alteredWork;
+        cv::resize(altered_, alteredWork, working, 0, 0, cv::INTER_AREA);
+        const std::vector<RegionTwips> found = findDifferences(baseWork_, imageOf(alteredWork));
         qCDebug(lcPhoto) << "finder" << timer.elapsed() << "ms";
         std::vector<int> hits(done_.size(), 0);
         std::vector<bool> bad(done_.size(), false);
@@ -561,6 +751,10 @@ class Painter {
             ++unpainted_[size_t(kind)];
             return std::nullopt;
         }
+        if (smeared(original, changed)) {
+            ++unseen_[size_t(kind)];
+            return std::nullopt;
+        }
         const auto box = checkedBox(window, original, changed);
         if (!box) {
             ++unseen_[size_t(kind)];
@@ -568,6 +762,70 @@ class Painter {
         }
         changed.copyTo(altered_(area), channelChange(original, changed) > 0);
         return box;
+    }
+
+    // How wide, in pixels, the picture's edges are along `mask`'s outline: the step in
+    // grey across the outline over the steepest gradient on it. Sharp photos give a pixel or
+    // two, blurred backgrounds many. At most a tenth of the patch.
+    static double outlineWidth(const cv::Mat& picture, const cv::Mat& mask) {
+        cv::Mat grey;
+        cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+        cv::Mat inner, outer, band;
+        cv::erode(mask, inner, round(5));
+        cv::dilate(mask, outer, round(5));
+        const cv::Mat ring = outer & ~mask;
+        band = outer & ~inner;
+        if (cv::countNonZero(inner) == 0 || cv::countNonZero(ring) == 0)
+            return 1;
+        const double step = std::abs(cv::mean(grey, inner)[0] - cv::mean(grey, ring)[0]);
+        cv::Mat gx, gy, gradient;
+        cv::Sobel(grey, gx, CV_32F, 1, 0);
+        cv::Sobel(grey, gy, CV_32F, 0, 1);
+        cv::magnitude(gx, gy, gradient);
+        const double steepest = cv::mean(gradient, band)[0] / 4 * 1.5;
+        if (step < 4 || steepest < 0.5)
+            return 1;
+        return std::clamp(step / steepest, 1.0, picture.cols / 10.0);
+    }
+
+    // Whether a change looks smeared: where it changed (its outline left out) its fine detail
+    // is far below that of the unchanged picture around it, as a smudge or a flat blob on
+    // grainy ground. Typical (median) values, so that outlines do not count as grain.
+    static bool smeared(const cv::Mat& original, const cv::Mat& changed) {
+        const cv::Mat mask = channelChange(original, changed) > 24;
+        cv::Mat inner, near, around;
+        cv::erode(mask, inner, round(7));
+        cv::dilate(mask, near, round(9));
+        cv::dilate(mask, around, round(21));
+        around &= ~near;
+        if (cv::countNonZero(inner) < 50 || cv::countNonZero(around) < 50)
+            return false;
+        const auto median = [](const cv::Mat& picture, const cv::Mat& where) {
+            cv::Mat grey, smooth, fine;
+            cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+            cv::blur(grey, smooth, cv::Size(3, 3));
+            cv::absdiff(grey, smooth, fine);
+            std::array<int, 256> histogram{};
+            int count = 0;
+            for (int y = 0; y < fine.rows; ++y) {
+                const uchar* f = fine.ptr<uchar>(y);
+                const uchar* w = where.ptr<uchar>(y);
+                for (int x = 0; x < fine.cols; ++x)
+                    if (w[x]) {
+                        ++histogram[f[x]];
+                        ++count;
+                    }
+            }
+            int seen = 0;
+            for (int v = 0; v < 256; ++v) {
+                seen += histogram[size_t(v)];
+                if (2 * seen >= count)
+                    return double(v);
+            }
+            return 255.0;
+        };
+        const double inside = median(changed, inner), outside = median(original, around);
+        return outside >= 2 && inside + 0.5 < 0.4 * outside;
     }
 
     // The feather of a pasted thing's edge, in picture pixels: about half a canvas pixel.
@@ -622,11 +880,16 @@ class Painter {
             const double apart = rimDistance(from, mask, original, movedMask);
             if (apart > kFarBackground)
                 return false;
-            if (!added && apart < kNearBackground) {
-                cv::Mat wider;
-                cv::dilate(movedMask, wider, round(5));
-                return cloneInto(movedFrom, patch, wider, cv::NORMAL_CLONE);
-            }
+            // Nor one from a place sharper or more blurred than this one (another depth of
+            // the photo, or a different grain).
+            const int rimWidth = std::max(2, from.cols / 30);
+            const double there = detailOf(from, rimOf(mask, rimWidth));
+            const double here = detailOf(original, rimOf(movedMask, rimWidth));
+            if (there + 0.5 > kGrainFactor * (here + 0.5) ||
+                here + 0.5 > kGrainFactor * (there + 0.5))
+                return false;
+            // Laid on with a soft edge and its own detail (cloning it in would blur a thing
+            // whose surroundings differ a little into a smudge).
             paste(movedFrom, movedMask, patch);
             return true;
         }
@@ -684,7 +947,10 @@ class Painter {
 
     // Lays `from` over `target` under `mask`, with a soft edge.
     void paste(const cv::Mat& from, const cv::Mat& mask, cv::Mat& target) const {
-        blendInto(from, target, softened(mask, feather()));
+        // As soft as the outlines of the place it goes to: a sharp edge in a blurred part of
+        // the photo shows as cut out.
+        const double width = outlineWidth(target, mask);
+        blendInto(from, target, softened(mask, std::max(feather(), width / 2)));
     }
 
     // The ring just outside a thing.
@@ -702,10 +968,9 @@ class Painter {
         const cv::Mat rim = rimOf(hole, std::max(2, patch.cols / 30));
         if (cv::countNonZero(rim) < 20)
             return false;
-        cv::Mat lab;
-        cv::cvtColor(patch, lab, cv::COLOR_BGR2Lab);
+        const cv::Mat lab = labOf(pixelsUnder(patch, rim));
         cv::Scalar mean, spread;
-        cv::meanStdDev(lab, mean, spread, rim);
+        cv::meanStdDev(lab, mean, spread);
         return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 12;
     }
 
@@ -714,87 +979,178 @@ class Painter {
     static double rimDistance(const cv::Mat& from, const cv::Mat& fromMask, const cv::Mat& to,
                               const cv::Mat& toMask) {
         const int width = std::max(2, from.cols / 30);
-        cv::Mat a, b;
-        cv::cvtColor(from, a, cv::COLOR_BGR2Lab);
-        cv::cvtColor(to, b, cv::COLOR_BGR2Lab);
-        const cv::Scalar ma = cv::mean(a, rimOf(fromMask, width));
-        const cv::Scalar mb = cv::mean(b, rimOf(toMask, width));
+        const cv::Scalar ma = cv::mean(labOf(pixelsUnder(from, rimOf(fromMask, width))));
+        const cv::Scalar mb = cv::mean(labOf(pixelsUnder(to, rimOf(toMask, width))));
         return std::sqrt((ma[0] - mb[0]) * (ma[0] - mb[0]) + (ma[1] - mb[1]) * (ma[1] - mb[1]) +
                          (ma[2] - mb[2]) * (ma[2] - mb[2]));
     }
 
-    // `original` with the thing under `thing` taken away: its place (a little grown) filled
-    // from its surroundings and given their grain. False when the place reaches the sides.
+    // `original` (the patch of the current window) with the thing under `thing` taken away:
+    // its place, a little grown, filled with a piece of the photo nearby whose surroundings
+    // match the place's, its light and colour evened to the place's rim and laid in with a soft
+    // edge. The piece keeps the photo's own grain, where a fill computed from the rim would
+    // smear. False when the place reaches the patch's sides, no piece nearby matches, or the
+    // filled place's grain or edge would show.
     bool cutOut(const cv::Mat& original, const cv::Mat& thing, cv::Mat& result) {
         cv::Mat hole;
         const int grow = std::max(3, original.cols / 28) | 1;
         cv::dilate(thing, hole, round(grow));
         if (!awayFromSides(hole, 3))
             return false;
-        // Filled at a modest size (a large hole fills no better at full detail, and much
-        // more slowly), then given the grain of its surroundings.
-        const cv::Rect r = cv::boundingRect(hole);
-        const double shrink = std::min(1.0, 48.0 / std::max(r.width, r.height));
-        cv::Mat smallPatch, smallHole, filled;
-        cv::resize(original, smallPatch, cv::Size(), shrink, shrink, cv::INTER_AREA);
-        cv::resize(hole, smallHole, smallPatch.size(), 0, 0, cv::INTER_LINEAR);
+        const cv::Rect holeBox = cv::boundingRect(hole);
+        const cv::Rect area = grid_.toPicture(currentWindow_);
+        // The piece is looked for around the window, on a copy small enough that the place is
+        // some 24 pixels across.
+        const cv::Rect context =
+            inflated(area, area.width) & cv::Rect(0, 0, base_.cols, base_.rows);
+        const double shrink = std::min(1.0, 24.0 / std::max(holeBox.width, holeBox.height));
+        const cv::Size templSize(std::max(1, int(std::lround(area.width * shrink))),
+                                 std::max(1, int(std::lround(area.height * shrink))));
+        cv::Mat templ, smallHole, search;
+        cv::resize(original, templ, templSize, 0, 0, cv::INTER_AREA);
+        cv::resize(hole, smallHole, templSize, 0, 0, cv::INTER_LINEAR);
         cv::threshold(smallHole, smallHole, 0, 255, cv::THRESH_BINARY);
-        cv::inpaint(smallPatch, smallHole, filled, 3, cv::INPAINT_TELEA);
-        cv::resize(filled, filled, original.size(), 0, 0, cv::INTER_CUBIC);
-        const double grain = grainOf(original, hole);
-        if (grain > 0.5) {
-            cv::Mat noise(original.size(), CV_32F);
-            cv::RNG rng(seed_ + quint32(original.cols) * 131u + quint32(r.x) * 7u);
-            rng.fill(noise, cv::RNG::NORMAL, 0, grain);
-            cv::GaussianBlur(noise, noise, cv::Size(0, 0), 0.6);
-            cv::Mat noise3;
-            cv::merge(std::vector<cv::Mat>{noise, noise, noise}, noise3);
-            cv::Mat f;
-            filled.convertTo(f, CV_32FC3);
-            f += noise3;
-            f.convertTo(filled, CV_8UC3);
+        cv::resize(base_(context), search, cv::Size(), shrink, shrink, cv::INTER_AREA);
+        if (search.cols <= templ.cols || search.rows <= templ.rows)
+            return false;
+        const cv::Mat rim = rimOf(smallHole, 3);
+        const int rimPixels = cv::countNonZero(rim);
+        if (rimPixels < 12)
+            return false;
+        cv::Mat rim3;
+        cv::merge(std::vector<cv::Mat>{rim, rim, rim}, rim3);
+        cv::Mat cost;
+        cv::matchTemplate(search, templ, cost, cv::TM_SQDIFF, rim3);
+        // A piece overlapping the place itself would copy the thing back.
+        const cv::Point here(int(std::lround((area.x - context.x) * shrink)),
+                             int(std::lround((area.y - context.y) * shrink)));
+        const cv::Rect smallBox = cv::boundingRect(smallHole);
+        cv::rectangle(cost,
+                      cv::Rect(here.x - smallBox.width, here.y - smallBox.height,
+                               2 * smallBox.width + 1, 2 * smallBox.height + 1),
+                      cv::Scalar(1e12), cv::FILLED);
+        cv::patchNaNs(cost, 1e12);
+        // The best few pieces by their rim; of those, the one whose inside is most like the
+        // place's rim (no other thing in it, the same grain).
+        const cv::Mat templLab = labOf(templ);
+        cv::Scalar rimMean, rimSpread;
+        cv::meanStdDev(templLab, rimMean, rimSpread, rim);
+        std::optional<cv::Point> best;
+        double bestCost = 0;
+        for (int k = 0; k < 6; ++k) {
+            double least = 0;
+            cv::Point at;
+            cv::minMaxLoc(cost, &least, nullptr, &at, nullptr);
+            if (least >= 1e11)
+                break;
+            const double rimError = std::sqrt(least / (3.0 * rimPixels));
+            cv::rectangle(cost, cv::Rect(at.x - 2, at.y - 2, 5, 5), cv::Scalar(1e12), cv::FILLED);
+            if (rimError > 40)
+                break;
+            const cv::Mat pieceLab = labOf(search(cv::Rect(at, templSize)));
+            cv::Scalar inMean, inSpread;
+            cv::meanStdDev(pieceLab, inMean, inSpread, smallHole);
+            const double apart = std::abs(inMean[0] - rimMean[0]) +
+                                 std::abs(inMean[1] - rimMean[1]) +
+                                 std::abs(inMean[2] - rimMean[2]);
+            const double grain = std::abs(std::log((inSpread[0] + 2) / (rimSpread[0] + 2)));
+            const double total = rimError + apart + 12 * grain;
+            if (!best || total < bestCost) {
+                best = at;
+                bestCost = total;
+            }
         }
+        if (!best || bestCost > 80)
+            return false;
+        const cv::Rect donor(context.x + int(std::lround(best->x / shrink)),
+                             context.y + int(std::lround(best->y / shrink)), area.width,
+                             area.height);
+        if ((donor & cv::Rect(0, 0, base_.cols, base_.rows)) != donor)
+            return false;
+        // The piece laid in with its detail, its light and colour bent to the place's at the
+        // border: the differences along the rim spread smoothly over the place (a membrane,
+        // as Poisson cloning gives, at a fraction of its cost), then a soft edge.
+        const cv::Mat fullRim = rimOf(hole, std::max(2, grow / 2));
+        cv::Mat piece = membraneFitted(base_(donor), original, hole, fullRim);
         result = original.clone();
-        blendInto(filled, result, softened(hole, std::max(1.0, grow / 3.0)));
+        blendInto(piece, result, softened(hole, std::max(1.0, grow / 4.0)));
+        // Refused when the filled place's grain is far from its surroundings', or when an
+        // edge runs along its border that the photo did not have there.
+        const double inside = detailOf(result, hole), around = detailOf(original, fullRim);
+        if ((inside + 0.5) > kGrainFactor * (around + 0.5) ||
+            (around + 0.5) > kGrainFactor * (inside + 0.5))
+            return false;
+        cv::Mat border;
+        cv::dilate(hole, border, round(3));
+        cv::Mat eroded;
+        cv::erode(hole, eroded, round(3));
+        border &= ~eroded;
+        if (edgeEnergy(result, border) > 2 * edgeEnergy(original, fullRim) + 8)
+            return false;
         return true;
     }
 
+    // Gives the thing under `mask` another colour a thing of its kind could have: its light,
+    // shading and texture stay, only its hue turns, and not far round the colour wheel (a
+    // green thing turns autumn yellow or orange, never blue; a warm thing stays warm, and
+    // nothing turns green, cyan or sky blue that was not before). A grey thing turns lighter or
+    // darker instead of being given a colour. False when no plausible colour is far enough from the
+    // thing's own.
     bool recolour(const cv::Mat& original, cv::Mat& patch, const cv::Mat& mask, double strength) {
-        cv::Mat lab;
-        cv::cvtColor(original, lab, cv::COLOR_BGR2Lab);
-        cv::Mat labF;
-        lab.convertTo(labF, CV_32FC3);
+        cv::Mat labF = labOf(original);
         std::array<cv::Mat, 3> p;
         cv::split(labF, p.data());
-        const cv::Scalar a0 = cv::mean(p[1], mask), b0 = cv::mean(p[2], mask);
-        const double chroma = std::hypot(a0[0] - 128, b0[0] - 128);
+        const double a0 = cv::mean(p[1], mask)[0] - 128, b0 = cv::mean(p[2], mask)[0] - 128;
+        const double chroma = std::hypot(a0, b0);
         if (chroma > 18) {
-            // A coloured thing takes another hue of about the same strength.
-            // Far enough round the colour wheel to be seen, not so far that it looks unreal.
-            const double turn = (70 + 50 * strength) * (rng_.unit() < 0.5 ? 1 : -1) * CV_PI / 180;
-            const float cs = float(std::cos(turn)), sn = float(std::sin(turn));
+            // Hue angles in Lab's a-b plane, degrees: red about 30, orange 60, yellow 90,
+            // green 130, cyan 200, sky blue 250, blue 290, purple 330.
+            const double hue = std::fmod(std::atan2(b0, a0) * 180 / CV_PI + 360, 360);
+            const auto unnatural = [&](double to) {
+                to = std::fmod(to + 360, 360);
+                const bool green = hue > 100 && hue < 175;
+                if (green)
+                    return !(to >= 45 && to <= 100); // foliage goes autumn-coloured
+                const bool bluish = hue >= 175 && hue <= 340;
+                return !bluish && to > 105 && to < 260; // warm things stay warm
+            };
+            const double turn = 35 + 20 * strength;
+            const double sign = rng_.unit() < 0.5 ? 1 : -1;
+            double chosen = 0;
+            bool found = false;
+            for (const double side : {sign, -sign})
+                for (const double by : {turn, turn * 0.8, turn * 1.25})
+                    if (!found && !unnatural(hue + side * by)) {
+                        chosen = side * by;
+                        found = true;
+                    }
+            if (!found)
+                return false;
+            const double turnRad = chosen * CV_PI / 180;
+            const float cs = float(std::cos(turnRad)), sn = float(std::sin(turnRad));
             cv::Mat a = p[1] - 128, b = p[2] - 128;
-            p[1] = (a * cs - b * sn) * 1.15 + 128;
-            p[2] = (a * sn + b * cs) * 1.15 + 128;
-        } else if (colourful_) {
-            // A grey thing in a colourful photo is given a colour of modest strength.
-            const double hue = rng_.unit() * 2 * CV_PI;
-            const double amount = 24 + 16 * strength;
-            p[1] += amount * std::cos(hue);
-            p[2] += amount * std::sin(hue);
+            p[1] = a * cs - b * sn + 128;
+            p[2] = a * sn + b * cs + 128;
         } else {
-            // In a grey photo a colour would look painted on: a grey thing turns lighter or
-            // darker instead, the way it leans away from the middle grey.
+            // A grey thing turns lighter or darker (painted over, a lamp switched off), the
+            // way it leans away from the middle grey; its shading stays. Only an even thing
+            // (a panel, a sign, a painted surface): a grey patch of texture (bark, stone, a
+            // blurred background) turned lighter or darker looks like a stain painted on.
+            cv::Scalar lightMean, lightSpread;
+            cv::meanStdDev(p[0], lightMean, lightSpread, mask);
+            if (lightSpread[0] > kEvenThing)
+                return false;
             const double light = cv::mean(p[0], mask)[0];
-            const double shift = (45 + 30 * strength) * (light > 128 ? -1 : 1);
+            const double shift = (40 + 25 * strength) * (light > 128 ? -1 : 1);
             p[0] += shift;
         }
         cv::merge(p.data(), 3, labF);
-        labF.convertTo(lab, CV_8UC3);
-        cv::Mat changed;
-        cv::cvtColor(lab, changed, cv::COLOR_Lab2BGR);
+        const cv::Mat changed = bgrOfLab(labF);
         cv::Mat result = original.clone();
-        blendInto(changed, result, softened(mask, std::max(1.0, patch.cols / 120.0)));
+        // The recoloured edge as soft as the thing's own outline in the photo.
+        const double feather =
+            std::max(std::max(1.0, patch.cols / 120.0), outlineWidth(original, mask) / 2);
+        blendInto(changed, result, softened(mask, feather));
         result.copyTo(patch);
         return true;
     }
@@ -813,6 +1169,21 @@ class Painter {
             return std::nullopt;
         cv::Mat blurred;
         cv::blur(change, blurred, cv::Size(3, 3));
+        // One piece: a change in parts a few pixels apart (a thing moved off its place) is
+        // seen as one box or as two depending on how the pictures are scaled and
+        // recompressed, so it is not offered.
+        {
+            cv::Mat plain = blurred > 2 * kTouched;
+            cv::dilate(plain, plain, cv::Mat());
+            cv::Mat labels, stats, centroids;
+            const int count =
+                cv::connectedComponentsWithStats(plain, labels, stats, centroids, 8, CV_32S);
+            int pieces = 0;
+            for (int i = 1; i < count; ++i)
+                pieces += stats.at<int>(i, cv::CC_STAT_AREA) >= 6;
+            if (pieces > 1)
+                return std::nullopt;
+        }
         const cv::Rect touched = cv::boundingRect(blurred > kTouched) | cv::boundingRect(seen);
         cv::Rect box = inflated(touched + window.tl(), kBoxPadding);
         box &= cv::Rect(0, 0, pressableSizePx().width(), pressableSizePx().height());
@@ -828,6 +1199,7 @@ class Painter {
     cv::Mat base_;
     cv::Mat altered_;
     cv::Mat small_;
+    QImage baseWork_; // the base at the finder's working size
     LevelRules rules_;
     Rng rng_;
     quint32 seed_;
@@ -837,7 +1209,6 @@ class Painter {
     std::vector<PhotoChange> kindOrder_;
     std::vector<Done> done_;
     cv::Rect currentWindow_; // the window tryKind is painting
-    bool colourful_ = true;
     std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
     std::array<int, 7> unpainted_{}, unseen_{};
 };
@@ -870,16 +1241,36 @@ QSize baseSizeFor(QSize photoSize) {
 QImage cropToCanvas(const QImage& photo) {
     if (photo.isNull())
         return {};
+    keepPictureMemory();
     const QSize target = baseSizeFor(photo.size());
-    const QImage scaled =
-        photo.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled
-        .copy((scaled.width() - target.width()) / 2, (scaled.height() - target.height()) / 2,
-              target.width(), target.height())
-        .convertToFormat(QImage::Format_RGB32);
+    // The middle piece of the canvas shape cut from the photo first, then scaled once
+    // (averaging pixels when it shrinks): the same picture as scaling the whole photo and
+    // cutting, for a fraction of the work.
+    const double shape = double(kCanvasWidthTwips) / kCanvasHeightTwips;
+    double width = photo.width(), height = width / shape;
+    if (height > photo.height()) {
+        height = photo.height();
+        width = height * shape;
+    }
+    const int cutWidth = std::clamp(int(std::lround(width)), 1, photo.width());
+    const int cutHeight = std::clamp(int(std::lround(height)), 1, photo.height());
+    // RGB32 pixels are scaled as they lie, four bytes each, straight into the result.
+    const QImage rgb32 = photo.format() == QImage::Format_RGB32
+                             ? photo
+                             : photo.convertToFormat(QImage::Format_RGB32);
+    const cv::Mat whole(rgb32.height(), rgb32.width(), CV_8UC4,
+                        const_cast<uchar*>(rgb32.constBits()), size_t(rgb32.bytesPerLine()));
+    const cv::Mat middle = whole(cv::Rect((photo.width() - cutWidth) / 2,
+                                          (photo.height() - cutHeight) / 2, cutWidth, cutHeight));
+    QImage base(target, QImage::Format_RGB32);
+    cv::Mat scaled(base.height(), base.width(), CV_8UC4, base.bits(), size_t(base.bytesPerLine()));
+    const bool shrinks = target.width() < cutWidth;
+    cv::resize(middle, scaled, scaled.size(), 0, 0, shrinks ? cv::INTER_AREA : cv::INTER_CUBIC);
+    return base;
 }
 
 PhotoPuzzle paintDifferences(const QImage& baseImage, scenes::Level level, quint32 seed) {
+    keepPictureMemory();
     PhotoPuzzle puzzle;
     if (baseImage.isNull()) {
         puzzle.problem = PhotoProblem::Unreadable;
@@ -921,33 +1312,52 @@ PhotoPuzzle makePhotoPuzzle(const QImage& photo, scenes::Level level, quint32 se
     return paintDifferences(base, level, seed);
 }
 
-PhotoPuzzle makePhotoPuzzleFromFile(const QString& path, scenes::Level level, quint32 seed) {
-    PhotoPuzzle puzzle;
+namespace {
+
+// The opening both file readers share: the photo at `path` decoded by the picture checks, at
+// the size `decodeSizeFor` gives for its natural size. On failure `refused` holds the problem
+// (NotChosen, Missing, or Unreadable with the fault and reason of decodeForPanel) and the
+// image is null.
+template <typename DecodeSize>
+QImage openPhoto(const QString& path, DecodeSize decodeSizeFor, PhotoPuzzle& refused) {
     if (path.isEmpty()) {
-        puzzle.problem = PhotoProblem::NotChosen;
-        return puzzle;
+        refused.problem = PhotoProblem::NotChosen;
+        return {};
     }
     if (!QFileInfo(path).isFile()) {
-        puzzle.problem = PhotoProblem::Missing;
-        return puzzle;
+        refused.problem = PhotoProblem::Missing;
+        return {};
     }
-    // The photo is decoded straight to the size that covers the base picture, keeping its
-    // shape; the decoder shrinks a large photo on the way.
-    QImageReader reader(path);
-    const QSize natural = reader.size();
-    QSize decodeSize(1, 1);
-    if (natural.isValid() && !natural.isEmpty()) {
-        const QSize target = baseSizeFor(natural);
-        decodeSize = natural.scaled(target, Qt::KeepAspectRatioByExpanding);
-        if (decodeSize.width() > natural.width() || decodeSize.height() > natural.height())
-            decodeSize = natural; // a small photo is enlarged after decoding
-    }
+    const QSize natural = QImageReader(path).size();
+    const QSize decodeSize =
+        natural.isValid() && !natural.isEmpty() ? decodeSizeFor(natural) : QSize(1, 1);
     const auto decoded = decodeForPanel(path, decodeSize);
     if (!decoded || !natural.isValid()) {
-        refuseDecoded(puzzle, decoded);
-        return puzzle;
+        refuseDecoded(refused, decoded);
+        return {};
     }
-    return makePhotoPuzzle(decoded->image, level, seed);
+    return decoded->image;
+}
+
+} // namespace
+
+PhotoPuzzle makePhotoPuzzleFromFile(const QString& path, scenes::Level level, quint32 seed) {
+    PhotoPuzzle refused;
+    // The photo is decoded straight to the size that covers the base picture, keeping its
+    // shape; the decoder shrinks a large photo on the way.
+    const QImage photo = openPhoto(
+        path,
+        [](QSize natural) {
+            const QSize decodeSize =
+                natural.scaled(baseSizeFor(natural), Qt::KeepAspectRatioByExpanding);
+            if (decodeSize.width() > natural.width() || decodeSize.height() > natural.height())
+                return natural; // a small photo is enlarged after decoding
+            return decodeSize;
+        },
+        refused);
+    if (photo.isNull())
+        return refused;
+    return makePhotoPuzzle(photo, level, seed);
 }
 
 PhotoPuzzle paintKeepingShape(const QImage& original, scenes::Level level, quint32 seed) {
@@ -969,17 +1379,10 @@ PhotoPuzzle paintKeepingShape(const QImage& original, scenes::Level level, quint
     QPainter p(&puzzle.altered);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const RegionTwips& box : puzzle.boxes) {
-        const QRectF share(box.left / kCanvasWidthTwips, box.top / kCanvasHeightTwips,
-                           box.width / kCanvasWidthTwips, box.height / kCanvasHeightTwips);
-        const auto pixels = [&](QSize size) {
-            const QRect r(QPoint(int(std::floor(share.left() * size.width())),
-                                 int(std::floor(share.top() * size.height()))),
-                          QPoint(int(std::ceil(share.right() * size.width())) - 1,
-                                 int(std::ceil(share.bottom() * size.height())) - 1));
-            return r & QRect(QPoint(0, 0), size);
-        };
-        const QRect from = pixels(painted.size());
-        const QRect to = pixels(puzzle.altered.size());
+        const QRectF twips(box.left, box.top, box.width, box.height);
+        const QRect from = twipsToPicture(twips, painted.size(), PictureEdges::Outward).toRect();
+        const QRect to =
+            twipsToPicture(twips, puzzle.altered.size(), PictureEdges::Outward).toRect();
         p.drawImage(to, painted.copy(from).scaled(to.size(), Qt::IgnoreAspectRatio,
                                                   Qt::SmoothTransformation));
     }
@@ -988,22 +1391,12 @@ PhotoPuzzle paintKeepingShape(const QImage& original, scenes::Level level, quint
 }
 
 PhotoPuzzle paintFileKeepingShape(const QString& path, scenes::Level level, quint32 seed) {
-    PhotoPuzzle puzzle;
-    if (path.isEmpty()) {
-        puzzle.problem = PhotoProblem::NotChosen;
-        return puzzle;
-    }
-    if (!QFileInfo(path).isFile()) {
-        puzzle.problem = PhotoProblem::Missing;
-        return puzzle;
-    }
-    const QSize natural = QImageReader(path).size();
-    const auto decoded = decodeForPanel(path, natural.isValid() ? natural : QSize(1, 1));
-    if (!decoded || !natural.isValid()) {
-        refuseDecoded(puzzle, decoded);
-        return puzzle;
-    }
-    return paintKeepingShape(decoded->image, level, seed);
+    PhotoPuzzle refused;
+    const QImage photo = openPhoto(
+        path, [](QSize natural) { return natural; }, refused);
+    if (photo.isNull())
+        return refused;
+    return paintKeepingShape(photo, level, seed);
 }
 
 QString checkPuzzle(const QImage& baseImage, const QImage& alteredImage,
@@ -1117,6 +1510,10 @@ PhotoPuzzle makeCheckedPhotoPuzzle(const QString& path, scenes::Level level, qui
     PhotoPuzzle puzzle;
     for (quint32 i = 0; i < kSeeds; ++i) {
         puzzle = makePhotoPuzzleFromFile(path, level, seed + i);
+        // Another seed picks other things and kinds: a rich photo that one seed could not
+        // vary enough gets further tries; a file that cannot be read gets none.
+        if (puzzle.problem == PhotoProblem::TooPlain)
+            continue;
         if (puzzle.problem != PhotoProblem::None)
             return puzzle;
         QString why;

@@ -79,8 +79,9 @@ struct PuzzleJpegs {
 std::optional<PuzzleJpegs> encodeChecked(const PhotoPuzzle& puzzle, QString* why = nullptr);
 
 // Finds a puzzle at `level` for the photo at `path` whose JPEG files pass the checks: the
-// seed first, then (when recompression spoils a puzzle) the next few seeds. The puzzle's
-// problem says why there is none; `jpegs` is set when there is one.
+// seed first, then (when recompression spoils a puzzle, or the seed's choices left too few
+// kinds or changes) the next few seeds. The puzzle's problem says why there is none
+// (TooPlain when no seed gave a fair puzzle); `jpegs` is set when there is one.
 PhotoPuzzle makeCheckedPhotoPuzzle(const QString& path, scenes::Level level, quint32 seed,
                                    PuzzleJpegs& jpegs);
 

@@ -129,6 +129,58 @@ QString unfairness(const QImage& base, const QImage& altered,
     return {};
 }
 
+// The fine detail of a grey picture at (x, y): how far it lies from the mean of its eight
+// neighbours.
+double detailAt(const QImage& grey, int x, int y) {
+    int sum = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx != 0 || dy != 0)
+                sum += qGray(grey.pixel(x + dx, y + dy));
+    return std::abs(qGray(grey.pixel(x, y)) - sum / 8.0);
+}
+
+// Where a thing was taken away from textured ground, the filled place keeps some of the
+// ground's grain: a smeared fill (smooth where all around is grainy) shows as a blob. For
+// the box, at the base picture's own detail: the typical (median) detail of the altered
+// picture where it changed, the outline left out, against that of the base a little way
+// around the change. Returns what is wrong, or an empty text.
+QString smearIn(const QImage& base, const QImage& altered, const RegionTwips& box) {
+    const QRect r = kv::twipsToPicture(QRectF(box.left, box.top, box.width, box.height),
+                                       base.size(), kv::PictureEdges::Outward)
+                        .toRect()
+                        .adjusted(1, 1, -1, -1);
+    const auto changedAt = [&](int x, int y) {
+        return channelChange(base.pixel(x, y), altered.pixel(x, y)) > 24;
+    };
+    std::vector<double> inside, around;
+    for (int y = r.top() + 4; y <= r.bottom() - 4; ++y)
+        for (int x = r.left() + 4; x <= r.right() - 4; ++x) {
+            int changedNear = 0;
+            for (int dy = -4; dy <= 4; dy += 2)
+                for (int dx = -4; dx <= 4; dx += 2)
+                    changedNear += changedAt(x + dx, y + dy);
+            if (changedNear == 25)
+                inside.push_back(detailAt(altered, x, y));
+            else if (changedNear == 0)
+                around.push_back(detailAt(base, x, y));
+        }
+    if (inside.size() < 50 || around.size() < 50)
+        return {};
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double in = median(inside), out = median(around);
+    if (out >= 1.5 && in < 0.35 * out)
+        return QStringLiteral("the fill at %1,%2 is smeared: detail %3 inside, %4 around")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(in, 0, 'f', 2)
+            .arg(out, 0, 'f', 2);
+    return {};
+}
+
 std::pair<int, int> boxRange(Level level) {
     switch (level) {
     case Level::Easy:
@@ -157,7 +209,8 @@ class TestPhotoPuzzle : public QObject {
         QTest::addColumn<Level>("level");
         const QStringList made{path("rich.jpg"), path("rich-tall.png")};
         const QStringList real{QStringLiteral("building.jpg"), QStringLiteral("board.jpg"),
-                               QStringLiteral("box_in_scene.png")};
+                               QStringLiteral("box_in_scene.png"), QStringLiteral("baboon.jpg"),
+                               QStringLiteral("fruits.jpg")};
         for (Level level : kv::scenes::kLevels) {
             const QByteArray name = kv::scenes::levelName(level).toUtf8();
             for (const QString& photo : made)
@@ -189,6 +242,13 @@ class TestPhotoPuzzle : public QObject {
         QCOMPARE(base.size(), puzzle.base.size());
         const QString why = unfairness(base, altered, puzzle.boxes);
         QVERIFY2(why.isEmpty(), qPrintable(why));
+        // Nothing taken away leaves a smeared blob on grainy ground.
+        for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+            if (puzzle.changes[i] != kv::PhotoChange::Removed)
+                continue;
+            const QString smear = smearIn(puzzle.base, puzzle.altered, puzzle.boxes[i]);
+            QVERIFY2(smear.isEmpty(), qPrintable(smear));
+        }
     }
 
     void sameSeedSameBytes() {
@@ -207,6 +267,10 @@ class TestPhotoPuzzle : public QObject {
         QCOMPARE(again.boxes, first.boxes);
         QCOMPARE(otherJpegs.base, firstJpegs.base);
         QVERIFY(otherJpegs.altered != firstJpegs.altered);
+        // Nothing of an earlier puzzle carries over into the next one.
+        const auto [afterOther, afterOtherJpegs] = make(3);
+        QCOMPARE(afterOtherJpegs.altered, firstJpegs.altered);
+        QCOMPARE(afterOther.boxes, first.boxes);
     }
 
     void plainPicturesAreRefused_data() {
@@ -223,6 +287,15 @@ class TestPhotoPuzzle : public QObject {
             p.drawEllipse(QPoint(400 + 400 * i, 800), 90, 90);
         p.end();
         QTest::newRow("three balls") << few << Level::Easy;
+        // A smooth gradient from one colour to another, as a sunset sky.
+        QImage gradient(1600, 1000, QImage::Format_RGB32);
+        QPainter g(&gradient);
+        QLinearGradient fade(0, 0, 0, 1000);
+        fade.setColorAt(0, QColor(40, 70, 160));
+        fade.setColorAt(1, QColor(250, 170, 90));
+        g.fillRect(gradient.rect(), fade);
+        g.end();
+        QTest::newRow("gradient") << gradient << Level::Easy;
     }
     void plainPicturesAreRefused() {
         QFETCH(QImage, photo);

@@ -33,6 +33,9 @@ inline void addGrain(QImage& image, int amount, quint32 seed) {
 // balls, flowers, boxes) in many colours, with shading and grain.
 inline QImage richPhoto(QSize size, quint32 seed) {
     QImage image(size, QImage::Format_RGB32);
+    // Where the hills dip below the sky's lower edge nothing else paints: a fixed colour
+    // there, not whatever the memory held (which made the same seed give other photos).
+    image.fill(QColor(200, 225, 235));
     QRandomGenerator rng(seed);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

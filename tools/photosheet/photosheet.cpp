@@ -19,6 +19,11 @@
 
 #include "richphotos.h"
 
+namespace {
+const char* const kKindNames[] = {"removed", "duplicated", "recoloured", "mirrored",
+                                  "turned",  "resized",    "added"};
+} // namespace
+
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
@@ -69,9 +74,45 @@ int main(int argc, char* argv[]) {
             p.drawRect(r.translated(panel.width() + 8, 0));
         }
         p.end();
-        sheet.save(args[1] + QStringLiteral("/") +
-                   QString(path).replace(u':', u'-').section(u'/', -1).section(u'.', 0, 0) +
-                   QStringLiteral("-%1-%2.png").arg(args[2], args[3]));
+        const QString stem =
+            args[1] + QStringLiteral("/") +
+            QString(path).replace(u':', u'-').section(u'/', -1).section(u'.', 0, 0) +
+            QStringLiteral("-%1-%2").arg(args[2], args[3]);
+        sheet.save(stem + QStringLiteral(".png"));
+        // The zoom sheet: each box with some of its surroundings, before and after, at four
+        // times the panel size, for looking at seams, grain and colours up close.
+        constexpr int kCell = 260;
+        constexpr int kPairsPerRow = 3;
+        const int count = int(puzzle.boxes.size());
+        const int rows = (count + kPairsPerRow - 1) / kPairsPerRow;
+        QImage zoom((2 * kCell + 12) * kPairsPerRow, (kCell + 18) * rows, QImage::Format_RGB32);
+        zoom.fill(Qt::white);
+        QPainter z(&zoom);
+        z.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double px = double(puzzle.base.width()) / kv::kCanvasWidthTwips;
+        const double py = double(puzzle.base.height()) / kv::kCanvasHeightTwips;
+        for (int i = 0; i < count; ++i) {
+            const kv::RegionTwips& b = puzzle.boxes[size_t(i)];
+            const QRectF box(b.left * px, b.top * py, b.width * px, b.height * py);
+            const double side = std::max(box.width(), box.height()) * 1.5;
+            const QRectF view(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+            const QRect from = view.toAlignedRect();
+            const int x = (i % kPairsPerRow) * (2 * kCell + 12),
+                      y = (i / kPairsPerRow) * (kCell + 18);
+            z.drawImage(QRect(x, y + 16, kCell, kCell), puzzle.base.copy(from));
+            z.drawImage(QRect(x + kCell + 2, y + 16, kCell, kCell), puzzle.altered.copy(from));
+            z.setPen(Qt::black);
+            z.drawText(QPoint(x + 2, y + 12),
+                       QStringLiteral("%1: %2").arg(i).arg(
+                           QString::fromLatin1(kKindNames[int(puzzle.changes[size_t(i)])])));
+            const double k = kCell / side;
+            z.setPen(QPen(Qt::red, 1));
+            z.drawRect(QRectF(x + kCell + 2 + (box.x() - from.x()) * k,
+                              y + 16 + (box.y() - from.y()) * k, box.width() * k,
+                              box.height() * k));
+        }
+        z.end();
+        zoom.save(stem + QStringLiteral("-zoom.png"));
     }
     return 0;
 }
