@@ -24,10 +24,6 @@
 
 #include <time.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace kv::photo {
 
 namespace {
@@ -452,21 +448,6 @@ cv::Mat membraneFitted(const cv::Mat& source, const cv::Mat& target, const cv::M
     out += correction;
     out.convertTo(out, CV_8UC3);
     return out;
-}
-
-// Painting allocates and frees many buffers of a few megabytes. By default glibc hands each
-// back to the system at once, and every fresh page then costs a fault (dearly on a virtual
-// machine): more than the pixel work itself. Freed memory (up to 64 MB) is kept for reuse,
-// as the difference finder does.
-void keepPictureMemory() {
-#if defined(__GLIBC__)
-    static const bool once = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-        return true;
-    }();
-    (void)once;
-#endif
 }
 
 class Painter {

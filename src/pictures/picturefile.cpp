@@ -10,6 +10,10 @@
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kv {
 
 namespace {
@@ -150,6 +154,17 @@ PanelPicturePair decodePairForPanel(QIODevice* first, const QRect& firstSource, 
     });
     PictureResult firstDone = decodeForPanel(first, firstPixels, firstSource);
     return PanelPicturePair{std::move(firstDone), secondDone.takeResult()};
+}
+
+void keepPictureMemory() {
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)once;
+#endif
 }
 
 } // namespace kv

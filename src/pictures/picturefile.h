@@ -86,6 +86,13 @@ PictureResult decodeForPanel(QIODevice* device, QSize pixels, const QRect& sourc
 // As above, for a picture already in memory.
 PictureResult decodeForPanel(QByteArrayView bytes, QSize pixels);
 
+// Keeps memory freed by the picture work for reuse (up to 64 MB) instead of handing each
+// buffer of a few megabytes back to the system at once, where every fresh page then costs a
+// fault: more than the pixel work itself on a virtual machine. Takes effect once per
+// process; does nothing outside glibc. For the heavy picture work (finding differences,
+// painting a photo), not for the game's start.
+void keepPictureMemory();
+
 // A picture held in memory, stretched to `pixels` as decodeForPanel does. Returns nullopt
 // for an empty picture.
 std::optional<PanelPicture> pictureForPanel(const QImage& picture, QSize pixels);

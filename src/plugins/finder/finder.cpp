@@ -11,9 +11,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <array>
 #include <climits>
 #include <cmath>
@@ -163,20 +160,6 @@ std::optional<RegionTwips> canvasBox(int x0, int y0, int x1, int y1, QSize size)
         return std::nullopt;
     return RegionTwips{float(left * kTwipsPerPixel), float(top * kTwipsPerPixel),
                        float(width * kTwipsPerPixel), float(height * kTwipsPerPixel)};
-}
-
-// Decoding and comparing pictures allocates and frees many buffers of a few megabytes.
-// By default glibc hands each back to the system at once, and every fresh page then costs
-// a fault: more than the pixel work itself. Keep freed memory (up to 64 MB) for reuse.
-void keepPictureMemory() {
-#if defined(__GLIBC__)
-    static const bool once = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-        return true;
-    }();
-    (void)once;
-#endif
 }
 
 } // namespace
