@@ -416,20 +416,27 @@ void frmMain::photoDone() {
 }
 
 void frmMain::startPhotoGame(const PhotoGame& game) {
-    const QSize pixels = Pic1->pictureSizeInDevicePixels();
-    const SetupResult setup = prepareSet(photoPictureSet(game), pixels);
-    if (!setup) {
-        showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
+    if (!startGameInMemory(photoPictureSet(game), QDate()))
         return;
-    }
-    dailyDate_ = QDate();
-    startGame(*setup, SetEntry{}, pixels);
-    // Kept at their own detail, to draw them again when the panels grow or zoom.
-    shown_->baseInMemory = game.puzzle.base;
-    shown_->alteredInMemory = game.puzzle.altered;
-    cmbFile->setCurrentIndex(-1);
     // The next one is made while this one is played.
     preparePhoto();
+}
+
+bool frmMain::startGameInMemory(const PictureSet& pictures, QDate daily) {
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
+    const SetupResult setup = prepareSet(pictures, pixels);
+    if (!setup) {
+        showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
+        return false;
+    }
+    dailyDate_ = daily;
+    startGame(*setup, SetEntry{}, pixels);
+    // Kept at their own detail, to draw them again when the panels grow or zoom.
+    shown_->baseInMemory = pictures.base;
+    shown_->alteredInMemory = pictures.altered;
+    // A set held in memory is no entry of the list.
+    cmbFile->setCurrentIndex(-1);
+    return true;
 }
 
 void frmMain::cmdNew_Click() {
@@ -442,27 +449,15 @@ void frmMain::cmdNew_Click() {
     const bool daily = cmbSource->currentData().toString() == QLatin1StringView(kDailySource);
     const QDate today = localToday();
     const auto level = daily ? dailyLevel(today) : scenes::Level(cmbLevel->currentData().toInt());
-    const QSize pixels = Pic1->pictureSizeInDevicePixels();
     QString error;
     const auto scene = scenes::drawPuzzle(level, daily ? dailySeed(today) : sceneSeeds_(), &error);
     if (!scene) {
         showMessage(this, QStringLiteral("无法生成新图:%1").arg(error), kNoticeTitle);
         return;
     }
-    const SetupResult setup = prepareSet(PictureSet{QStringLiteral("新图"), scene->basePicture,
-                                                    scene->alteredPicture, scene->regions()},
-                                         pixels);
-    if (!setup) {
-        showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
-        return;
-    }
-    dailyDate_ = daily ? today : QDate();
-    startGame(*setup, SetEntry{}, pixels);
-    // Kept to draw the pictures again when the panels change size.
-    shown_->baseInMemory = scene->basePicture;
-    shown_->alteredInMemory = scene->alteredPicture;
-    // A new scene is no entry of the list.
-    cmbFile->setCurrentIndex(-1);
+    startGameInMemory(PictureSet{QStringLiteral("新图"), scene->basePicture, scene->alteredPicture,
+                                 scene->regions()},
+                      daily ? today : QDate());
 }
 
 void frmMain::startGame(const PreparedSet& set, const SetEntry& entry, QSize pixels) {

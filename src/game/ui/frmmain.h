@@ -221,6 +221,11 @@ class frmMain : public QWidget {
     // Deals and paints a game of `set`, prepared at `pixels`, and starts the countdown.
     // `entry` is its list entry, empty for a scene drawn in memory.
     void startGame(const PreparedSet& set, const SetEntry& entry, QSize pixels);
+    // Checks `pictures` (a drawn scene or a photo puzzle) at the panels' size and starts a
+    // game of it, keeping both pictures for redrawing; `daily` is the day of a puzzle of the
+    // day, invalid otherwise. On a set that can't be played, shows the "提示" message, leaves
+    // the game on the panels as it was and returns false.
+    bool startGameInMemory(const PictureSet& pictures, QDate daily);
     bool photoChosen() const;
     scenes::Level chosenLevel() const;
     // Has the photo puzzle for the chosen level made ahead, when "照片" is chosen.
