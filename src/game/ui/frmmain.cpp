@@ -208,6 +208,8 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     // starts being made as soon as "照片" or another level is chosen.
     connect(cmbLevel, &QComboBox::activated, this, [this](int index) {
         storeLevel(scenes::Level(cmbLevel->itemData(index).toInt()));
+        // A wait under way goes on for the new level, with retries of its own.
+        photoRetriesLeft_ = kPhotoRetries;
         preparePhoto();
     });
     connect(cmbSource, &QComboBox::activated, this, [this](int index) {
@@ -380,6 +382,7 @@ void frmMain::newPhotoGame() {
         game.reset();
     if (!game) {
         waitingForPhoto_ = true;
+        photoRetriesLeft_ = kPhotoRetries;
         setCursor(Qt::BusyCursor);
         labBest->setText(QStringLiteral("正在准备照片……"));
         photos_->prepare(level, sceneSeeds_());
@@ -400,12 +403,22 @@ void frmMain::photoDone() {
     if (!waitingForPhoto_)
         return; // made ahead: kept for the next press
     std::optional<PhotoGame> game = photos_->take(chosenLevel());
-    if (!game) {
+    if (!game && photoRetriesLeft_ > 0) {
         // The level changed meanwhile, or the photo was the last one again: the next job runs.
+        --photoRetriesLeft_;
         photos_->prepare(chosenLevel(), sceneSeeds_());
         return;
     }
     stopWaitingForPhoto();
+    if (!game) {
+        // Job after job gave nothing for this level: the wait ends as when no photo works,
+        // rather than going on for ever.
+        PhotoGame none;
+        none.problem = PhotoGameProblem::NoneAccepted;
+        none.level = chosenLevel();
+        showMessage(this, photoGameMessage(none, picturesFolder()), kNoticeTitle);
+        return;
+    }
     if (game->problem == PhotoGameProblem::Cancelled)
         return;
     if (game->problem != PhotoGameProblem::None) {
