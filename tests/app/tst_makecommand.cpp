@@ -69,30 +69,47 @@ class TestMakeCommand : public QObject {
         QVERIFY(kvtest::plainWall({2000, 1500}, 9).save(path("wall.jpg"), "JPEG", 90));
     }
 
-    // One photo: the differences painted in, as many boxes as the level asks for printed,
-    // and the set saved (the photo's middle and the painted copy); a dry run saves nothing.
-    void fromPhoto_data() {
-        QTest::addColumn<QString>("level");
+    // A picture pair (its twelve changes found) or one photo (the differences painted in,
+    // as many as the level asks for): the boxes printed one a line and the set saved with
+    // them; a dry run prints the same and saves nothing. A pair's pictures are stored as
+    // they are; a photo's middle and its painted copy are stored, and the same photo, level
+    // and seed paint the same set again.
+    void makes_data() {
+        QTest::addColumn<QStringList>("options"); // before the set's name
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("pictures"); // files of the test's folder
         QTest::addColumn<int>("fewest");
         QTest::addColumn<int>("most");
         QTest::addColumn<bool>("dryRun");
-        QTest::newRow("easy") << QStringLiteral("简单") << 10 << 12 << false;
-        QTest::newRow("normal, by default") << QString() << 12 << 14 << false;
-        QTest::newRow("hard, dry run") << QStringLiteral("困难") << 14 << 16 << true;
+        const QStringList seed{QStringLiteral("--seed"), QStringLiteral("5")};
+        const QStringList photo{QStringLiteral("rich.jpg")};
+        const QStringList pair{QStringLiteral("base.jpg"), QStringLiteral("altered.jpg")};
+        QTest::newRow("photo, easy") << QStringList(seed + QStringList{"--level", "简单"})
+                                     << QStringLiteral("夏天") << photo << 10 << 12 << false;
+        QTest::newRow("photo, normal by default")
+            << seed << QStringLiteral("夏天") << photo << 12 << 14 << false;
+        QTest::newRow("photo, hard, dry run")
+            << QStringList(seed + QStringList{"--level", "困难"}) << QStringLiteral("夏天") << photo
+            << 14 << 16 << true;
+        QTest::newRow("pair") << QStringList() << QStringLiteral("春天") << pair << 12 << 12
+                              << false;
+        QTest::newRow("pair, dry run")
+            << QStringList() << QStringLiteral("春天") << pair << 12 << 12 << true;
     }
-    void fromPhoto() {
-        QFETCH(QString, level);
+    void makes() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, name);
+        QFETCH(QStringList, pictures);
         QFETCH(int, fewest);
         QFETCH(int, most);
         QFETCH(bool, dryRun);
         QTemporaryDir store;
-        QStringList args{QStringLiteral("--store"), store.path(), QStringLiteral("--seed"),
-                         QStringLiteral("5")};
-        if (!level.isEmpty())
-            args << QStringLiteral("--level") << level;
+        QStringList args = QStringList{QStringLiteral("--store"), store.path()} + options;
         if (dryRun)
             args << QStringLiteral("--dry-run");
-        args << QStringLiteral("夏天") << path("rich.jpg");
+        args << name;
+        for (const QString& picture : pictures)
+            args << path(picture);
         const Run r = run(args);
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
@@ -105,55 +122,30 @@ class TestMakeCommand : public QObject {
             QCOMPARE(kvtest::filesIn(store.path()), QStringList());
             return;
         }
-        const kv::PuzzleSet set = kv::puzzleSet(store.path(), QStringLiteral("夏天"));
-        QCOMPARE(kvtest::filesIn(store.path()).size(), 3);
+        // The set as the maker writes it, with the printed boxes numbered from 0.
+        const kv::PuzzleSet set = kv::puzzleSet(store.path(), name);
+        QCOMPARE(kvtest::filesIn(store.path()),
+                 (QStringList{name + QStringLiteral("-1.jpg"), name + QStringLiteral("-2.jpg"),
+                              name + QStringLiteral(".dat")}));
+        QCOMPARE(kv::ReadProfileValue("bmp", "num", "", set.profilePath),
+                 QString::number(lines.size()));
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(kv::ReadProfileValue("bmp", QString::number(i), "", set.profilePath),
+                     lines[i]);
+        if (pictures.size() == 2) {
+            QCOMPARE(kvtest::readAll(set.basePath), kvtest::readAll(path(pictures[0])));
+            QCOMPARE(kvtest::readAll(set.alteredPath), kvtest::readAll(path(pictures[1])));
+            return;
+        }
         const QImage base(set.basePath), altered(set.alteredPath);
         QCOMPARE(base.size(), QSize(1474, 1500)); // the middle of the 2000 x 1500 photo
         QCOMPARE(altered.size(), base.size());
         QVERIFY(kvtest::readAll(set.basePath) != kvtest::readAll(set.alteredPath));
-        // The same photo, level and seed paint the same set again.
         QTemporaryDir second;
         args[1] = second.path();
         QCOMPARE(run(args).out, r.out);
-        QCOMPARE(kvtest::readAll(kv::puzzleSet(second.path(), QStringLiteral("夏天")).alteredPath),
+        QCOMPARE(kvtest::readAll(kv::puzzleSet(second.path(), name).alteredPath),
                  kvtest::readAll(set.alteredPath));
-    }
-
-    void saves_data() {
-        QTest::addColumn<bool>("dryRun");
-        QTest::newRow("save") << false;
-        QTest::newRow("dry run") << true;
-    }
-    void saves() {
-        QFETCH(bool, dryRun);
-        QTemporaryDir store;
-        QStringList args{QStringLiteral("--store"), store.path()};
-        if (dryRun)
-            args << QStringLiteral("--dry-run");
-        args << QStringLiteral("春天") << path("base.jpg") << path("altered.jpg");
-        const Run r = run(args);
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exitCode, 0);
-        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 12);
-        const QRegularExpression box(QStringLiteral("^\\d+,\\d+,\\d+,\\d+$"));
-        for (const QString& line : lines)
-            QVERIFY2(box.match(line).hasMatch(), qPrintable(line));
-        if (dryRun) {
-            QCOMPARE(kvtest::filesIn(store.path()), QStringList());
-            return;
-        }
-        // The set as the maker writes it, with the printed boxes numbered 0 .. 11.
-        const kv::PuzzleSet set = kv::puzzleSet(store.path(), QStringLiteral("春天"));
-        QCOMPARE(kvtest::filesIn(store.path()),
-                 (QStringList{QStringLiteral("春天-1.jpg"), QStringLiteral("春天-2.jpg"),
-                              QStringLiteral("春天.dat")}));
-        QCOMPARE(kvtest::readAll(set.basePath), kvtest::readAll(path("base.jpg")));
-        QCOMPARE(kvtest::readAll(set.alteredPath), kvtest::readAll(path("altered.jpg")));
-        QCOMPARE(kv::ReadProfileValue("bmp", "num", "", set.profilePath), QStringLiteral("12"));
-        for (int i = 0; i < lines.size(); ++i)
-            QCOMPARE(kv::ReadProfileValue("bmp", QString::number(i), "", set.profilePath),
-                     lines[i]);
     }
 
     void help() {

@@ -4,11 +4,11 @@
 
 #include "game/dailypuzzle.h"
 #include "game/preferences.h"
+
+#include "configfolder.h"
 #include "testmain.h"
 
-#include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kv;
@@ -21,14 +21,10 @@ QDate day(const char* iso) {
 
 class TestDailyPuzzle : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> config_;
+    kvtest::TemporaryConfigFolder config_;
 
   private slots:
-    void init() {
-        config_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(config_->isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
-    }
+    void init() { QVERIFY(config_.renew()); }
     void cleanup() { setDateSource({}); }
 
     void sameDateGivesTheSamePuzzleTheNextDayAnother() {

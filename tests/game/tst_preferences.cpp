@@ -2,13 +2,14 @@
 // damaged or unwritable file gives no records without failing or being written over.
 
 #include "game/preferences.h"
+
+#include "configfolder.h"
 #include "testfiles.h"
 #include "testmain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -17,17 +18,13 @@ using namespace kv;
 
 class TestPreferences : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> config_;
+    kvtest::TemporaryConfigFolder config_;
 
   private slots:
-    void init() {
-        config_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(config_->isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
-    }
+    void init() { QVERIFY(config_.renew()); }
 
     void fileIsInTheUsersConfigFolder() {
-        QVERIFY(preferencesFile().startsWith(config_->path() + u'/'));
+        QVERIFY(preferencesFile().startsWith(config_.path() + u'/'));
         QVERIFY(preferencesFile().endsWith(u".ini"));
     }
 

@@ -208,6 +208,8 @@ frmMain::frmMain(const StoreFolders& stores, QWidget* parent)
     // starts being made as soon as "照片" or another level is chosen.
     connect(cmbLevel, &QComboBox::activated, this, [this](int index) {
         storeLevel(scenes::Level(cmbLevel->itemData(index).toInt()));
+        // A wait under way goes on for the new level, with retries of its own.
+        photoRetriesLeft_ = kPhotoRetries;
         preparePhoto();
     });
     connect(cmbSource, &QComboBox::activated, this, [this](int index) {
@@ -380,6 +382,7 @@ void frmMain::newPhotoGame() {
         game.reset();
     if (!game) {
         waitingForPhoto_ = true;
+        photoRetriesLeft_ = kPhotoRetries;
         setCursor(Qt::BusyCursor);
         labBest->setText(QStringLiteral("正在准备照片……"));
         photos_->prepare(level, sceneSeeds_());
@@ -400,12 +403,22 @@ void frmMain::photoDone() {
     if (!waitingForPhoto_)
         return; // made ahead: kept for the next press
     std::optional<PhotoGame> game = photos_->take(chosenLevel());
-    if (!game) {
+    if (!game && photoRetriesLeft_ > 0) {
         // The level changed meanwhile, or the photo was the last one again: the next job runs.
+        --photoRetriesLeft_;
         photos_->prepare(chosenLevel(), sceneSeeds_());
         return;
     }
     stopWaitingForPhoto();
+    if (!game) {
+        // Job after job gave nothing for this level: the wait ends as when no photo works,
+        // rather than going on for ever.
+        PhotoGame none;
+        none.problem = PhotoGameProblem::NoneAccepted;
+        none.level = chosenLevel();
+        showMessage(this, photoGameMessage(none, picturesFolder()), kNoticeTitle);
+        return;
+    }
     if (game->problem == PhotoGameProblem::Cancelled)
         return;
     if (game->problem != PhotoGameProblem::None) {
@@ -416,20 +429,27 @@ void frmMain::photoDone() {
 }
 
 void frmMain::startPhotoGame(const PhotoGame& game) {
-    const QSize pixels = Pic1->pictureSizeInDevicePixels();
-    const SetupResult setup = prepareSet(photoPictureSet(game), pixels);
-    if (!setup) {
-        showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
+    if (!startGameInMemory(photoPictureSet(game), QDate()))
         return;
-    }
-    dailyDate_ = QDate();
-    startGame(*setup, SetEntry{}, pixels);
-    // Kept at their own detail, to draw them again when the panels grow or zoom.
-    shown_->baseInMemory = game.puzzle.base;
-    shown_->alteredInMemory = game.puzzle.altered;
-    cmbFile->setCurrentIndex(-1);
     // The next one is made while this one is played.
     preparePhoto();
+}
+
+bool frmMain::startGameInMemory(const PictureSet& pictures, QDate daily) {
+    const QSize pixels = Pic1->pictureSizeInDevicePixels();
+    const SetupResult setup = prepareSet(pictures, pixels);
+    if (!setup) {
+        showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
+        return false;
+    }
+    dailyDate_ = daily;
+    startGame(*setup, SetEntry{}, pixels);
+    // Kept at their own detail, to draw them again when the panels grow or zoom.
+    shown_->baseInMemory = pictures.base;
+    shown_->alteredInMemory = pictures.altered;
+    // A set held in memory is no entry of the list.
+    cmbFile->setCurrentIndex(-1);
+    return true;
 }
 
 void frmMain::cmdNew_Click() {
@@ -442,27 +462,15 @@ void frmMain::cmdNew_Click() {
     const bool daily = cmbSource->currentData().toString() == QLatin1StringView(kDailySource);
     const QDate today = localToday();
     const auto level = daily ? dailyLevel(today) : scenes::Level(cmbLevel->currentData().toInt());
-    const QSize pixels = Pic1->pictureSizeInDevicePixels();
     QString error;
     const auto scene = scenes::drawPuzzle(level, daily ? dailySeed(today) : sceneSeeds_(), &error);
     if (!scene) {
         showMessage(this, QStringLiteral("无法生成新图:%1").arg(error), kNoticeTitle);
         return;
     }
-    const SetupResult setup = prepareSet(PictureSet{QStringLiteral("新图"), scene->basePicture,
-                                                    scene->alteredPicture, scene->regions()},
-                                         pixels);
-    if (!setup) {
-        showMessage(this, setupMessage(setup.failure()), kNoticeTitle);
-        return;
-    }
-    dailyDate_ = daily ? today : QDate();
-    startGame(*setup, SetEntry{}, pixels);
-    // Kept to draw the pictures again when the panels change size.
-    shown_->baseInMemory = scene->basePicture;
-    shown_->alteredInMemory = scene->alteredPicture;
-    // A new scene is no entry of the list.
-    cmbFile->setCurrentIndex(-1);
+    startGameInMemory(PictureSet{QStringLiteral("新图"), scene->basePicture, scene->alteredPicture,
+                                 scene->regions()},
+                      daily ? today : QDate());
 }
 
 void frmMain::startGame(const PreparedSet& set, const SetEntry& entry, QSize pixels) {

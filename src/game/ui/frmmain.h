@@ -99,8 +99,12 @@ class frmMain : public QWidget {
     // when "照片" is chosen or, when it is the kept choice, from start), so the game starts
     // at once; when it is not ready yet the game starts as soon as it is, the window going on
     // meanwhile, and further presses add no work. When no photo can be used a "提示" message
-    // says where to put photos.
+    // says where to put photos. A job that ends with nothing for the level shown (it was made
+    // for another level, or chose the photo of the game before again) is followed by another
+    // one, kPhotoRetries times at most per press or change of level; then the same message
+    // shows and no further job starts.
     void cmdNew_Click();
+    static constexpr int kPhotoRetries = 3;
     // Replaces where cmdNew's seeds come from (tests use fixed seeds).
     void setSceneSeeds(std::function<quint32()> seeds);
     // Whether "新图" waits for a photo puzzle being made.
@@ -221,6 +225,11 @@ class frmMain : public QWidget {
     // Deals and paints a game of `set`, prepared at `pixels`, and starts the countdown.
     // `entry` is its list entry, empty for a scene drawn in memory.
     void startGame(const PreparedSet& set, const SetEntry& entry, QSize pixels);
+    // Checks `pictures` (a drawn scene or a photo puzzle) at the panels' size and starts a
+    // game of it, keeping both pictures for redrawing; `daily` is the day of a puzzle of the
+    // day, invalid otherwise. On a set that can't be played, shows the "提示" message, leaves
+    // the game on the panels as it was and returns false.
+    bool startGameInMemory(const PictureSet& pictures, QDate daily);
     bool photoChosen() const;
     scenes::Level chosenLevel() const;
     // Has the photo puzzle for the chosen level made ahead, when "照片" is chosen.
@@ -252,6 +261,7 @@ class frmMain : public QWidget {
     std::function<quint32()> sceneSeeds_;
     PhotoSupply* photos_ = nullptr; // child of the window
     bool waitingForPhoto_ = false;
+    int photoRetriesLeft_ = 0; // jobs photoDone may still ask for while "新图" waits
     std::unique_ptr<SoundPlayer> sound_;
     MakerState makerState_;
 };

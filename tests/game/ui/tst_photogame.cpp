@@ -1,8 +1,9 @@
 // "照片" in the main window: the source list's entries and order, a game from a photo of the
 // pictures folder or of the system's wallpapers through the photo painter plugin the build
 // made, never the same photo twice in a row, the "提示" message when no photo can be used,
-// a press while the puzzle is being made, the puzzle made ahead when "照片" is the kept
-// choice, and the choice kept between windows. The store is never written.
+// a press while the puzzle is being made, an end to the wait when job after job gives nothing
+// for the level shown, the puzzle made ahead when "照片" is the kept choice, and the choice kept
+// between windows. The store is never written.
 
 #include "dialogrecorders.h"
 #include "game/dailypuzzle.h"
@@ -328,6 +329,53 @@ class TestPhotoGame : public QObject {
         window->photoSupply().waitForDone();
         QCOMPARE(window->gameState().regionLeft, drawn.regionLeft);
         QVERIFY(recorder_.messages.isEmpty());
+    }
+
+    // A painter whose every puzzle comes too late for the level shown (the other level is
+    // shown by the time each job ends) can't keep "新图" waiting for ever: after a few more
+    // jobs the wait ends in the "提示" message of no usable photo, and no further job starts.
+    void jobsForAnotherLevelEndInTheMessage() {
+        QVERIFY(writeRichPhoto(QDir(pictures_).filePath("a.jpg"), 71));
+        auto window = openWindow();
+        QComboBox* levels = window->cmbLevel;
+        auto jobs = std::make_shared<std::atomic_int>(0);
+        window->setPhotoSupply(PhotoSupply::Settings{
+            photoFolders,
+            {},
+            [jobs, levels](const QString&, scenes::Level level, quint32, QString&) {
+                ++*jobs;
+                // Reaches the window before the job's end does.
+                const auto other =
+                    level == scenes::Level::Easy ? scenes::Level::Normal : scenes::Level::Easy;
+                QMetaObject::invokeMethod(levels, [levels, other] {
+                    levels->setCurrentIndex(levels->findData(int(other)));
+                });
+                PhotoPuzzle puzzle;
+                puzzle.base = puzzle.altered = richPhoto(QSize(400, 400), 72);
+                puzzle.boxes.assign(kDifferencesPerGame, RegionTwips{600, 600, 900, 900});
+                return std::optional(puzzle);
+            },
+            kPhotoTries});
+        // Shown without a puzzle made ahead: every job is one the press asked for.
+        window->cmbSource->setCurrentIndex(window->cmbSource->findText(QStringLiteral("照片")));
+        QVERIFY(!window->photoSupply().busy());
+        QTest::mouseClick(window->cmdNew, Qt::LeftButton);
+        QVERIFY(window->waitingForPhoto());
+        QTRY_VERIFY(!window->waitingForPhoto());
+        // The press's job, then the retries.
+        QCOMPARE(jobs->load(), 1 + frmMain::kPhotoRetries);
+        QVERIFY(!window->photoSupply().busy());
+        QCOMPARE(recorder_.messages.size(), 1);
+        QCOMPARE(recorder_.messages[0].title, QStringLiteral("提示"));
+        QVERIFY2(
+            recorder_.messages[0].text.startsWith(QStringLiteral("找到的照片都不适合做找茬图")),
+            qPrintable(recorder_.messages[0].text));
+        QVERIFY(!window->tmrTime->isActive());
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(window->labBest->text(), QString());
+        QCoreApplication::processEvents();
+        QVERIFY(!window->photoSupply().busy());
+        QCOMPARE(jobs->load(), 1 + frmMain::kPhotoRetries);
     }
 
     // With "照片" kept from the last run, the puzzle is made once the window is on screen,
