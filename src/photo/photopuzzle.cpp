@@ -80,6 +80,16 @@ constexpr double kFarBackground = 32;
 // (a step of about 12 grey levels), and a thing's outline must lie this much on edges.
 constexpr float kEdgeGradient = 48.0f;
 constexpr double kOutlineOnEdges = 0.55;
+// A thing lifted off and laid back (mirrored, turned, resized) carries its outline along: a
+// mask that strays off the thing's edges shows as a ragged rim of the old ground, so these
+// kinds ask for more of the outline on edges.
+constexpr double kLiftedOutlineOnEdges = 0.75;
+// A recolour turns a whole thing: its border must lie on a colour edge of the photo for at
+// least this share of it (an edge of at least kColourEdge in Lab, light counting half), and
+// its inside must be of one colour (the spread of a and b below kOneColour).
+constexpr double kRecolourOnColourEdge = 0.7;
+constexpr double kColourEdge = 14;
+constexpr double kOneColour = 9;
 // A filled place is refused when the fine detail inside it and that of its surroundings
 // differ by more than this factor either way, and a pasted thing when its detail and that
 // of the place it goes to do.
@@ -87,6 +97,9 @@ constexpr double kGrainFactor = 2.0;
 // A grey thing counts as even (a surface that could be painted another shade) when its
 // light varies by less than this (standard deviation, L in 0..255).
 constexpr double kEvenThing = 10;
+// How many other things a copy (a duplicate, an added detail) is taken from at most, the
+// first whose surroundings match the place's.
+constexpr size_t kCopySources = 4;
 // How many windows are looked at, best first.
 constexpr size_t kWindowsTried = 300;
 // How many finder rounds may replace edits that the finder does not see as planned.
@@ -247,7 +260,9 @@ struct Grid {
 struct Window {
     cv::Rect canvas; // canvas pixels
     double score = 0;
-    cv::Mat thing; // the thing in it: a mask of the window's canvas pixels, 255 inside
+    cv::Mat thing;      // the thing in it: a mask of the window's canvas pixels, 255 inside
+    double onEdges = 0; // the share of the thing's outline lying on edges of the picture
+    bool flat = false;  // the thing is a flat plane (its light hardly varies)
 };
 
 // `mask` as one solid thing: holes filled. Empty when it is no compact thing (a sliver of an
@@ -259,8 +274,13 @@ cv::Mat solidThing(const cv::Mat& mask) {
         return {};
     cv::Mat solid(mask.size(), CV_8U, cv::Scalar(0));
     cv::drawContours(solid, outline, -1, cv::Scalar(255), cv::FILLED);
+    // A stripe is no thing, also when it runs aslant (a shadow across a facade, the sliver of
+    // an edge).
+    const cv::RotatedRect turned = cv::minAreaRect(outline.front());
     const cv::Rect bounds = cv::boundingRect(solid);
-    if (std::min(bounds.width, bounds.height) * 3 < std::max(bounds.width, bounds.height))
+    if (std::min(bounds.width, bounds.height) * 3 < std::max(bounds.width, bounds.height) ||
+        std::min(turned.size.width, turned.size.height) * 6 <
+            std::max(turned.size.width, turned.size.height))
         return {};
     std::vector<cv::Point> hull;
     cv::convexHull(outline.front(), hull);
@@ -285,6 +305,25 @@ double outlineOnEdges(const cv::Mat& thing, const cv::Mat& edges, cv::Point at) 
         return 0;
     const cv::Mat near = edges(cv::Rect(at, thing.size()));
     return double(cv::countNonZero(outline & near)) / all;
+}
+
+// Whether the place under `thing` (a mask of `lab`'s pixels, Lab as labOf gives) is a
+// shadow rather than a thing a person would change: darker than the lit surface around it by
+// more than a thing stands out, hardly coloured (the ground's hue kept, only darkened), with
+// little texture of its own.
+bool shadow(const cv::Mat& lab, const cv::Mat& thing) {
+    cv::Mat wider;
+    cv::dilate(thing, wider, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+    const cv::Mat rim = wider & ~thing;
+    if (cv::countNonZero(rim) < 8)
+        return true;
+    cv::Scalar inMean, inSpread, rimMean, rimSpread;
+    cv::meanStdDev(lab, inMean, inSpread, thing);
+    cv::meanStdDev(lab, rimMean, rimSpread, rim);
+    const double chroma = std::hypot(inMean[1] - 128, inMean[2] - 128);
+    const double rimChroma = std::hypot(rimMean[1] - 128, rimMean[2] - 128);
+    const double darker = rimMean[0] - inMean[0];
+    return darker > kStandsOut && chroma < 10 + 0.5 * rimChroma && inSpread[0] < 0.5 * darker;
 }
 
 std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng) {
@@ -343,12 +382,18 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                 cv::morphologyEx(piece, piece, cv::MORPH_CLOSE,
                                  cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
                 cv::Mat thing = solidThing(piece);
-                if (thing.empty() || outlineOnEdges(thing, edges, window.tl()) < kOutlineOnEdges)
+                if (thing.empty())
+                    continue;
+                const double onEdges = outlineOnEdges(thing, edges, window.tl());
+                if (onEdges < kOutlineOnEdges || shadow(labF(window), thing))
                     continue;
                 const double area = stats.at<int>(i, cv::CC_STAT_AREA);
                 const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
                 const double score = strength * std::sqrt(area) * (0.7 + 0.6 * rng.unit());
-                windows.push_back({window, score, thing});
+                cv::Scalar lightMean, lightSpread;
+                cv::meanStdDev(labF(window), lightMean, lightSpread, thing);
+                const bool flat = lightSpread[0] < kEvenThing;
+                windows.push_back({window, score, thing, onEdges, flat});
             }
         }
     }
@@ -696,20 +741,93 @@ class Painter {
         return thing;
     }
 
-    // Another window of about the same side whose thing can be copied, away from `window`.
-    std::optional<std::pair<cv::Rect, cv::Mat>> sourceFor(const cv::Rect& window, double shrink) {
+    // The share of the outline of `window`'s thing that lies on the picture's edges (0 for a
+    // window that is not one of the things found).
+    double outlineShare(const cv::Rect& window) const {
+        for (const Window& w : windows_)
+            if (w.canvas == window)
+                return w.onEdges;
+        return 0;
+    }
+
+    // Whether `window`'s thing is a flat plane: taken away, moved or copied it leaves or
+    // makes a slab (a pale piece of wall grown, a featureless patch laid elsewhere).
+    bool flatThing(const cv::Rect& window) const {
+        for (const Window& w : windows_)
+            if (w.canvas == window)
+                return w.flat;
+        return false;
+    }
+
+    // The fine detail of `picture` under `mask` (detailOf) as the player sees it: on a copy
+    // at about twice the panel size, so that a large photo's soft background, smooth pixel to
+    // pixel, is measured by the grain the eye sees.
+    double grainOf(const cv::Mat& picture, const cv::Mat& mask) const {
+        const double shrink = std::min(1.0, 2.0 / grid_.kx);
+        if (shrink >= 1.0)
+            return detailOf(picture, mask);
+        cv::Mat small, smallMask;
+        cv::resize(picture, small, cv::Size(), shrink, shrink, cv::INTER_AREA);
+        cv::resize(mask, smallMask, small.size(), 0, 0, cv::INTER_AREA);
+        return detailOf(small, smallMask > 127);
+    }
+
+    // Up to kCopySources other windows of about the side `window` times `shrink` whose things
+    // can be copied, away from `window`, in an order the seed picks.
+    std::vector<std::pair<cv::Rect, cv::Mat>> sourcesFor(const cv::Rect& window, double shrink) {
+        std::vector<std::pair<cv::Rect, cv::Mat>> sources;
         const int tries = 24;
         const int start = rng_.between(0, std::max(0, int(windows_.size()) - 1));
-        for (int t = 0; t < tries && !windows_.empty(); ++t) {
+        for (int t = 0; t < tries && !windows_.empty() && sources.size() < kCopySources; ++t) {
             const cv::Rect other = windows_[size_t(start + t * 7) % windows_.size()].canvas;
             if (std::abs(other.width - int(window.width * shrink)) > window.width / 3)
                 continue;
-            if ((inflated(other, kWindowGap) & window).area() > 0)
+            if ((inflated(other, kWindowGap) & window).area() > 0 || flatThing(other))
                 continue;
             if (auto mask = thingIn(other))
-                return std::pair(grid_.toPicture(other), *mask);
+                sources.emplace_back(grid_.toPicture(other), *mask);
         }
-        return std::nullopt;
+        return sources;
+    }
+
+    // Lays a copy of the thing of `source` (its picture pixels and mask) into `patch`: a
+    // duplicate about the middle, an added detail smaller and off the middle. False, with
+    // `patch` untouched, when the copy would reach the patch's sides or would look cut out
+    // (its old surroundings or grain far from this place's).
+    bool copyInto(const std::pair<cv::Rect, cv::Mat>& source, bool added, const cv::Mat& original,
+                  cv::Mat& patch) {
+        cv::Mat from, mask;
+        cv::resize(base_(source.first), from, patch.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(source.second, mask, patch.size(), 0, 0, cv::INTER_LINEAR);
+        cv::threshold(mask, mask, 127, 255, cv::THRESH_BINARY);
+        const cv::Moments m = cv::moments(mask, true);
+        if (m.m00 <= 0)
+            return false;
+        const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
+        cv::Mat move = cv::getRotationMatrix2D(c, 0, added ? 0.7 : 1.0);
+        const double spread = added ? 0.12 : 0.06;
+        move.at<double>(0, 2) += patch.cols / 2.0 - c.x + (rng_.unit() - 0.5) * patch.cols * spread;
+        move.at<double>(1, 2) += patch.rows / 2.0 - c.y + (rng_.unit() - 0.5) * patch.rows * spread;
+        cv::Mat movedFrom, movedMask;
+        cv::warpAffine(mask, movedMask, move, patch.size(), cv::INTER_LINEAR);
+        cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
+        if (!awayFromSides(movedMask, 3))
+            return false;
+        // A thing from a wholly different background would look cut out: not taken.
+        if (rimDistance(from, mask, original, movedMask) > kFarBackground)
+            return false;
+        // Nor one from a place sharper or more blurred than this one (another depth of the
+        // photo, or a different grain).
+        const int rimWidth = std::max(2, from.cols / 30);
+        const double there = grainOf(from, rimOf(mask, rimWidth));
+        const double here = grainOf(original, rimOf(movedMask, rimWidth));
+        if (there + 0.5 > kGrainFactor * (here + 0.5) || here + 0.5 > kGrainFactor * (there + 0.5))
+            return false;
+        // Laid on with a soft edge and its own detail (cloning it in would blur a thing whose
+        // surroundings differ a little into a smudge).
+        cv::warpAffine(from, movedFrom, move, patch.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        paste(movedFrom, movedMask, patch);
+        return true;
     }
 
     // Paints one change of `kind` in `window`, then checks it on the canvas grid. Returns
@@ -732,7 +850,7 @@ class Painter {
             ++unpainted_[size_t(kind)];
             return std::nullopt;
         }
-        if (smeared(original, changed)) {
+        if (smeared(original, changed) || seamShows(original, changed)) {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
@@ -769,44 +887,81 @@ class Painter {
         return std::clamp(step / steepest, 1.0, picture.cols / 10.0);
     }
 
+    // The window's patch before and after a change as the player sees it: at twice the
+    // canvas grid, so that grain and seams are judged alike in small and large photos.
+    std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& original, const cv::Mat& changed) const {
+        const cv::Size seen(currentWindow_.width * 2, currentWindow_.height * 2);
+        cv::Mat before, after;
+        cv::resize(original, before, seen, 0, 0, cv::INTER_AREA);
+        cv::resize(changed, after, seen, 0, 0, cv::INTER_AREA);
+        return {before, after};
+    }
+
     // Whether a change looks smeared: where it changed (its outline left out) its fine detail
     // is far below that of the unchanged picture around it, as a smudge or a flat blob on
-    // grainy ground. Typical (median) values, so that outlines do not count as grain.
-    static bool smeared(const cv::Mat& original, const cv::Mat& changed) {
+    // grainy ground (a fill, a pasted or recoloured thing alike). Typical (median) values, so
+    // that outlines do not count as grain.
+    bool smeared(const cv::Mat& originalPatch, const cv::Mat& changedPatch) const {
+        const auto [original, changed] = asSeen(originalPatch, changedPatch);
         const cv::Mat mask = channelChange(original, changed) > 24;
         cv::Mat inner, near, around;
-        cv::erode(mask, inner, round(7));
-        cv::dilate(mask, near, round(9));
-        cv::dilate(mask, around, round(21));
+        cv::erode(mask, inner, round(5));
+        cv::dilate(mask, near, round(5));
+        cv::dilate(mask, around, round(17));
         around &= ~near;
-        if (cv::countNonZero(inner) < 50 || cv::countNonZero(around) < 50)
+        if (cv::countNonZero(inner) < 30 || cv::countNonZero(around) < 30)
             return false;
         const auto median = [](const cv::Mat& picture, const cv::Mat& where) {
             cv::Mat grey, smooth, fine;
             cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+            grey.convertTo(grey, CV_32F);
             cv::blur(grey, smooth, cv::Size(3, 3));
             cv::absdiff(grey, smooth, fine);
-            std::array<int, 256> histogram{};
-            int count = 0;
+            std::vector<float> values;
             for (int y = 0; y < fine.rows; ++y) {
-                const uchar* f = fine.ptr<uchar>(y);
+                const float* f = fine.ptr<float>(y);
                 const uchar* w = where.ptr<uchar>(y);
                 for (int x = 0; x < fine.cols; ++x)
-                    if (w[x]) {
-                        ++histogram[f[x]];
-                        ++count;
-                    }
+                    if (w[x])
+                        values.push_back(f[x]);
             }
-            int seen = 0;
-            for (int v = 0; v < 256; ++v) {
-                seen += histogram[size_t(v)];
-                if (2 * seen >= count)
-                    return double(v);
-            }
-            return 255.0;
+            const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+            std::nth_element(values.begin(), middle, values.end());
+            return double(*middle);
         };
         const double inside = median(changed, inner), outside = median(original, around);
-        return outside >= 2 && inside + 0.5 < 0.4 * outside;
+        return outside >= 1.0 && inside < 0.45 * outside;
+    }
+
+    // Whether a change draws an edge along its border sharper than the photo's own edges
+    // there (the strongest twentieth of the patch's gradients): a thing laid on with a hard
+    // rim in a soft part of the photo, a recolour or fill ending in a step no content explains.
+    bool seamShows(const cv::Mat& originalPatch, const cv::Mat& changedPatch) const {
+        const auto [original, changed] = asSeen(originalPatch, changedPatch);
+        cv::Mat mask = channelChange(original, changed) > 24;
+        cv::morphologyEx(mask, mask, cv::MORPH_OPEN, round(3));
+        if (cv::countNonZero(mask) < 40)
+            return false;
+        cv::Mat outer, inner;
+        cv::dilate(mask, outer, round(3));
+        cv::erode(mask, inner, round(3));
+        const cv::Mat border = outer & ~inner;
+        const auto gradientOf = [](const cv::Mat& picture) {
+            cv::Mat grey, gx, gy, gradient;
+            cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+            grey.convertTo(grey, CV_32F);
+            cv::Sobel(grey, gx, CV_32F, 1, 0);
+            cv::Sobel(grey, gy, CV_32F, 0, 1);
+            cv::magnitude(gx, gy, gradient);
+            return cv::Mat(gradient / 4);
+        };
+        const double seam = cv::mean(gradientOf(changed), border)[0];
+        cv::Mat own = gradientOf(original).reshape(1, 1).clone();
+        std::vector<float> values(own.begin<float>(), own.end<float>());
+        const auto at = values.begin() + std::ptrdiff_t(double(values.size() - 1) * 0.95);
+        std::nth_element(values.begin(), at, values.end());
+        const double sharpest = *at;
+        return seam > std::max(1.2 * sharpest, sharpest + 5);
     }
 
     // The feather of a pasted thing's edge, in picture pixels: about half a canvas pixel.
@@ -817,7 +972,7 @@ class Painter {
         switch (kind) {
         case PhotoChange::Removed: {
             const auto thing = thingIn(currentWindow_);
-            if (!thing || !evenRim(original, *thing))
+            if (!thing || flatThing(currentWindow_) || !evenRim(original, *thing))
                 return false;
             cv::Mat filled;
             if (!cutOut(original, *thing, filled))
@@ -828,51 +983,12 @@ class Painter {
         case PhotoChange::Duplicated:
         case PhotoChange::Added: {
             const bool added = kind == PhotoChange::Added;
-            const auto source = sourceFor(currentWindow_, added ? 0.7 : 1.0);
-            if (!source)
-                return false;
-            cv::Mat from, mask;
-            cv::resize(base_(source->first), from, patch.size(), 0, 0, cv::INTER_AREA);
-            cv::resize(source->second, mask, patch.size(), 0, 0, cv::INTER_LINEAR);
-            cv::threshold(mask, mask, 127, 255, cv::THRESH_BINARY);
-            // The copy goes about the middle of the window, an added detail smaller and off
-            // the middle.
-            const cv::Moments m = cv::moments(mask, true);
-            if (m.m00 <= 0)
-                return false;
-            const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
-            cv::Mat move = cv::getRotationMatrix2D(c, 0, added ? 0.7 : 1.0);
-            const double spread = added ? 0.12 : 0.06;
-            move.at<double>(0, 2) +=
-                patch.cols / 2.0 - c.x + (rng_.unit() - 0.5) * patch.cols * spread;
-            move.at<double>(1, 2) +=
-                patch.rows / 2.0 - c.y + (rng_.unit() - 0.5) * patch.rows * spread;
-            cv::Mat movedFrom, movedMask;
-            cv::warpAffine(from, movedFrom, move, patch.size(), cv::INTER_LINEAR,
-                           cv::BORDER_REFLECT);
-            cv::warpAffine(mask, movedMask, move, patch.size(), cv::INTER_LINEAR);
-            cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
-            if (!awayFromSides(movedMask, 3))
-                return false;
-            // On a background like the one it came from, the copy is cloned in seamlessly
-            // (its rim takes this place's light); elsewhere it is laid on as it is, with a
-            // soft edge, so that it keeps its own colours.
-            // A thing from a wholly different background would look cut out: not taken.
-            const double apart = rimDistance(from, mask, original, movedMask);
-            if (apart > kFarBackground)
-                return false;
-            // Nor one from a place sharper or more blurred than this one (another depth of
-            // the photo, or a different grain).
-            const int rimWidth = std::max(2, from.cols / 30);
-            const double there = detailOf(from, rimOf(mask, rimWidth));
-            const double here = detailOf(original, rimOf(movedMask, rimWidth));
-            if (there + 0.5 > kGrainFactor * (here + 0.5) ||
-                here + 0.5 > kGrainFactor * (there + 0.5))
-                return false;
-            // Laid on with a soft edge and its own detail (cloning it in would blur a thing
-            // whose surroundings differ a little into a smudge).
-            paste(movedFrom, movedMask, patch);
-            return true;
+            // The first of a few things of about the size wanted whose surroundings match
+            // this place's.
+            for (const auto& source : sourcesFor(currentWindow_, added ? 0.7 : 1.0))
+                if (copyInto(source, added, original, patch))
+                    return true;
+            return false;
         }
         case PhotoChange::Recoloured: {
             const auto thing = thingIn(currentWindow_);
@@ -882,7 +998,8 @@ class Painter {
         case PhotoChange::Turned:
         case PhotoChange::Resized: {
             const auto thing = thingIn(currentWindow_);
-            if (!thing)
+            if (!thing || flatThing(currentWindow_) ||
+                outlineShare(currentWindow_) < kLiftedOutlineOnEdges)
                 return false;
             const cv::Moments m = cv::moments(*thing, true);
             const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
@@ -1057,10 +1174,19 @@ class Painter {
         blendInto(piece, result, softened(hole, std::max(1.0, grow / 4.0)));
         // Refused when the filled place's grain is far from its surroundings', or when an
         // edge runs along its border that the photo did not have there.
-        const double inside = detailOf(result, hole), around = detailOf(original, fullRim);
+        const double inside = grainOf(result, hole), around = grainOf(original, fullRim);
         if ((inside + 0.5) > kGrainFactor * (around + 0.5) ||
             (around + 0.5) > kGrainFactor * (inside + 0.5))
             return false;
+        // Nor when it reads as a slab: paler, darker or of another colour than the ground
+        // around it.
+        {
+            const cv::Scalar in = cv::mean(labOf(pixelsUnder(result, hole)));
+            const cv::Scalar out = cv::mean(labOf(pixelsUnder(original, fullRim)));
+            if (std::abs(in[0] - out[0]) + std::abs(in[1] - out[1]) + std::abs(in[2] - out[2]) >
+                0.6 * kStandsOut)
+                return false;
+        }
         cv::Mat border;
         cv::dilate(hole, border, round(3));
         cv::Mat eroded;
@@ -1071,16 +1197,120 @@ class Painter {
         return true;
     }
 
+    // The object `found` (a mask over `lab`, the patch in Lab) is part of: the pixels joined
+    // to it whose colour is near its own (light counting half, so that its shading stays in),
+    // as one solid thing. Empty when that runs to the patch's sides (an object larger than
+    // the window) or is no compact thing.
+    cv::Mat objectAround(const cv::Mat& lab, const cv::Mat& found) const {
+        cv::Scalar mean, spread;
+        cv::meanStdDev(lab, mean, spread, found);
+        const double limit = 6 + std::hypot(spread[1], spread[2]);
+        cv::Mat near(lab.size(), CV_8U);
+        for (int y = 0; y < lab.rows; ++y) {
+            const float* in = lab.ptr<float>(y);
+            uchar* out = near.ptr<uchar>(y);
+            for (int x = 0; x < lab.cols; ++x, in += 3) {
+                const double da = in[1] - mean[1], db = in[2] - mean[2];
+                const double dl = 0.5 * (in[0] - mean[0]);
+                out[x] = da * da + db * db + dl * dl < limit * limit ? 255 : 0;
+            }
+        }
+        near |= found;
+        cv::morphologyEx(near, near, cv::MORPH_OPEN, round(3));
+        cv::Mat labels;
+        cv::connectedComponents(near, labels, 8, CV_32S);
+        cv::Mat mask(near.size(), CV_8U, cv::Scalar(0));
+        std::vector<uchar> joined(size_t(labels.rows * labels.cols + 1), 0);
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* l = labels.ptr<int>(y);
+            const uchar* f = found.ptr<uchar>(y);
+            for (int x = 0; x < labels.cols; ++x)
+                if (f[x] && l[x] > 0)
+                    joined[size_t(l[x])] = 255;
+        }
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* l = labels.ptr<int>(y);
+            uchar* m = mask.ptr<uchar>(y);
+            for (int x = 0; x < labels.cols; ++x)
+                m[x] = joined[size_t(l[x])];
+        }
+        cv::morphologyEx(mask, mask, cv::MORPH_CLOSE, round(5));
+        mask = solidThing(mask);
+        if (mask.empty() || !awayFromSides(mask, 2))
+            return {};
+        return mask;
+    }
+
+    // Whether `mask` covers a whole thing of one colour in `lab` (the patch in Lab, as labOf
+    // gives): inside, a and b vary little; along most of its outline the colour just inside
+    // differs clearly from the colour just outside (light counting half for a coloured thing;
+    // for a grey one, whose recolour changes its light, light counts fully). A mask that ends
+    // inside a thing or spreads onto its ground has no such edge, and a recolour of it shows
+    // as a blotch.
+    bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured) const {
+        cv::Scalar mean, spread;
+        cv::meanStdDev(lab, mean, spread, mask);
+        if (std::hypot(spread[1], spread[2]) > kOneColour)
+            return false;
+        // Bands about two canvas pixels wide on either side of the outline, each averaged along
+        // the outline over a few pixels.
+        const int band = std::max(2, int(std::lround(2 * grid_.kx)));
+        cv::Mat in, out, outline;
+        cv::erode(mask, in, round(2 * band + 1));
+        in = mask & ~in;
+        cv::dilate(mask, out, round(2 * band + 1));
+        out &= ~mask;
+        cv::erode(mask, outline, round(3));
+        outline = mask & ~outline;
+        const int along = 4 * band + 1;
+        const auto meanOver = [&](const cv::Mat& where) {
+            cv::Mat w, w3, sum, weight, m;
+            where.convertTo(w, CV_32F, 1.0 / 255);
+            cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
+            cv::boxFilter(lab.mul(w3), sum, -1, cv::Size(along, along));
+            cv::boxFilter(w3, weight, -1, cv::Size(along, along));
+            cv::divide(sum, weight + cv::Scalar::all(1e-3), m);
+            return m;
+        };
+        const cv::Mat inside = meanOver(in), outside = meanOver(out);
+        const float lightWeight = coloured ? 0.5f : 1.0f;
+        int on = 0, all = 0;
+        for (int y = 0; y < outline.rows; ++y) {
+            const uchar* o = outline.ptr<uchar>(y);
+            const cv::Vec3f* i = inside.ptr<cv::Vec3f>(y);
+            const cv::Vec3f* u = outside.ptr<cv::Vec3f>(y);
+            for (int x = 0; x < outline.cols; ++x)
+                if (o[x]) {
+                    const cv::Vec3f d = i[x] - u[x];
+                    ++all;
+                    on += std::hypot(lightWeight * d[0], d[1], d[2]) > kColourEdge;
+                }
+        }
+        return all > 0 && on >= kRecolourOnColourEdge * all;
+    }
+
     // Gives the thing under `mask` another colour a thing of its kind could have: its light,
     // shading and texture stay, only its hue turns, and not far round the colour wheel (a
     // green thing turns autumn yellow or orange, never blue; a warm thing stays warm, and
     // nothing turns green, cyan or sky blue that was not before). A grey thing turns lighter or
     // darker instead of being given a colour. False when no plausible colour is far enough from the
     // thing's own.
-    bool recolour(const cv::Mat& original, cv::Mat& patch, const cv::Mat& mask, double strength) {
+    bool recolour(const cv::Mat& original, cv::Mat& patch, const cv::Mat& found, double strength) {
         cv::Mat labF = labOf(original);
+        const cv::Mat labF0 = labF.clone();
         std::array<cv::Mat, 3> p;
         cv::split(labF, p.data());
+        const auto chromaOf = [&](const cv::Mat& m) {
+            return std::hypot(cv::mean(p[1], m)[0] - 128, cv::mean(p[2], m)[0] - 128);
+        };
+        // The whole object the thing belongs to when it lies inside the window, else the
+        // thing as found; either only when it is a whole thing of one colour.
+        cv::Mat mask = objectAround(labF, found);
+        if (mask.empty() || !wholeThing(labF, mask, chromaOf(mask) > 18)) {
+            mask = found;
+            if (!wholeThing(labF, mask, chromaOf(mask) > 18))
+                return false;
+        }
         const double a0 = cv::mean(p[1], mask)[0] - 128, b0 = cv::mean(p[2], mask)[0] - 128;
         const double chroma = std::hypot(a0, b0);
         if (chroma > 18) {
@@ -1132,6 +1362,12 @@ class Painter {
         const double feather =
             std::max(std::max(1.0, patch.cols / 120.0), outlineWidth(original, mask) / 2);
         blendInto(changed, result, softened(mask, feather));
+        // What plainly changed must be the whole thing too: a soft edge that leaves part of
+        // the thing as it was shows as a blotch.
+        cv::Mat plain = channelChange(original, result) > 24;
+        cv::morphologyEx(plain, plain, cv::MORPH_OPEN, round(3));
+        if (cv::countNonZero(plain) == 0 || !wholeThing(labF0, plain, chroma > 18))
+            return false;
         result.copyTo(patch);
         return true;
     }
