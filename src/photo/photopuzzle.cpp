@@ -850,7 +850,7 @@ class Painter {
             ++unpainted_[size_t(kind)];
             return std::nullopt;
         }
-        if (smeared(original, changed) || seamShows(original, changed)) {
+        if (smeared(changed) || seamShows(changed)) {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
@@ -887,13 +887,22 @@ class Painter {
         return std::clamp(step / steepest, 1.0, picture.cols / 10.0);
     }
 
-    // The window's patch before and after a change as the player sees it: at twice the
+    // The window with half its side of the base picture around it, before and after the
+    // change `changed` makes to the window's patch, as the player sees them: at twice the
     // canvas grid, so that grain and seams are judged alike in small and large photos.
-    std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& original, const cv::Mat& changed) const {
-        const cv::Size seen(currentWindow_.width * 2, currentWindow_.height * 2);
+    std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& changed) const {
+        const cv::Rect canvasAround = inflated(currentWindow_, currentWindow_.width / 2) &
+                                      cv::Rect(0, 0, canvasGrid().width(), canvasGrid().height());
+        const cv::Rect around = grid_.toPicture(canvasAround);
+        const cv::Rect area = grid_.toPicture(currentWindow_);
+        cv::Mat whole = base_(around).clone();
+        const cv::Rect inside = (area & around) - around.tl();
+        changed(cv::Rect(inside.tl() + around.tl() - area.tl(), inside.size()))
+            .copyTo(whole(inside));
+        const cv::Size seen(canvasAround.width * 2, canvasAround.height * 2);
         cv::Mat before, after;
-        cv::resize(original, before, seen, 0, 0, cv::INTER_AREA);
-        cv::resize(changed, after, seen, 0, 0, cv::INTER_AREA);
+        cv::resize(base_(around), before, seen, 0, 0, cv::INTER_AREA);
+        cv::resize(whole, after, seen, 0, 0, cv::INTER_AREA);
         return {before, after};
     }
 
@@ -901,9 +910,10 @@ class Painter {
     // is far below that of the unchanged picture around it, as a smudge or a flat blob on
     // grainy ground (a fill, a pasted or recoloured thing alike). Typical (median) values, so
     // that outlines do not count as grain.
-    bool smeared(const cv::Mat& originalPatch, const cv::Mat& changedPatch) const {
-        const auto [original, changed] = asSeen(originalPatch, changedPatch);
-        const cv::Mat mask = channelChange(original, changed) > 24;
+    bool smeared(const cv::Mat& changedPatch) const {
+        const auto [original, changed] = asSeen(changedPatch);
+        cv::Mat mask = channelChange(original, changed) > 24;
+        cv::morphologyEx(mask, mask, cv::MORPH_OPEN, round(3));
         cv::Mat inner, near, around;
         cv::erode(mask, inner, round(5));
         cv::dilate(mask, near, round(5));
@@ -930,14 +940,14 @@ class Painter {
             return double(*middle);
         };
         const double inside = median(changed, inner), outside = median(original, around);
-        return outside >= 1.0 && inside < 0.45 * outside;
+        return outside >= 1.0 && inside < 0.5 * outside;
     }
 
     // Whether a change draws an edge along its border sharper than the photo's own edges
-    // there (the strongest twentieth of the patch's gradients): a thing laid on with a hard
+    // there (the strongest twentieth of the gradients around): a thing laid on with a hard
     // rim in a soft part of the photo, a recolour or fill ending in a step no content explains.
-    bool seamShows(const cv::Mat& originalPatch, const cv::Mat& changedPatch) const {
-        const auto [original, changed] = asSeen(originalPatch, changedPatch);
+    bool seamShows(const cv::Mat& changedPatch) const {
+        const auto [original, changed] = asSeen(changedPatch);
         cv::Mat mask = channelChange(original, changed) > 24;
         cv::morphologyEx(mask, mask, cv::MORPH_OPEN, round(3));
         if (cv::countNonZero(mask) < 40)
@@ -961,7 +971,7 @@ class Painter {
         const auto at = values.begin() + std::ptrdiff_t(double(values.size() - 1) * 0.95);
         std::nth_element(values.begin(), at, values.end());
         const double sharpest = *at;
-        return seam > std::max(1.2 * sharpest, sharpest + 5);
+        return seam > std::max(1.5 * sharpest, sharpest + 8);
     }
 
     // The feather of a pasted thing's edge, in picture pixels: about half a canvas pixel.

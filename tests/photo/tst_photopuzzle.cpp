@@ -334,11 +334,11 @@ std::optional<LookOfBox> lookOf(const cv::Mat& base, const cv::Mat& altered, con
 
 // What looks painted-on in a box, or an empty text.
 QString paintedOn(const LookOfBox& look, kv::PhotoChange kind) {
-    if (look.grainAround >= 1.0 && look.grainInside < 0.4 * look.grainAround)
+    if (look.grainAround >= 1.0 && look.grainInside < 0.3 * look.grainAround)
         return QStringLiteral("smooth on grainy ground (detail %1 inside, %2 around)")
             .arg(look.grainInside, 0, 'f', 2)
             .arg(look.grainAround, 0, 'f', 2);
-    if (look.seam > std::max(1.3 * look.sharpestNear, look.sharpestNear + 6))
+    if (look.seam > std::max(1.6 * look.sharpestNear, look.sharpestNear + 9))
         return QStringLiteral("an edge along its border sharper than the photo's own (%1 "
                               "against %2)")
             .arg(look.seam, 0, 'f', 1)
