@@ -97,6 +97,8 @@ constexpr double kGrainFactor = 2.0;
 // A grey thing counts as even (a surface that could be painted another shade) when its
 // light varies by less than this (standard deviation, L in 0..255).
 constexpr double kEvenThing = 10;
+// A thing whose colour (a and b) lies this near its ground's is of the ground's stuff.
+constexpr double kGroundColour = 8;
 // How many other things a copy (a duplicate, an added detail) is taken from at most, the
 // first whose surroundings match the place's.
 constexpr size_t kCopySources = 4;
@@ -262,7 +264,7 @@ struct Window {
     double score = 0;
     cv::Mat thing;      // the thing in it: a mask of the window's canvas pixels, 255 inside
     double onEdges = 0; // the share of the thing's outline lying on edges of the picture
-    bool flat = false;  // the thing is a flat plane (its light hardly varies)
+    bool flat = false;  // the thing is a flat plane of its ground (planeOfGround)
 };
 
 // `mask` as one solid thing: holes filled. Empty when it is no compact thing (a sliver of an
@@ -324,6 +326,20 @@ bool shadow(const cv::Mat& lab, const cv::Mat& thing) {
     const double rimChroma = std::hypot(rimMean[1] - 128, rimMean[2] - 128);
     const double darker = rimMean[0] - inMean[0];
     return darker > kStandsOut && chroma < 10 + 0.5 * rimChroma && inSpread[0] < 0.5 * darker;
+}
+
+// Whether the thing under `thing` (a mask of `lab`'s pixels) is a flat plane of the ground
+// around it: even in light, and of the ground's own colour (a lit or shaded panel of a wall,
+// not a thing of its own colour). Taken away, moved or copied, such a plane shows as a slab.
+bool planeOfGround(const cv::Mat& lab, const cv::Mat& thing) {
+    cv::Mat wider;
+    cv::dilate(thing, wider, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+    const cv::Mat rim = wider & ~thing;
+    cv::Scalar inMean, inSpread;
+    cv::meanStdDev(lab, inMean, inSpread, thing);
+    const cv::Scalar rimMean = cv::mean(lab, rim);
+    return inSpread[0] < kEvenThing &&
+           std::hypot(inMean[1] - rimMean[1], inMean[2] - rimMean[2]) < kGroundColour;
 }
 
 std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng) {
@@ -390,10 +406,8 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                 const double area = stats.at<int>(i, cv::CC_STAT_AREA);
                 const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
                 const double score = strength * std::sqrt(area) * (0.7 + 0.6 * rng.unit());
-                cv::Scalar lightMean, lightSpread;
-                cv::meanStdDev(labF(window), lightMean, lightSpread, thing);
-                const bool flat = lightSpread[0] < kEvenThing;
-                windows.push_back({window, score, thing, onEdges, flat});
+                windows.push_back(
+                    {window, score, thing, onEdges, planeOfGround(labF(window), thing)});
             }
         }
     }
@@ -759,19 +773,6 @@ class Painter {
         return false;
     }
 
-    // The fine detail of `picture` under `mask` (detailOf) as the player sees it: on a copy
-    // at about twice the panel size, so that a large photo's soft background, smooth pixel to
-    // pixel, is measured by the grain the eye sees.
-    double grainOf(const cv::Mat& picture, const cv::Mat& mask) const {
-        const double shrink = std::min(1.0, 2.0 / grid_.kx);
-        if (shrink >= 1.0)
-            return detailOf(picture, mask);
-        cv::Mat small, smallMask;
-        cv::resize(picture, small, cv::Size(), shrink, shrink, cv::INTER_AREA);
-        cv::resize(mask, smallMask, small.size(), 0, 0, cv::INTER_AREA);
-        return detailOf(small, smallMask > 127);
-    }
-
     // Up to kCopySources other windows of about the side `window` times `shrink` whose things
     // can be copied, away from `window`, in an order the seed picks.
     std::vector<std::pair<cv::Rect, cv::Mat>> sourcesFor(const cv::Rect& window, double shrink) {
@@ -819,8 +820,8 @@ class Painter {
         // Nor one from a place sharper or more blurred than this one (another depth of the
         // photo, or a different grain).
         const int rimWidth = std::max(2, from.cols / 30);
-        const double there = grainOf(from, rimOf(mask, rimWidth));
-        const double here = grainOf(original, rimOf(movedMask, rimWidth));
+        const double there = detailOf(from, rimOf(mask, rimWidth));
+        const double here = detailOf(original, rimOf(movedMask, rimWidth));
         if (there + 0.5 > kGrainFactor * (here + 0.5) || here + 0.5 > kGrainFactor * (there + 0.5))
             return false;
         // Laid on with a soft edge and its own detail (cloning it in would blur a thing whose
@@ -1184,7 +1185,7 @@ class Painter {
         blendInto(piece, result, softened(hole, std::max(1.0, grow / 4.0)));
         // Refused when the filled place's grain is far from its surroundings', or when an
         // edge runs along its border that the photo did not have there.
-        const double inside = grainOf(result, hole), around = grainOf(original, fullRim);
+        const double inside = detailOf(result, hole), around = detailOf(original, fullRim);
         if ((inside + 0.5) > kGrainFactor * (around + 0.5) ||
             (around + 0.5) > kGrainFactor * (inside + 0.5))
             return false;
