@@ -83,7 +83,7 @@ constexpr double kOutlineOnEdges = 0.55;
 // A thing lifted off and laid back (mirrored, turned, resized) carries its outline along: a
 // mask that strays off the thing's edges shows as a ragged rim of the old ground, so these
 // kinds ask for more of the outline on edges.
-constexpr double kLiftedOutlineOnEdges = 0.75;
+constexpr double kLiftedOutlineOnEdges = 0.7;
 // A recolour turns a whole thing: its border must lie on a colour edge of the photo for at
 // least this share of it (an edge of at least kColourEdge in Lab, light counting half), and
 // its inside must be of one colour (the spread of a and b below kOneColour).
@@ -101,7 +101,7 @@ constexpr double kEvenThing = 10;
 constexpr double kGroundColour = 8;
 // How many other things a copy (a duplicate, an added detail) is taken from at most, the
 // first whose surroundings match the place's.
-constexpr size_t kCopySources = 4;
+constexpr size_t kCopySources = 6;
 // How many windows are looked at, best first.
 constexpr size_t kWindowsTried = 300;
 // How many finder rounds may replace edits that the finder does not see as planned.
@@ -851,12 +851,13 @@ class Painter {
             ++unpainted_[size_t(kind)];
             return std::nullopt;
         }
-        if (smeared(changed) || seamShows(changed)) {
+        const auto box = checkedBox(window, original, changed);
+        if (!box) {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
-        const auto box = checkedBox(window, original, changed);
-        if (!box) {
+        const auto [before, after] = asSeen(changed);
+        if (smeared(before, after) || seamShows(before, after)) {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
@@ -911,8 +912,8 @@ class Painter {
     // is far below that of the unchanged picture around it, as a smudge or a flat blob on
     // grainy ground (a fill, a pasted or recoloured thing alike). Typical (median) values, so
     // that outlines do not count as grain.
-    bool smeared(const cv::Mat& changedPatch) const {
-        const auto [original, changed] = asSeen(changedPatch);
+    // Both pictures as asSeen gives them.
+    static bool smeared(const cv::Mat& original, const cv::Mat& changed) {
         cv::Mat mask = channelChange(original, changed) > 24;
         cv::morphologyEx(mask, mask, cv::MORPH_OPEN, round(3));
         cv::Mat inner, near, around;
@@ -945,10 +946,10 @@ class Painter {
     }
 
     // Whether a change draws an edge along its border sharper than the photo's own edges
-    // there (the strongest twentieth of the gradients around): a thing laid on with a hard
+    // there (the strongest fiftieth of the gradients around): a thing laid on with a hard
     // rim in a soft part of the photo, a recolour or fill ending in a step no content explains.
-    bool seamShows(const cv::Mat& changedPatch) const {
-        const auto [original, changed] = asSeen(changedPatch);
+    // Both pictures as asSeen gives them.
+    static bool seamShows(const cv::Mat& original, const cv::Mat& changed) {
         cv::Mat mask = channelChange(original, changed) > 24;
         cv::morphologyEx(mask, mask, cv::MORPH_OPEN, round(3));
         if (cv::countNonZero(mask) < 40)
@@ -969,7 +970,7 @@ class Painter {
         const double seam = cv::mean(gradientOf(changed), border)[0];
         cv::Mat own = gradientOf(original).reshape(1, 1).clone();
         std::vector<float> values(own.begin<float>(), own.end<float>());
-        const auto at = values.begin() + std::ptrdiff_t(double(values.size() - 1) * 0.95);
+        const auto at = values.begin() + std::ptrdiff_t(double(values.size() - 1) * 0.98);
         std::nth_element(values.begin(), at, values.end());
         const double sharpest = *at;
         return seam > std::max(1.5 * sharpest, sharpest + 8);
@@ -1080,7 +1081,9 @@ class Painter {
         const cv::Mat lab = labOf(pixelsUnder(patch, rim));
         cv::Scalar mean, spread;
         cv::meanStdDev(lab, mean, spread);
-        return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 12;
+        // (A little grain is allowed: the fill copies a piece of the photo nearby with its
+        // grain, and is refused afterwards when it shows.)
+        return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 14;
     }
 
     // How far apart the colours around a thing in `from` and around the place `to` are

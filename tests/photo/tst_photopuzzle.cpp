@@ -289,7 +289,7 @@ std::optional<LookOfBox> lookOf(const cv::Mat& base, const cv::Mat& altered, con
     outline = outer & ~outline;
     look.seam = cv::mean(gradient(ga), outline)[0];
     look.sharpestNear =
-        percentileUnder(gradient(gb), cv::Mat(gb.size(), CV_8U, cv::Scalar(255)), 0.95);
+        percentileUnder(gradient(gb), cv::Mat(gb.size(), CV_8U, cv::Scalar(255)), 0.98);
     if (kind == kv::PhotoChange::Recoloured) {
         // The base's colour just inside the border against just outside it, each averaged
         // along the border over a few pixels.
