@@ -265,6 +265,7 @@ struct Window {
     cv::Mat thing;      // the thing in it: a mask of the window's canvas pixels, 255 inside
     double onEdges = 0; // the share of the thing's outline lying on edges of the picture
     bool flat = false;  // the thing is a flat plane of its ground (planeOfGround)
+    bool whole = false; // the thing is a whole thing of one colour (wholeThing)
 };
 
 // `mask` as one solid thing: holes filled. Empty when it is no compact thing (a sliver of an
@@ -342,6 +343,55 @@ bool planeOfGround(const cv::Mat& lab, const cv::Mat& thing) {
            std::hypot(inMean[1] - rimMean[1], inMean[2] - rimMean[2]) < kGroundColour;
 }
 
+// Whether `mask` covers a whole thing of one colour in `lab` (the patch in Lab, as labOf
+// gives): inside, a and b vary little; along most of its outline the colour just inside
+// differs clearly from the colour just outside (light counting half for a coloured thing;
+// for a grey one, whose recolour changes its light, light counts fully). A mask that ends
+// inside a thing or spreads onto its ground has no such edge, and a recolour of it shows
+// as a blotch. `band`: about two canvas pixels, in `lab`'s pixels.
+bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured, int band) {
+    cv::Scalar mean, spread;
+    cv::meanStdDev(lab, mean, spread, mask);
+    if (std::hypot(spread[1], spread[2]) > kOneColour)
+        return false;
+    // Bands of `band` pixels on either side of the outline, each averaged along the outline
+    // over a few pixels.
+    cv::Mat in, out, outline;
+    cv::erode(mask, in,
+              cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1)));
+    in = mask & ~in;
+    cv::dilate(mask, out,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1)));
+    out &= ~mask;
+    cv::erode(mask, outline, cv::Mat());
+    outline = mask & ~outline;
+    const int along = 4 * band + 1;
+    const auto meanOver = [&](const cv::Mat& where) {
+        cv::Mat w, w3, sum, weight, m;
+        where.convertTo(w, CV_32F, 1.0 / 255);
+        cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
+        cv::boxFilter(lab.mul(w3), sum, -1, cv::Size(along, along));
+        cv::boxFilter(w3, weight, -1, cv::Size(along, along));
+        cv::divide(sum, weight + cv::Scalar::all(1e-3), m);
+        return m;
+    };
+    const cv::Mat inside = meanOver(in), outside = meanOver(out);
+    const float lightWeight = coloured ? 0.5f : 1.0f;
+    int on = 0, all = 0;
+    for (int y = 0; y < outline.rows; ++y) {
+        const uchar* o = outline.ptr<uchar>(y);
+        const cv::Vec3f* i = inside.ptr<cv::Vec3f>(y);
+        const cv::Vec3f* u = outside.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < outline.cols; ++x)
+            if (o[x]) {
+                const cv::Vec3f d = i[x] - u[x];
+                ++all;
+                on += std::hypot(lightWeight * d[0], d[1], d[2]) > kColourEdge;
+            }
+    }
+    return all > 0 && on >= kRecolourOnColourEdge * all;
+}
+
 std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng) {
     // Where the picture has an edge, a little widened (an outline found by contrast lies
     // within a pixel of the edge).
@@ -406,8 +456,11 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                 const double area = stats.at<int>(i, cv::CC_STAT_AREA);
                 const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
                 const double score = strength * std::sqrt(area) * (0.7 + 0.6 * rng.unit());
-                windows.push_back(
-                    {window, score, thing, onEdges, planeOfGround(labF(window), thing)});
+                const cv::Scalar inMean = cv::mean(labF(window), thing);
+                const bool coloured = std::hypot(inMean[1] - 128, inMean[2] - 128) > 18;
+                windows.push_back({window, score, thing, onEdges,
+                                   planeOfGround(labF(window), thing),
+                                   wholeThing(labF(window), thing, coloured, 2)});
             }
         }
     }
@@ -764,6 +817,14 @@ class Painter {
         return 0;
     }
 
+    // Whether `window`'s thing is a whole thing of one colour (Window::whole).
+    bool wholeThingIn(const cv::Rect& window) const {
+        for (const Window& w : windows_)
+            if (w.canvas == window)
+                return w.whole;
+        return false;
+    }
+
     // Whether `window`'s thing is a flat plane: taken away, moved or copied it leaves or
     // makes a slab (a pale piece of wall grown, a featureless patch laid elsewhere).
     bool flatThing(const cv::Rect& window) const {
@@ -1003,6 +1064,10 @@ class Painter {
             return false;
         }
         case PhotoChange::Recoloured: {
+            // Only a whole thing of one colour (judged on the canvas grid first, where it is
+            // cheap, then again on what the recolour plainly changed).
+            if (!wholeThingIn(currentWindow_))
+                return false;
             const auto thing = thingIn(currentWindow_);
             return thing && recolour(original, patch, *thing, s);
         }
@@ -1211,98 +1276,6 @@ class Painter {
         return true;
     }
 
-    // The object `found` (a mask over `lab`, the patch in Lab) is part of: the pixels joined
-    // to it whose colour is near its own (light counting half, so that its shading stays in),
-    // as one solid thing. Empty when that runs to the patch's sides (an object larger than
-    // the window) or is no compact thing.
-    cv::Mat objectAround(const cv::Mat& lab, const cv::Mat& found) const {
-        cv::Scalar mean, spread;
-        cv::meanStdDev(lab, mean, spread, found);
-        const double limit = 6 + std::hypot(spread[1], spread[2]);
-        cv::Mat near(lab.size(), CV_8U);
-        for (int y = 0; y < lab.rows; ++y) {
-            const float* in = lab.ptr<float>(y);
-            uchar* out = near.ptr<uchar>(y);
-            for (int x = 0; x < lab.cols; ++x, in += 3) {
-                const double da = in[1] - mean[1], db = in[2] - mean[2];
-                const double dl = 0.5 * (in[0] - mean[0]);
-                out[x] = da * da + db * db + dl * dl < limit * limit ? 255 : 0;
-            }
-        }
-        near |= found;
-        cv::morphologyEx(near, near, cv::MORPH_OPEN, round(3));
-        cv::Mat labels;
-        cv::connectedComponents(near, labels, 8, CV_32S);
-        cv::Mat mask(near.size(), CV_8U, cv::Scalar(0));
-        std::vector<uchar> joined(size_t(labels.rows * labels.cols + 1), 0);
-        for (int y = 0; y < labels.rows; ++y) {
-            const int* l = labels.ptr<int>(y);
-            const uchar* f = found.ptr<uchar>(y);
-            for (int x = 0; x < labels.cols; ++x)
-                if (f[x] && l[x] > 0)
-                    joined[size_t(l[x])] = 255;
-        }
-        for (int y = 0; y < labels.rows; ++y) {
-            const int* l = labels.ptr<int>(y);
-            uchar* m = mask.ptr<uchar>(y);
-            for (int x = 0; x < labels.cols; ++x)
-                m[x] = joined[size_t(l[x])];
-        }
-        cv::morphologyEx(mask, mask, cv::MORPH_CLOSE, round(5));
-        mask = solidThing(mask);
-        if (mask.empty() || !awayFromSides(mask, 2))
-            return {};
-        return mask;
-    }
-
-    // Whether `mask` covers a whole thing of one colour in `lab` (the patch in Lab, as labOf
-    // gives): inside, a and b vary little; along most of its outline the colour just inside
-    // differs clearly from the colour just outside (light counting half for a coloured thing;
-    // for a grey one, whose recolour changes its light, light counts fully). A mask that ends
-    // inside a thing or spreads onto its ground has no such edge, and a recolour of it shows
-    // as a blotch.
-    bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured) const {
-        cv::Scalar mean, spread;
-        cv::meanStdDev(lab, mean, spread, mask);
-        if (std::hypot(spread[1], spread[2]) > kOneColour)
-            return false;
-        // Bands about two canvas pixels wide on either side of the outline, each averaged along
-        // the outline over a few pixels.
-        const int band = std::max(2, int(std::lround(2 * grid_.kx)));
-        cv::Mat in, out, outline;
-        cv::erode(mask, in, round(2 * band + 1));
-        in = mask & ~in;
-        cv::dilate(mask, out, round(2 * band + 1));
-        out &= ~mask;
-        cv::erode(mask, outline, round(3));
-        outline = mask & ~outline;
-        const int along = 4 * band + 1;
-        const auto meanOver = [&](const cv::Mat& where) {
-            cv::Mat w, w3, sum, weight, m;
-            where.convertTo(w, CV_32F, 1.0 / 255);
-            cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
-            cv::boxFilter(lab.mul(w3), sum, -1, cv::Size(along, along));
-            cv::boxFilter(w3, weight, -1, cv::Size(along, along));
-            cv::divide(sum, weight + cv::Scalar::all(1e-3), m);
-            return m;
-        };
-        const cv::Mat inside = meanOver(in), outside = meanOver(out);
-        const float lightWeight = coloured ? 0.5f : 1.0f;
-        int on = 0, all = 0;
-        for (int y = 0; y < outline.rows; ++y) {
-            const uchar* o = outline.ptr<uchar>(y);
-            const cv::Vec3f* i = inside.ptr<cv::Vec3f>(y);
-            const cv::Vec3f* u = outside.ptr<cv::Vec3f>(y);
-            for (int x = 0; x < outline.cols; ++x)
-                if (o[x]) {
-                    const cv::Vec3f d = i[x] - u[x];
-                    ++all;
-                    on += std::hypot(lightWeight * d[0], d[1], d[2]) > kColourEdge;
-                }
-        }
-        return all > 0 && on >= kRecolourOnColourEdge * all;
-    }
-
     // Gives the thing under `mask` another colour a thing of its kind could have: its light,
     // shading and texture stay, only its hue turns, and not far round the colour wheel (a
     // green thing turns autumn yellow or orange, never blue; a warm thing stays warm, and
@@ -1314,17 +1287,7 @@ class Painter {
         const cv::Mat labF0 = labF.clone();
         std::array<cv::Mat, 3> p;
         cv::split(labF, p.data());
-        const auto chromaOf = [&](const cv::Mat& m) {
-            return std::hypot(cv::mean(p[1], m)[0] - 128, cv::mean(p[2], m)[0] - 128);
-        };
-        // The whole object the thing belongs to when it lies inside the window, else the
-        // thing as found; either only when it is a whole thing of one colour.
-        cv::Mat mask = objectAround(labF, found);
-        if (mask.empty() || !wholeThing(labF, mask, chromaOf(mask) > 18)) {
-            mask = found;
-            if (!wholeThing(labF, mask, chromaOf(mask) > 18))
-                return false;
-        }
+        const cv::Mat& mask = found;
         const double a0 = cv::mean(p[1], mask)[0] - 128, b0 = cv::mean(p[2], mask)[0] - 128;
         const double chroma = std::hypot(a0, b0);
         if (chroma > 18) {
@@ -1380,7 +1343,8 @@ class Painter {
         // the thing as it was shows as a blotch.
         cv::Mat plain = channelChange(original, result) > 24;
         cv::morphologyEx(plain, plain, cv::MORPH_OPEN, round(3));
-        if (cv::countNonZero(plain) == 0 || !wholeThing(labF0, plain, chroma > 18))
+        const int band = std::max(2, int(std::lround(2 * grid_.kx)));
+        if (cv::countNonZero(plain) == 0 || !wholeThing(labF0, plain, chroma > 18, band))
             return false;
         result.copyTo(patch);
         return true;
