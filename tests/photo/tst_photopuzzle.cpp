@@ -463,10 +463,6 @@ class TestPhotoPuzzle : public QObject {
             const auto look = lookOf(base, altered, box, puzzle.changes[i]);
             if (!look)
                 continue;
-            qInfo("LOOK %d,%d kind %d grain %.2f/%.2f seam %.1f/%.1f light %.1f/%.1f colour %.2f",
-                  box.x(), box.y(), int(puzzle.changes[i]), look->grainInside, look->grainAround,
-                  look->seam, look->sharpestNear, look->lightInside, look->lightAround,
-                  look->onColourEdge);
             const QString why = paintedOn(*look, puzzle.changes[i]);
             if (!why.isEmpty())
                 faults << QStringLiteral("box at %1,%2 (kind %3): %4")
