@@ -80,6 +80,16 @@ constexpr double kFarBackground = 32;
 // (a step of about 12 grey levels), and a thing's outline must lie this much on edges.
 constexpr float kEdgeGradient = 48.0f;
 constexpr double kOutlineOnEdges = 0.55;
+// A thing lifted off and laid back (mirrored, turned, resized) carries its outline along: a
+// mask that strays off the thing's edges shows as a ragged rim of the old ground, so these
+// kinds ask for more of the outline on edges.
+constexpr double kLiftedOutlineOnEdges = 0.7;
+// A recolour turns a whole thing: its border must lie on a colour edge of the photo for at
+// least this share of it (an edge of at least kColourEdge in Lab, light counting half), and
+// its inside must be of one colour (the spread of a and b below kOneColour).
+constexpr double kRecolourOnColourEdge = 0.7;
+constexpr double kColourEdge = 14;
+constexpr double kOneColour = 9;
 // A filled place is refused when the fine detail inside it and that of its surroundings
 // differ by more than this factor either way, and a pasted thing when its detail and that
 // of the place it goes to do.
@@ -87,6 +97,11 @@ constexpr double kGrainFactor = 2.0;
 // A grey thing counts as even (a surface that could be painted another shade) when its
 // light varies by less than this (standard deviation, L in 0..255).
 constexpr double kEvenThing = 10;
+// A thing whose colour (a and b) lies this near its ground's is of the ground's stuff.
+constexpr double kGroundColour = 8;
+// How many other things a copy (a duplicate, an added detail) is taken from at most, the
+// first whose surroundings match the place's.
+constexpr size_t kCopySources = 6;
 // How many windows are looked at, best first.
 constexpr size_t kWindowsTried = 300;
 // How many finder rounds may replace edits that the finder does not see as planned.
@@ -247,7 +262,10 @@ struct Grid {
 struct Window {
     cv::Rect canvas; // canvas pixels
     double score = 0;
-    cv::Mat thing; // the thing in it: a mask of the window's canvas pixels, 255 inside
+    cv::Mat thing;      // the thing in it: a mask of the window's canvas pixels, 255 inside
+    double onEdges = 0; // the share of the thing's outline lying on edges of the picture
+    bool flat = false;  // the thing is a flat plane of its ground (planeOfGround)
+    bool whole = false; // the thing is a whole thing of one colour (wholeThing)
 };
 
 // `mask` as one solid thing: holes filled. Empty when it is no compact thing (a sliver of an
@@ -259,8 +277,13 @@ cv::Mat solidThing(const cv::Mat& mask) {
         return {};
     cv::Mat solid(mask.size(), CV_8U, cv::Scalar(0));
     cv::drawContours(solid, outline, -1, cv::Scalar(255), cv::FILLED);
+    // A stripe is no thing, also when it runs aslant (a shadow across a facade, the sliver of
+    // an edge).
+    const cv::RotatedRect turned = cv::minAreaRect(outline.front());
     const cv::Rect bounds = cv::boundingRect(solid);
-    if (std::min(bounds.width, bounds.height) * 3 < std::max(bounds.width, bounds.height))
+    if (std::min(bounds.width, bounds.height) * 3 < std::max(bounds.width, bounds.height) ||
+        std::min(turned.size.width, turned.size.height) * 6 <
+            std::max(turned.size.width, turned.size.height))
         return {};
     std::vector<cv::Point> hull;
     cv::convexHull(outline.front(), hull);
@@ -285,6 +308,88 @@ double outlineOnEdges(const cv::Mat& thing, const cv::Mat& edges, cv::Point at) 
         return 0;
     const cv::Mat near = edges(cv::Rect(at, thing.size()));
     return double(cv::countNonZero(outline & near)) / all;
+}
+
+// Whether the place under `thing` (a mask of `lab`'s pixels, Lab as labOf gives) is a
+// shadow rather than a thing a person would change: darker than the lit surface around it by
+// more than a thing stands out, hardly coloured (the ground's hue kept, only darkened), with
+// little texture of its own.
+bool shadow(const cv::Mat& lab, const cv::Mat& thing) {
+    cv::Mat wider;
+    cv::dilate(thing, wider, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+    const cv::Mat rim = wider & ~thing;
+    if (cv::countNonZero(rim) < 8)
+        return true;
+    cv::Scalar inMean, inSpread, rimMean, rimSpread;
+    cv::meanStdDev(lab, inMean, inSpread, thing);
+    cv::meanStdDev(lab, rimMean, rimSpread, rim);
+    const double chroma = std::hypot(inMean[1] - 128, inMean[2] - 128);
+    const double rimChroma = std::hypot(rimMean[1] - 128, rimMean[2] - 128);
+    const double darker = rimMean[0] - inMean[0];
+    return darker > kStandsOut && chroma < 10 + 0.5 * rimChroma && inSpread[0] < 0.5 * darker;
+}
+
+// Whether the thing under `thing` (a mask of `lab`'s pixels) is a flat plane of the ground
+// around it: even in light, and of the ground's own colour (a lit or shaded panel of a wall,
+// not a thing of its own colour). Taken away, moved or copied, such a plane shows as a slab.
+bool planeOfGround(const cv::Mat& lab, const cv::Mat& thing) {
+    cv::Mat wider;
+    cv::dilate(thing, wider, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+    const cv::Mat rim = wider & ~thing;
+    cv::Scalar inMean, inSpread;
+    cv::meanStdDev(lab, inMean, inSpread, thing);
+    const cv::Scalar rimMean = cv::mean(lab, rim);
+    return inSpread[0] < kEvenThing &&
+           std::hypot(inMean[1] - rimMean[1], inMean[2] - rimMean[2]) < kGroundColour;
+}
+
+// Whether `mask` covers a whole thing of one colour in `lab` (the patch in Lab, as labOf
+// gives): inside, a and b vary little; along most of its outline the colour just inside
+// differs clearly from the colour just outside (light counting half for a coloured thing;
+// for a grey one, whose recolour changes its light, light counts fully). A mask that ends
+// inside a thing or spreads onto its ground has no such edge, and a recolour of it shows
+// as a blotch. `band`: about two canvas pixels, in `lab`'s pixels.
+bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured, int band) {
+    cv::Scalar mean, spread;
+    cv::meanStdDev(lab, mean, spread, mask);
+    if (std::hypot(spread[1], spread[2]) > kOneColour)
+        return false;
+    // Bands of `band` pixels on either side of the outline, each averaged along the outline
+    // over a few pixels.
+    cv::Mat in, out, outline;
+    cv::erode(mask, in,
+              cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1)));
+    in = mask & ~in;
+    cv::dilate(mask, out,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1)));
+    out &= ~mask;
+    cv::erode(mask, outline, cv::Mat());
+    outline = mask & ~outline;
+    const int along = 4 * band + 1;
+    const auto meanOver = [&](const cv::Mat& where) {
+        cv::Mat w, w3, sum, weight, m;
+        where.convertTo(w, CV_32F, 1.0 / 255);
+        cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
+        cv::boxFilter(lab.mul(w3), sum, -1, cv::Size(along, along));
+        cv::boxFilter(w3, weight, -1, cv::Size(along, along));
+        cv::divide(sum, weight + cv::Scalar::all(1e-3), m);
+        return m;
+    };
+    const cv::Mat inside = meanOver(in), outside = meanOver(out);
+    const float lightWeight = coloured ? 0.5f : 1.0f;
+    int on = 0, all = 0;
+    for (int y = 0; y < outline.rows; ++y) {
+        const uchar* o = outline.ptr<uchar>(y);
+        const cv::Vec3f* i = inside.ptr<cv::Vec3f>(y);
+        const cv::Vec3f* u = outside.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < outline.cols; ++x)
+            if (o[x]) {
+                const cv::Vec3f d = i[x] - u[x];
+                ++all;
+                on += std::hypot(lightWeight * d[0], d[1], d[2]) > kColourEdge;
+            }
+    }
+    return all > 0 && on >= kRecolourOnColourEdge * all;
 }
 
 std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng) {
@@ -343,12 +448,19 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                 cv::morphologyEx(piece, piece, cv::MORPH_CLOSE,
                                  cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
                 cv::Mat thing = solidThing(piece);
-                if (thing.empty() || outlineOnEdges(thing, edges, window.tl()) < kOutlineOnEdges)
+                if (thing.empty())
+                    continue;
+                const double onEdges = outlineOnEdges(thing, edges, window.tl());
+                if (onEdges < kOutlineOnEdges || shadow(labF(window), thing))
                     continue;
                 const double area = stats.at<int>(i, cv::CC_STAT_AREA);
                 const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
                 const double score = strength * std::sqrt(area) * (0.7 + 0.6 * rng.unit());
-                windows.push_back({window, score, thing});
+                const cv::Scalar inMean = cv::mean(labF(window), thing);
+                const bool coloured = std::hypot(inMean[1] - 128, inMean[2] - 128) > 18;
+                windows.push_back({window, score, thing, onEdges,
+                                   planeOfGround(labF(window), thing),
+                                   wholeThing(labF(window), thing, coloured, 2)});
             }
         }
     }
@@ -696,20 +808,88 @@ class Painter {
         return thing;
     }
 
-    // Another window of about the same side whose thing can be copied, away from `window`.
-    std::optional<std::pair<cv::Rect, cv::Mat>> sourceFor(const cv::Rect& window, double shrink) {
+    // The share of the outline of `window`'s thing that lies on the picture's edges (0 for a
+    // window that is not one of the things found).
+    double outlineShare(const cv::Rect& window) const {
+        for (const Window& w : windows_)
+            if (w.canvas == window)
+                return w.onEdges;
+        return 0;
+    }
+
+    // Whether `window`'s thing is a whole thing of one colour (Window::whole).
+    bool wholeThingIn(const cv::Rect& window) const {
+        for (const Window& w : windows_)
+            if (w.canvas == window)
+                return w.whole;
+        return false;
+    }
+
+    // Whether `window`'s thing is a flat plane: taken away, moved or copied it leaves or
+    // makes a slab (a pale piece of wall grown, a featureless patch laid elsewhere).
+    bool flatThing(const cv::Rect& window) const {
+        for (const Window& w : windows_)
+            if (w.canvas == window)
+                return w.flat;
+        return false;
+    }
+
+    // Up to kCopySources other windows of about the side `window` times `shrink` whose things
+    // can be copied, away from `window`, in an order the seed picks.
+    std::vector<std::pair<cv::Rect, cv::Mat>> sourcesFor(const cv::Rect& window, double shrink) {
+        std::vector<std::pair<cv::Rect, cv::Mat>> sources;
         const int tries = 24;
         const int start = rng_.between(0, std::max(0, int(windows_.size()) - 1));
-        for (int t = 0; t < tries && !windows_.empty(); ++t) {
+        for (int t = 0; t < tries && !windows_.empty() && sources.size() < kCopySources; ++t) {
             const cv::Rect other = windows_[size_t(start + t * 7) % windows_.size()].canvas;
             if (std::abs(other.width - int(window.width * shrink)) > window.width / 3)
                 continue;
-            if ((inflated(other, kWindowGap) & window).area() > 0)
+            if ((inflated(other, kWindowGap) & window).area() > 0 || flatThing(other))
                 continue;
             if (auto mask = thingIn(other))
-                return std::pair(grid_.toPicture(other), *mask);
+                sources.emplace_back(grid_.toPicture(other), *mask);
         }
-        return std::nullopt;
+        return sources;
+    }
+
+    // Lays a copy of the thing of `source` (its picture pixels and mask) into `patch`: a
+    // duplicate about the middle, an added detail smaller and off the middle. False, with
+    // `patch` untouched, when the copy would reach the patch's sides or would look cut out
+    // (its old surroundings or grain far from this place's).
+    bool copyInto(const std::pair<cv::Rect, cv::Mat>& source, bool added, const cv::Mat& original,
+                  cv::Mat& patch) {
+        cv::Mat from, mask;
+        cv::resize(base_(source.first), from, patch.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(source.second, mask, patch.size(), 0, 0, cv::INTER_LINEAR);
+        cv::threshold(mask, mask, 127, 255, cv::THRESH_BINARY);
+        const cv::Moments m = cv::moments(mask, true);
+        if (m.m00 <= 0)
+            return false;
+        const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
+        cv::Mat move = cv::getRotationMatrix2D(c, 0, added ? 0.7 : 1.0);
+        const double spread = added ? 0.12 : 0.06;
+        move.at<double>(0, 2) += patch.cols / 2.0 - c.x + (rng_.unit() - 0.5) * patch.cols * spread;
+        move.at<double>(1, 2) += patch.rows / 2.0 - c.y + (rng_.unit() - 0.5) * patch.rows * spread;
+        cv::Mat movedFrom, movedMask;
+        cv::warpAffine(mask, movedMask, move, patch.size(), cv::INTER_LINEAR);
+        cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
+        if (!awayFromSides(movedMask, 3))
+            return false;
+        // A thing from a wholly different background would look cut out: not taken.
+        if (rimDistance(from, mask, original, movedMask) > kFarBackground)
+            return false;
+        // Nor one from a place sharper or more blurred than this one (another depth of the
+        // photo, or a different grain).
+        const int rimWidth = std::max(2, from.cols / 30);
+        const double there = detailOf(from, rimOf(mask, rimWidth));
+        const double here = detailOf(original, rimOf(movedMask, rimWidth));
+        if (there + 0.5 > kGrainFactor * (here + 0.5) || here + 0.5 > kGrainFactor * (there + 0.5))
+            return false;
+        // Laid on with a soft edge and its own detail (cloning it in would blur a thing whose
+        // surroundings differ a little into a smudge).
+        cv::warpAffine(from, movedFrom, move, patch.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        paste(movedFrom, movedMask, patch);
+        return true;
     }
 
     // Paints one change of `kind` in `window`, then checks it on the canvas grid. Returns
@@ -732,12 +912,13 @@ class Painter {
             ++unpainted_[size_t(kind)];
             return std::nullopt;
         }
-        if (smeared(original, changed)) {
+        const auto box = checkedBox(window, original, changed);
+        if (!box) {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
-        const auto box = checkedBox(window, original, changed);
-        if (!box) {
+        const auto [before, after] = asSeen(changed);
+        if (smeared(before, after) || seamShows(before, after)) {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
@@ -769,44 +950,91 @@ class Painter {
         return std::clamp(step / steepest, 1.0, picture.cols / 10.0);
     }
 
+    // The window with half its side of the base picture around it, before and after the
+    // change `changed` makes to the window's patch, as the player sees them: at twice the
+    // canvas grid, so that grain and seams are judged alike in small and large photos.
+    std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& changed) const {
+        const cv::Rect canvasAround = inflated(currentWindow_, currentWindow_.width / 2) &
+                                      cv::Rect(0, 0, canvasGrid().width(), canvasGrid().height());
+        const cv::Rect around = grid_.toPicture(canvasAround);
+        const cv::Rect area = grid_.toPicture(currentWindow_);
+        cv::Mat whole = base_(around).clone();
+        const cv::Rect inside = (area & around) - around.tl();
+        changed(cv::Rect(inside.tl() + around.tl() - area.tl(), inside.size()))
+            .copyTo(whole(inside));
+        const cv::Size seen(canvasAround.width * 2, canvasAround.height * 2);
+        cv::Mat before, after;
+        cv::resize(base_(around), before, seen, 0, 0, cv::INTER_AREA);
+        cv::resize(whole, after, seen, 0, 0, cv::INTER_AREA);
+        return {before, after};
+    }
+
     // Whether a change looks smeared: where it changed (its outline left out) its fine detail
     // is far below that of the unchanged picture around it, as a smudge or a flat blob on
-    // grainy ground. Typical (median) values, so that outlines do not count as grain.
+    // grainy ground (a fill, a pasted or recoloured thing alike). Typical (median) values, so
+    // that outlines do not count as grain.
+    // Both pictures as asSeen gives them.
     static bool smeared(const cv::Mat& original, const cv::Mat& changed) {
-        const cv::Mat mask = channelChange(original, changed) > 24;
+        cv::Mat mask = channelChange(original, changed) > 24;
+        cv::morphologyEx(mask, mask, cv::MORPH_OPEN, round(3));
         cv::Mat inner, near, around;
-        cv::erode(mask, inner, round(7));
-        cv::dilate(mask, near, round(9));
-        cv::dilate(mask, around, round(21));
+        cv::erode(mask, inner, round(5));
+        cv::dilate(mask, near, round(5));
+        cv::dilate(mask, around, round(17));
         around &= ~near;
-        if (cv::countNonZero(inner) < 50 || cv::countNonZero(around) < 50)
+        if (cv::countNonZero(inner) < 30 || cv::countNonZero(around) < 30)
             return false;
         const auto median = [](const cv::Mat& picture, const cv::Mat& where) {
             cv::Mat grey, smooth, fine;
             cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+            grey.convertTo(grey, CV_32F);
             cv::blur(grey, smooth, cv::Size(3, 3));
             cv::absdiff(grey, smooth, fine);
-            std::array<int, 256> histogram{};
-            int count = 0;
+            std::vector<float> values;
             for (int y = 0; y < fine.rows; ++y) {
-                const uchar* f = fine.ptr<uchar>(y);
+                const float* f = fine.ptr<float>(y);
                 const uchar* w = where.ptr<uchar>(y);
                 for (int x = 0; x < fine.cols; ++x)
-                    if (w[x]) {
-                        ++histogram[f[x]];
-                        ++count;
-                    }
+                    if (w[x])
+                        values.push_back(f[x]);
             }
-            int seen = 0;
-            for (int v = 0; v < 256; ++v) {
-                seen += histogram[size_t(v)];
-                if (2 * seen >= count)
-                    return double(v);
-            }
-            return 255.0;
+            const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+            std::nth_element(values.begin(), middle, values.end());
+            return double(*middle);
         };
         const double inside = median(changed, inner), outside = median(original, around);
-        return outside >= 2 && inside + 0.5 < 0.4 * outside;
+        return outside >= 1.0 && inside < 0.5 * outside;
+    }
+
+    // Whether a change draws an edge along its border sharper than the photo's own edges
+    // there (the strongest fiftieth of the gradients around): a thing laid on with a hard
+    // rim in a soft part of the photo, a recolour or fill ending in a step no content explains.
+    // Both pictures as asSeen gives them.
+    static bool seamShows(const cv::Mat& original, const cv::Mat& changed) {
+        cv::Mat mask = channelChange(original, changed) > 24;
+        cv::morphologyEx(mask, mask, cv::MORPH_OPEN, round(3));
+        if (cv::countNonZero(mask) < 40)
+            return false;
+        cv::Mat outer, inner;
+        cv::dilate(mask, outer, round(3));
+        cv::erode(mask, inner, round(3));
+        const cv::Mat border = outer & ~inner;
+        const auto gradientOf = [](const cv::Mat& picture) {
+            cv::Mat grey, gx, gy, gradient;
+            cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+            grey.convertTo(grey, CV_32F);
+            cv::Sobel(grey, gx, CV_32F, 1, 0);
+            cv::Sobel(grey, gy, CV_32F, 0, 1);
+            cv::magnitude(gx, gy, gradient);
+            return cv::Mat(gradient / 4);
+        };
+        const double seam = cv::mean(gradientOf(changed), border)[0];
+        cv::Mat own = gradientOf(original).reshape(1, 1).clone();
+        std::vector<float> values(own.begin<float>(), own.end<float>());
+        const auto at = values.begin() + std::ptrdiff_t(double(values.size() - 1) * 0.98);
+        std::nth_element(values.begin(), at, values.end());
+        const double sharpest = *at;
+        return seam > std::max(1.5 * sharpest, sharpest + 8);
     }
 
     // The feather of a pasted thing's edge, in picture pixels: about half a canvas pixel.
@@ -817,7 +1045,7 @@ class Painter {
         switch (kind) {
         case PhotoChange::Removed: {
             const auto thing = thingIn(currentWindow_);
-            if (!thing || !evenRim(original, *thing))
+            if (!thing || flatThing(currentWindow_) || !evenRim(original, *thing))
                 return false;
             cv::Mat filled;
             if (!cutOut(original, *thing, filled))
@@ -828,53 +1056,18 @@ class Painter {
         case PhotoChange::Duplicated:
         case PhotoChange::Added: {
             const bool added = kind == PhotoChange::Added;
-            const auto source = sourceFor(currentWindow_, added ? 0.7 : 1.0);
-            if (!source)
-                return false;
-            cv::Mat from, mask;
-            cv::resize(base_(source->first), from, patch.size(), 0, 0, cv::INTER_AREA);
-            cv::resize(source->second, mask, patch.size(), 0, 0, cv::INTER_LINEAR);
-            cv::threshold(mask, mask, 127, 255, cv::THRESH_BINARY);
-            // The copy goes about the middle of the window, an added detail smaller and off
-            // the middle.
-            const cv::Moments m = cv::moments(mask, true);
-            if (m.m00 <= 0)
-                return false;
-            const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
-            cv::Mat move = cv::getRotationMatrix2D(c, 0, added ? 0.7 : 1.0);
-            const double spread = added ? 0.12 : 0.06;
-            move.at<double>(0, 2) +=
-                patch.cols / 2.0 - c.x + (rng_.unit() - 0.5) * patch.cols * spread;
-            move.at<double>(1, 2) +=
-                patch.rows / 2.0 - c.y + (rng_.unit() - 0.5) * patch.rows * spread;
-            cv::Mat movedFrom, movedMask;
-            cv::warpAffine(from, movedFrom, move, patch.size(), cv::INTER_LINEAR,
-                           cv::BORDER_REFLECT);
-            cv::warpAffine(mask, movedMask, move, patch.size(), cv::INTER_LINEAR);
-            cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
-            if (!awayFromSides(movedMask, 3))
-                return false;
-            // On a background like the one it came from, the copy is cloned in seamlessly
-            // (its rim takes this place's light); elsewhere it is laid on as it is, with a
-            // soft edge, so that it keeps its own colours.
-            // A thing from a wholly different background would look cut out: not taken.
-            const double apart = rimDistance(from, mask, original, movedMask);
-            if (apart > kFarBackground)
-                return false;
-            // Nor one from a place sharper or more blurred than this one (another depth of
-            // the photo, or a different grain).
-            const int rimWidth = std::max(2, from.cols / 30);
-            const double there = detailOf(from, rimOf(mask, rimWidth));
-            const double here = detailOf(original, rimOf(movedMask, rimWidth));
-            if (there + 0.5 > kGrainFactor * (here + 0.5) ||
-                here + 0.5 > kGrainFactor * (there + 0.5))
-                return false;
-            // Laid on with a soft edge and its own detail (cloning it in would blur a thing
-            // whose surroundings differ a little into a smudge).
-            paste(movedFrom, movedMask, patch);
-            return true;
+            // The first of a few things of about the size wanted whose surroundings match
+            // this place's.
+            for (const auto& source : sourcesFor(currentWindow_, added ? 0.7 : 1.0))
+                if (copyInto(source, added, original, patch))
+                    return true;
+            return false;
         }
         case PhotoChange::Recoloured: {
+            // Only a whole thing of one colour (judged on the canvas grid first, where it is
+            // cheap, then again on what the recolour plainly changed).
+            if (!wholeThingIn(currentWindow_))
+                return false;
             const auto thing = thingIn(currentWindow_);
             return thing && recolour(original, patch, *thing, s);
         }
@@ -882,7 +1075,8 @@ class Painter {
         case PhotoChange::Turned:
         case PhotoChange::Resized: {
             const auto thing = thingIn(currentWindow_);
-            if (!thing)
+            if (!thing || flatThing(currentWindow_) ||
+                outlineShare(currentWindow_) < kLiftedOutlineOnEdges)
                 return false;
             const cv::Moments m = cv::moments(*thing, true);
             const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
@@ -952,7 +1146,9 @@ class Painter {
         const cv::Mat lab = labOf(pixelsUnder(patch, rim));
         cv::Scalar mean, spread;
         cv::meanStdDev(lab, mean, spread);
-        return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 12;
+        // (A little grain is allowed: the fill copies a piece of the photo nearby with its
+        // grain, and is refused afterwards when it shows.)
+        return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 14;
     }
 
     // How far apart the colours around a thing in `from` and around the place `to` are
@@ -1061,6 +1257,15 @@ class Painter {
         if ((inside + 0.5) > kGrainFactor * (around + 0.5) ||
             (around + 0.5) > kGrainFactor * (inside + 0.5))
             return false;
+        // Nor when it reads as a slab: paler, darker or of another colour than the ground
+        // around it.
+        {
+            const cv::Scalar in = cv::mean(labOf(pixelsUnder(result, hole)));
+            const cv::Scalar out = cv::mean(labOf(pixelsUnder(original, fullRim)));
+            if (std::abs(in[0] - out[0]) + std::abs(in[1] - out[1]) + std::abs(in[2] - out[2]) >
+                0.6 * kStandsOut)
+                return false;
+        }
         cv::Mat border;
         cv::dilate(hole, border, round(3));
         cv::Mat eroded;
@@ -1077,10 +1282,12 @@ class Painter {
     // nothing turns green, cyan or sky blue that was not before). A grey thing turns lighter or
     // darker instead of being given a colour. False when no plausible colour is far enough from the
     // thing's own.
-    bool recolour(const cv::Mat& original, cv::Mat& patch, const cv::Mat& mask, double strength) {
+    bool recolour(const cv::Mat& original, cv::Mat& patch, const cv::Mat& found, double strength) {
         cv::Mat labF = labOf(original);
+        const cv::Mat labF0 = labF.clone();
         std::array<cv::Mat, 3> p;
         cv::split(labF, p.data());
+        const cv::Mat& mask = found;
         const double a0 = cv::mean(p[1], mask)[0] - 128, b0 = cv::mean(p[2], mask)[0] - 128;
         const double chroma = std::hypot(a0, b0);
         if (chroma > 18) {
@@ -1132,6 +1339,13 @@ class Painter {
         const double feather =
             std::max(std::max(1.0, patch.cols / 120.0), outlineWidth(original, mask) / 2);
         blendInto(changed, result, softened(mask, feather));
+        // What plainly changed must be the whole thing too: a soft edge that leaves part of
+        // the thing as it was shows as a blotch.
+        cv::Mat plain = channelChange(original, result) > 24;
+        cv::morphologyEx(plain, plain, cv::MORPH_OPEN, round(3));
+        const int band = std::max(2, int(std::lround(2 * grid_.kx)));
+        if (cv::countNonZero(plain) == 0 || !wholeThing(labF0, plain, chroma > 18, band))
+            return false;
         result.copyTo(patch);
         return true;
     }
