@@ -21,6 +21,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <set>
 
 #include <time.h>
 
@@ -40,6 +41,10 @@ struct LevelRules {
     int most;        // boxes at most
     int largestSide; // the windows a change is painted in
     int smallestSide;
+    // Windows around smaller things, down to this side, are tried after the level's own
+    // ones: a photo whose things are mostly small (bark, leaves, pebbles) still gives the
+    // level's number of changes. Their changes must show as many pixels as any other.
+    int spareSmallestSide;
     int visiblePixels; // canvas pixels that must change by more than kVisibleChange
     double strength;   // 1 for strong changes; less for subtler ones
 };
@@ -47,13 +52,13 @@ struct LevelRules {
 LevelRules rulesFor(scenes::Level level) {
     switch (level) {
     case scenes::Level::Easy:
-        return {10, 12, 84, 60, 150, 1.0};
+        return {10, 12, 84, 60, 46, 150, 1.0};
     case scenes::Level::Normal:
         break;
     case scenes::Level::Hard:
-        return {14, 16, 52, 36, 40, 0.65};
+        return {14, 16, 52, 36, 36, 40, 0.65};
     }
-    return {12, 14, 68, 46, 80, 0.85};
+    return {12, 14, 68, 46, 36, 80, 0.85};
 }
 
 // A change counts as seen where a canvas pixel moves by more than this in some channel.
@@ -247,7 +252,8 @@ struct Grid {
 struct Window {
     cv::Rect canvas; // canvas pixels
     double score = 0;
-    cv::Mat thing; // the thing in it: a mask of the window's canvas pixels, 255 inside
+    cv::Mat thing;      // the thing in it: a mask of the window's canvas pixels, 255 inside
+    bool spare = false; // smaller than the level's windows: tried after them
 };
 
 // `mask` as one solid thing: holes filled. Empty when it is no compact thing (a sliver of an
@@ -272,10 +278,11 @@ cv::Mat solidThing(const cv::Mat& mask) {
 // Windows around the things of the picture, best first (the seed shuffles windows of about
 // equal worth): at three scales, the places whose colour or light stands out from their
 // surroundings (centre against surround, as the eye picks things out) and that are of a size
-// the level paints. Each window leaves room around its thing for a change to grow.
-// The share of a thing's outline (canvas pixels of `thing`, placed at `at` in `edges`) that
-// lies on an edge of the picture. A real thing has an outline the eye can follow; a blob of
-// blurred background or a soft patch of light has none, and changing it looks painted on.
+// the level paints; windows of the level's spare sizes come after all the others. Each window
+// leaves room around its thing for a change to grow. The share of a thing's outline (canvas pixels
+// of `thing`, placed at `at` in `edges`) that lies on an edge of the picture. A real thing has an
+// outline the eye can follow; a blob of blurred background or a soft patch of light has none, and
+// changing it looks painted on.
 double outlineOnEdges(const cv::Mat& thing, const cv::Mat& edges, cv::Point at) {
     cv::Mat inner, outline;
     cv::erode(thing, inner, cv::Mat());
@@ -301,6 +308,7 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
     const QSize pressable = pressableSizePx();
     const int largestWindow = rules.largestSide * 3 / 2;
     const int smallestWindow = rules.smallestSide * 2 / 3;
+    const int smallestSpare = rules.spareSmallestSide * 2 / 3;
     std::vector<Window> windows;
     for (const double sigma : {5.0, 10.0, 20.0}) {
         // A wide blur is as good on a smaller copy and costs a fraction of the time.
@@ -316,8 +324,9 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
         cv::Mat light = cv::abs(d[0]);
         cv::Mat standsOut;
         cv::max(colour, light, standsOut);
-        // A higher threshold parts things that touch.
-        for (const float level : {kStandsOut, 1.8f * kStandsOut}) {
+        // Higher thresholds part things that touch and find the strong core of a faint
+        // spread (the knots and ridges of bark).
+        for (const float level : {kStandsOut, 1.8f * kStandsOut, 2.6f * kStandsOut}) {
             cv::Mat mask = standsOut > level;
             cv::morphologyEx(mask, mask, cv::MORPH_OPEN,
                              cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
@@ -329,7 +338,7 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                     stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                     stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
                 const int side = int(std::max(bounds.width, bounds.height) * 1.6) + 6;
-                if (side < smallestWindow || side > largestWindow)
+                if (side < smallestSpare || side > largestWindow)
                     continue;
                 if (side > pressable.width() - 2 * kEdgeMargin)
                     continue;
@@ -348,12 +357,13 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                 const double area = stats.at<int>(i, cv::CC_STAT_AREA);
                 const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
                 const double score = strength * std::sqrt(area) * (0.7 + 0.6 * rng.unit());
-                windows.push_back({window, score, thing});
+                windows.push_back({window, score, thing, side < smallestWindow});
             }
         }
     }
-    std::stable_sort(windows.begin(), windows.end(),
-                     [](const Window& a, const Window& b) { return a.score > b.score; });
+    std::stable_sort(windows.begin(), windows.end(), [](const Window& a, const Window& b) {
+        return std::pair(!a.spare, a.score) > std::pair(!b.spare, b.score);
+    });
     // The same thing seen at two scales gives one window.
     std::vector<Window> distinct;
     for (const Window& w : windows) {
@@ -575,13 +585,19 @@ class Painter {
         });
     }
 
-    bool isFree(const cv::Rect& window) const {
+    // Whether the window's thing keeps clear of the boxes painted so far (the window itself
+    // may reach over them: only the pixels a change alters are laid into the picture, and
+    // checkedBox keeps its box apart), and, unless `notRefused` is false, the window has not
+    // been refused before.
+    bool isFree(const Window& window, bool notRefused = true) const {
+        const cv::Rect thing = cv::boundingRect(window.thing) + window.canvas.tl();
         for (const Done& d : done_)
-            if ((inflated(d.box, kWindowGap) & window).area() > 0)
+            if ((inflated(d.box, kWindowGap) & thing).area() > 0)
                 return false;
-        for (const cv::Rect& r : refused_)
-            if (r == window)
-                return false;
+        if (notRefused)
+            for (const cv::Rect& r : refused_)
+                if (r == window.canvas)
+                    return false;
         return true;
     }
 
@@ -591,7 +607,7 @@ class Painter {
         timer.start();
         for (size_t i = 0; i < windows_.size() && int(done_.size()) < wanted; ++i) {
             const cv::Rect window = windows_[i].canvas;
-            if (!isFree(window))
+            if (!isFree(windows_[i]))
                 continue;
             std::array<int, 7> uses{};
             for (const Done& d : done_)
@@ -610,6 +626,25 @@ class Painter {
             }
             if (!painted)
                 refused_.push_back(window);
+        }
+        // Short of the level's fewest: the windows no kind could take get one more go with
+        // the kinds that paint differently each time (another source, angle or size), as a
+        // photo whose things are few and faint would otherwise be refused for want of luck.
+        for (size_t i = 0; i < windows_.size() && int(done_.size()) < rules_.fewest; ++i) {
+            const Window& w = windows_[i];
+            if (!isFree(w, false) || retried_.count(i) ||
+                std::find(refused_.begin(), refused_.end(), w.canvas) == refused_.end())
+                continue;
+            retried_.insert(i);
+            for (PhotoChange kind : kindOrder_) {
+                if (kind != PhotoChange::Duplicated && kind != PhotoChange::Added &&
+                    kind != PhotoChange::Turned && kind != PhotoChange::Resized)
+                    continue;
+                if (auto box = tryKind(kind, w.canvas)) {
+                    done_.push_back({w.canvas, *box, kind});
+                    break;
+                }
+            }
         }
         qCDebug(lcPhoto) << "unpainted" << QList<int>(unpainted_.begin(), unpainted_.end())
                          << "unseen" << QList<int>(unseen_.begin(), unseen_.end());
@@ -741,7 +776,15 @@ class Painter {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
-        changed.copyTo(altered_(area), channelChange(original, changed) > 0);
+        // Only this change's pixels: where the window overlaps the box of another change, the
+        // faint rim of this one's soft edge must not overwrite it.
+        cv::Mat mine = channelChange(original, changed) > 0;
+        for (const Done& d : done_) {
+            const cv::Rect other = (grid_.toPicture(inflated(d.box, 1)) & area) - area.tl();
+            if (!other.empty())
+                mine(other).setTo(0);
+        }
+        changed.copyTo(altered_(area), mine);
         return box;
     }
 
@@ -1187,6 +1230,7 @@ class Painter {
     Grid grid_;
     std::vector<Window> windows_;
     std::vector<cv::Rect> refused_;
+    std::set<size_t> retried_; // windows_ indexes given a second go
     std::vector<PhotoChange> kindOrder_;
     std::vector<Done> done_;
     cv::Rect currentWindow_; // the window tryKind is painting
