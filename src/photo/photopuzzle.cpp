@@ -278,11 +278,11 @@ cv::Mat solidThing(const cv::Mat& mask) {
 // Windows around the things of the picture, best first (the seed shuffles windows of about
 // equal worth): at three scales, the places whose colour or light stands out from their
 // surroundings (centre against surround, as the eye picks things out) and that are of a size
-// the level paints; windows of the level's spare sizes come after all the others. Each window
-// leaves room around its thing for a change to grow. The share of a thing's outline (canvas pixels
-// of `thing`, placed at `at` in `edges`) that lies on an edge of the picture. A real thing has an
-// outline the eye can follow; a blob of blurred background or a soft patch of light has none, and
-// changing it looks painted on.
+// the level paints (windows of the level's spare sizes after all the others). Each window
+// leaves room around its thing for a change to grow.
+// The share of a thing's outline (canvas pixels of `thing`, placed at `at` in `edges`) that
+// lies on an edge of the picture. A real thing has an outline the eye can follow; a blob of
+// blurred background or a soft patch of light has none, and changing it looks painted on.
 double outlineOnEdges(const cv::Mat& thing, const cv::Mat& edges, cv::Point at) {
     cv::Mat inner, outline;
     cv::erode(thing, inner, cv::Mat());
