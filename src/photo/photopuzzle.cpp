@@ -21,7 +21,6 @@
 #include <numeric>
 #include <optional>
 #include <random>
-#include <set>
 
 #include <time.h>
 
@@ -587,17 +586,15 @@ class Painter {
 
     // Whether the window's thing keeps clear of the boxes painted so far (the window itself
     // may reach over them: only the pixels a change alters are laid into the picture, and
-    // checkedBox keeps its box apart), and, unless `notRefused` is false, the window has not
-    // been refused before.
-    bool isFree(const Window& window, bool notRefused = true) const {
+    // checkedBox keeps its box apart) and the window has not been refused before.
+    bool isFree(const Window& window) const {
         const cv::Rect thing = cv::boundingRect(window.thing) + window.canvas.tl();
         for (const Done& d : done_)
             if ((inflated(d.box, kWindowGap) & thing).area() > 0)
                 return false;
-        if (notRefused)
-            for (const cv::Rect& r : refused_)
-                if (r == window.canvas)
-                    return false;
+        for (const cv::Rect& r : refused_)
+            if (r == window.canvas)
+                return false;
         return true;
     }
 
@@ -626,25 +623,6 @@ class Painter {
             }
             if (!painted)
                 refused_.push_back(window);
-        }
-        // Short of the level's fewest: the windows no kind could take get one more go with
-        // the kinds that paint differently each time (another source, angle or size), as a
-        // photo whose things are few and faint would otherwise be refused for want of luck.
-        for (size_t i = 0; i < windows_.size() && int(done_.size()) < rules_.fewest; ++i) {
-            const Window& w = windows_[i];
-            if (!isFree(w, false) || retried_.count(i) ||
-                std::find(refused_.begin(), refused_.end(), w.canvas) == refused_.end())
-                continue;
-            retried_.insert(i);
-            for (PhotoChange kind : kindOrder_) {
-                if (kind != PhotoChange::Duplicated && kind != PhotoChange::Added &&
-                    kind != PhotoChange::Turned && kind != PhotoChange::Resized)
-                    continue;
-                if (auto box = tryKind(kind, w.canvas)) {
-                    done_.push_back({w.canvas, *box, kind});
-                    break;
-                }
-            }
         }
         qCDebug(lcPhoto) << "unpainted" << QList<int>(unpainted_.begin(), unpainted_.end())
                          << "unseen" << QList<int>(unseen_.begin(), unseen_.end());
@@ -1230,7 +1208,6 @@ class Painter {
     Grid grid_;
     std::vector<Window> windows_;
     std::vector<cv::Rect> refused_;
-    std::set<size_t> retried_; // windows_ indexes given a second go
     std::vector<PhotoChange> kindOrder_;
     std::vector<Done> done_;
     cv::Rect currentWindow_; // the window tryKind is painting
