@@ -584,13 +584,15 @@ class Painter {
         });
     }
 
-    // Whether the window's thing keeps clear of the boxes painted so far (the window itself
-    // may reach over them: only the pixels a change alters are laid into the picture, and
-    // checkedBox keeps its box apart) and the window has not been refused before.
-    bool isFree(const Window& window) const {
-        const cv::Rect thing = cv::boundingRect(window.thing) + window.canvas.tl();
+    // Whether the window has not been refused before and keeps clear of the boxes painted so
+    // far: the whole window, or with `thingOnly` just its thing (the window may then reach
+    // over a box: only the pixels a change alters are laid into the picture, and checkedBox
+    // keeps the change's box apart).
+    bool isFree(const Window& window, bool thingOnly) const {
+        const cv::Rect clear =
+            thingOnly ? cv::boundingRect(window.thing) + window.canvas.tl() : window.canvas;
         for (const Done& d : done_)
-            if ((inflated(d.box, kWindowGap) & thing).area() > 0)
+            if ((inflated(d.box, kWindowGap) & clear).area() > 0)
                 return false;
         for (const cv::Rect& r : refused_)
             if (r == window.canvas)
@@ -602,9 +604,12 @@ class Painter {
     void fill(int wanted) {
         CpuTimer timer;
         timer.start();
-        for (size_t i = 0; i < windows_.size() && int(done_.size()) < wanted; ++i) {
-            const cv::Rect window = windows_[i].canvas;
-            if (!isFree(windows_[i]))
+        // Windows clear of every box first; then, when they run out, those whose thing alone
+        // is clear (in a photo whose things are few and crowded, such as knots in bark).
+        for (size_t i = 0; i < 2 * windows_.size() && int(done_.size()) < wanted; ++i) {
+            const bool thingOnly = i >= windows_.size();
+            const cv::Rect window = windows_[i % windows_.size()].canvas;
+            if (!isFree(windows_[i % windows_.size()], thingOnly))
                 continue;
             std::array<int, 7> uses{};
             for (const Done& d : done_)
