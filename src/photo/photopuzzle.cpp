@@ -277,7 +277,8 @@ cv::Mat solidThing(const cv::Mat& mask) {
 // Windows around the things of the picture, best first (the seed shuffles windows of about
 // equal worth): at three scales, the places whose colour or light stands out from their
 // surroundings (centre against surround, as the eye picks things out) and that are of a size
-// the level paints (windows of the level's spare sizes after all the others). Each window
+// the level paints (windows of the level's spare sizes, and the strong cores that the third
+// threshold finds, after all the others). Each window
 // leaves room around its thing for a change to grow.
 // The share of a thing's outline (canvas pixels of `thing`, placed at `at` in `edges`) that
 // lies on an edge of the picture. A real thing has an outline the eye can follow; a blob of
@@ -293,7 +294,8 @@ double outlineOnEdges(const cv::Mat& thing, const cv::Mat& edges, cv::Point at) 
     return double(cv::countNonZero(outline & near)) / all;
 }
 
-std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng) {
+std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng,
+                                 Rng& spareRng) {
     // Where the picture has an edge, a little widened (an outline found by contrast lies
     // within a pixel of the edge).
     cv::Mat grey, gx, gy, gradient, edges;
@@ -355,8 +357,12 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                     continue;
                 const double area = stats.at<int>(i, cv::CC_STAT_AREA);
                 const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
-                const double score = strength * std::sqrt(area) * (0.7 + 0.6 * rng.unit());
-                windows.push_back({window, score, thing, side < smallestWindow});
+                // Spare windows draw from a source of their own, so that the level's windows
+                // come in the same order with or without them.
+                const bool spare = side < smallestWindow || level > 2 * kStandsOut;
+                const double score =
+                    strength * std::sqrt(area) * (0.7 + 0.6 * (spare ? spareRng : rng).unit());
+                windows.push_back({window, score, thing, spare});
             }
         }
     }
@@ -482,7 +488,10 @@ class Painter {
     bool paint() {
         CpuTimer timer;
         timer.start();
-        windows_ = thingWindows(small_, rules_, rng_);
+        Rng spareRng(seed_ ^ 0x85ebca6bu);
+        windows_ = thingWindows(small_, rules_, rng_, spareRng);
+        levelWindows_ = size_t(std::count_if(windows_.begin(), windows_.end(),
+                                             [](const Window& w) { return !w.spare; }));
         qCDebug(lcPhoto) << "things found in" << timer.elapsed() << "ms";
         const int wanted = rng_.between(rules_.fewest, rules_.most);
         // The order kinds are tried in, shuffled by the seed; kinds used least go first.
@@ -715,11 +724,12 @@ class Painter {
     }
 
     // Another window of about the same side whose thing can be copied, away from `window`.
+    // Taken from the level's own windows (the spare ones come after them).
     std::optional<std::pair<cv::Rect, cv::Mat>> sourceFor(const cv::Rect& window, double shrink) {
         const int tries = 24;
-        const int start = rng_.between(0, std::max(0, int(windows_.size()) - 1));
-        for (int t = 0; t < tries && !windows_.empty(); ++t) {
-            const cv::Rect other = windows_[size_t(start + t * 7) % windows_.size()].canvas;
+        const int start = rng_.between(0, std::max(0, int(levelWindows_) - 1));
+        for (int t = 0; t < tries && levelWindows_ > 0; ++t) {
+            const cv::Rect other = windows_[size_t(start + t * 7) % levelWindows_].canvas;
             if (std::abs(other.width - int(window.width * shrink)) > window.width / 3)
                 continue;
             if ((inflated(other, kWindowGap) & window).area() > 0)
@@ -1212,6 +1222,7 @@ class Painter {
     quint32 seed_;
     Grid grid_;
     std::vector<Window> windows_;
+    size_t levelWindows_ = 0; // the windows before the spare ones
     std::vector<cv::Rect> refused_;
     std::vector<PhotoChange> kindOrder_;
     std::vector<Done> done_;
