@@ -252,7 +252,7 @@ struct Window {
     cv::Rect canvas; // canvas pixels
     double score = 0;
     cv::Mat thing;      // the thing in it: a mask of the window's canvas pixels, 255 inside
-    bool spare = false; // smaller than the level's windows: tried after them
+    bool spare = false; // a smaller thing or a strong core: tried after the level's own
 };
 
 // `mask` as one solid thing: holes filled. Empty when it is no compact thing (a sliver of an
@@ -278,8 +278,8 @@ cv::Mat solidThing(const cv::Mat& mask) {
 // equal worth): at three scales, the places whose colour or light stands out from their
 // surroundings (centre against surround, as the eye picks things out) and that are of a size
 // the level paints (windows of the level's spare sizes, and the strong cores that the third
-// threshold finds, after all the others). Each window
-// leaves room around its thing for a change to grow.
+// threshold finds, after all the others). Each window leaves room around its thing for a
+// change to grow.
 // The share of a thing's outline (canvas pixels of `thing`, placed at `at` in `edges`) that
 // lies on an edge of the picture. A real thing has an outline the eye can follow; a blob of
 // blurred background or a soft patch of light has none, and changing it looks painted on.
