@@ -12,7 +12,7 @@ packages=(
     qt6-translations-l10n qt6-gtk-platformtheme qt6-qpa-plugins qt6-wayland
     libbenchmark-dev
     libopencv-core-dev libopencv-imgproc-dev libopencv-photo-dev
-    opencv-doc
+    opencv-doc lomiri-wallpapers-20.04
     clang libclang-rt-14-dev
     fonts-wqy-microhei
     xvfb xauth xdotool x11-utils appstream desktop-file-utils imagemagick python3

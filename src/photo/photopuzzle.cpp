@@ -40,6 +40,10 @@ struct LevelRules {
     int most;        // boxes at most
     int largestSide; // the windows a change is painted in
     int smallestSide;
+    // Windows around smaller things, down to this side, are tried after the level's own
+    // ones: a photo whose things are mostly small (bark, leaves, pebbles) still gives the
+    // level's number of changes. Their changes must show as many pixels as any other.
+    int spareSmallestSide;
     int visiblePixels; // canvas pixels that must change by more than kVisibleChange
     double strength;   // 1 for strong changes; less for subtler ones
 };
@@ -47,13 +51,13 @@ struct LevelRules {
 LevelRules rulesFor(scenes::Level level) {
     switch (level) {
     case scenes::Level::Easy:
-        return {10, 12, 84, 60, 150, 1.0};
+        return {10, 12, 84, 60, 46, 150, 1.0};
     case scenes::Level::Normal:
         break;
     case scenes::Level::Hard:
-        return {14, 16, 52, 36, 40, 0.65};
+        return {14, 16, 52, 36, 36, 40, 0.65};
     }
-    return {12, 14, 68, 46, 80, 0.85};
+    return {12, 14, 68, 46, 36, 80, 0.85};
 }
 
 // A change counts as seen where a canvas pixel moves by more than this in some channel.
@@ -266,6 +270,7 @@ struct Window {
     double onEdges = 0; // the share of the thing's outline lying on edges of the picture
     bool flat = false;  // the thing is a flat plane of its ground (planeOfGround)
     bool whole = false; // the thing is a whole thing of one colour (wholeThing)
+    bool spare = false; // a smaller thing or a strong core: tried after the level's own
 };
 
 // `mask` as one solid thing: holes filled. Empty when it is no compact thing (a sliver of an
@@ -295,7 +300,9 @@ cv::Mat solidThing(const cv::Mat& mask) {
 // Windows around the things of the picture, best first (the seed shuffles windows of about
 // equal worth): at three scales, the places whose colour or light stands out from their
 // surroundings (centre against surround, as the eye picks things out) and that are of a size
-// the level paints. Each window leaves room around its thing for a change to grow.
+// the level paints (windows of the level's spare sizes, and the strong cores that the third
+// threshold finds, after all the others). Each window leaves room around its thing for a
+// change to grow.
 // The share of a thing's outline (canvas pixels of `thing`, placed at `at` in `edges`) that
 // lies on an edge of the picture. A real thing has an outline the eye can follow; a blob of
 // blurred background or a soft patch of light has none, and changing it looks painted on.
@@ -392,7 +399,8 @@ bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured, int band
     return all > 0 && on >= kRecolourOnColourEdge * all;
 }
 
-std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng) {
+std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng,
+                                 Rng& spareRng) {
     // Where the picture has an edge, a little widened (an outline found by contrast lies
     // within a pixel of the edge).
     cv::Mat grey, gx, gy, gradient, edges;
@@ -406,6 +414,7 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
     const QSize pressable = pressableSizePx();
     const int largestWindow = rules.largestSide * 3 / 2;
     const int smallestWindow = rules.smallestSide * 2 / 3;
+    const int smallestSpare = rules.spareSmallestSide * 2 / 3;
     std::vector<Window> windows;
     for (const double sigma : {5.0, 10.0, 20.0}) {
         // A wide blur is as good on a smaller copy and costs a fraction of the time.
@@ -421,8 +430,9 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
         cv::Mat light = cv::abs(d[0]);
         cv::Mat standsOut;
         cv::max(colour, light, standsOut);
-        // A higher threshold parts things that touch.
-        for (const float level : {kStandsOut, 1.8f * kStandsOut}) {
+        // Higher thresholds part things that touch and find the strong core of a faint
+        // spread (the knots and ridges of bark).
+        for (const float level : {kStandsOut, 1.8f * kStandsOut, 2.6f * kStandsOut}) {
             cv::Mat mask = standsOut > level;
             cv::morphologyEx(mask, mask, cv::MORPH_OPEN,
                              cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
@@ -434,7 +444,7 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                     stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                     stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
                 const int side = int(std::max(bounds.width, bounds.height) * 1.6) + 6;
-                if (side < smallestWindow || side > largestWindow)
+                if (side < smallestSpare || side > largestWindow)
                     continue;
                 if (side > pressable.width() - 2 * kEdgeMargin)
                     continue;
@@ -455,17 +465,22 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                     continue;
                 const double area = stats.at<int>(i, cv::CC_STAT_AREA);
                 const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
-                const double score = strength * std::sqrt(area) * (0.7 + 0.6 * rng.unit());
+                // Spare windows draw from a source of their own, so that the level's windows
+                // come in the same order with or without them.
+                const bool spare = side < smallestWindow || level > 2 * kStandsOut;
+                const double score =
+                    strength * std::sqrt(area) * (0.7 + 0.6 * (spare ? spareRng : rng).unit());
                 const cv::Scalar inMean = cv::mean(labF(window), thing);
                 const bool coloured = std::hypot(inMean[1] - 128, inMean[2] - 128) > 18;
                 windows.push_back({window, score, thing, onEdges,
                                    planeOfGround(labF(window), thing),
-                                   wholeThing(labF(window), thing, coloured, 2)});
+                                   wholeThing(labF(window), thing, coloured, 2), spare});
             }
         }
     }
-    std::stable_sort(windows.begin(), windows.end(),
-                     [](const Window& a, const Window& b) { return a.score > b.score; });
+    std::stable_sort(windows.begin(), windows.end(), [](const Window& a, const Window& b) {
+        return std::pair(!a.spare, a.score) > std::pair(!b.spare, b.score);
+    });
     // The same thing seen at two scales gives one window.
     std::vector<Window> distinct;
     for (const Window& w : windows) {
@@ -585,7 +600,10 @@ class Painter {
     bool paint() {
         CpuTimer timer;
         timer.start();
-        windows_ = thingWindows(small_, rules_, rng_);
+        Rng spareRng(seed_ ^ 0x85ebca6bu);
+        windows_ = thingWindows(small_, rules_, rng_, spareRng);
+        levelWindows_ = size_t(std::count_if(windows_.begin(), windows_.end(),
+                                             [](const Window& w) { return !w.spare; }));
         qCDebug(lcPhoto) << "things found in" << timer.elapsed() << "ms";
         const int wanted = rng_.between(rules_.fewest, rules_.most);
         // The order kinds are tried in, shuffled by the seed; kinds used least go first.
@@ -687,12 +705,18 @@ class Painter {
         });
     }
 
-    bool isFree(const cv::Rect& window) const {
+    // Whether the window has not been refused before and keeps clear of the boxes painted so
+    // far: the whole window, or with `thingOnly` just its thing (the window may then reach
+    // over a box: only the pixels a change alters are laid into the picture, and checkedBox
+    // keeps the change's box apart).
+    bool isFree(const Window& window, bool thingOnly) const {
+        const cv::Rect clear =
+            thingOnly ? cv::boundingRect(window.thing) + window.canvas.tl() : window.canvas;
         for (const Done& d : done_)
-            if ((inflated(d.box, kWindowGap) & window).area() > 0)
+            if ((inflated(d.box, kWindowGap) & clear).area() > 0)
                 return false;
         for (const cv::Rect& r : refused_)
-            if (r == window)
+            if (r == window.canvas)
                 return false;
         return true;
     }
@@ -701,9 +725,12 @@ class Painter {
     void fill(int wanted) {
         CpuTimer timer;
         timer.start();
-        for (size_t i = 0; i < windows_.size() && int(done_.size()) < wanted; ++i) {
-            const cv::Rect window = windows_[i].canvas;
-            if (!isFree(window))
+        // Windows clear of every box first; then, when they run out, those whose thing alone
+        // is clear (in a photo whose things are few and crowded, such as knots in bark).
+        for (size_t i = 0; i < 2 * windows_.size() && int(done_.size()) < wanted; ++i) {
+            const bool thingOnly = i >= windows_.size();
+            const cv::Rect window = windows_[i % windows_.size()].canvas;
+            if (!isFree(windows_[i % windows_.size()], thingOnly))
                 continue;
             std::array<int, 7> uses{};
             for (const Done& d : done_)
@@ -835,13 +862,14 @@ class Painter {
     }
 
     // Up to kCopySources other windows of about the side `window` times `shrink` whose things
-    // can be copied, away from `window`, in an order the seed picks.
+    // can be copied, away from `window`, in an order the seed picks. Taken from the level's
+    // own windows (the spare ones come after them).
     std::vector<std::pair<cv::Rect, cv::Mat>> sourcesFor(const cv::Rect& window, double shrink) {
         std::vector<std::pair<cv::Rect, cv::Mat>> sources;
         const int tries = 24;
-        const int start = rng_.between(0, std::max(0, int(windows_.size()) - 1));
-        for (int t = 0; t < tries && !windows_.empty() && sources.size() < kCopySources; ++t) {
-            const cv::Rect other = windows_[size_t(start + t * 7) % windows_.size()].canvas;
+        const int start = rng_.between(0, std::max(0, int(levelWindows_) - 1));
+        for (int t = 0; t < tries && levelWindows_ > 0 && sources.size() < kCopySources; ++t) {
+            const cv::Rect other = windows_[size_t(start + t * 7) % levelWindows_].canvas;
             if (std::abs(other.width - int(window.width * shrink)) > window.width / 3)
                 continue;
             if ((inflated(other, kWindowGap) & window).area() > 0 || flatThing(other))
@@ -922,7 +950,15 @@ class Painter {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
-        changed.copyTo(altered_(area), channelChange(original, changed) > 0);
+        // Only this change's pixels: where the window overlaps the box of another change, the
+        // faint rim of this one's soft edge must not overwrite it.
+        cv::Mat mine = channelChange(original, changed) > 0;
+        for (const Done& d : done_) {
+            const cv::Rect other = (grid_.toPicture(inflated(d.box, 1)) & area) - area.tl();
+            if (!other.empty())
+                mine(other).setTo(0);
+        }
+        changed.copyTo(altered_(area), mine);
         return box;
     }
 
@@ -1400,6 +1436,7 @@ class Painter {
     quint32 seed_;
     Grid grid_;
     std::vector<Window> windows_;
+    size_t levelWindows_ = 0; // the windows before the spare ones
     std::vector<cv::Rect> refused_;
     std::vector<PhotoChange> kindOrder_;
     std::vector<Done> done_;

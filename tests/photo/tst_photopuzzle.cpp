@@ -36,6 +36,13 @@ Q_DECLARE_METATYPE(kv::scenes::Level)
 namespace {
 
 const QString kRealPhotos = QStringLiteral(KV_REAL_PHOTOS_DIR);
+// Rich real photos among the system's wallpapers, with the Debian package that installs each:
+// a nuthatch on bark, half the picture one texture and half a blurred background, so that
+// its things are few, small and faint.
+const QString kWallpapers = QStringLiteral(KV_WALLPAPERS_DIR);
+const std::pair<const char*, const char*> kRealWallpapers[] = {
+    {"Kleiber_by_Lukas_Baubkus.jpg", "lomiri-wallpapers-20.04"},
+};
 
 QRect boxPixels(const RegionTwips& box) {
     return QRect(qRound(box.left / kv::kTwipsPerPixel), qRound(box.top / kv::kTwipsPerPixel),
@@ -379,6 +386,7 @@ class TestPhotoPuzzle : public QObject {
     void everyLevelIsFair_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
+        QTest::addColumn<QString>("package"); // the Debian package of a real photo
         const QStringList made{path("rich.jpg"), path("rich-tall.png")};
         const QStringList real{QStringLiteral("building.jpg"), QStringLiteral("board.jpg"),
                                QStringLiteral("box_in_scene.png"), QStringLiteral("baboon.jpg"),
@@ -387,17 +395,23 @@ class TestPhotoPuzzle : public QObject {
             const QByteArray name = kv::scenes::levelName(level).toUtf8();
             for (const QString& photo : made)
                 QTest::newRow(name + " made " + QFileInfo(photo).fileName().toUtf8())
-                    << photo << level;
+                    << photo << level << QString();
             for (const QString& photo : real)
                 QTest::newRow(name + " real " + photo.toUtf8())
-                    << QDir(kRealPhotos).filePath(photo) << level;
+                    << QDir(kRealPhotos).filePath(photo) << level << QStringLiteral("opencv-doc");
+            for (const auto& [photo, package] : kRealWallpapers)
+                QTest::newRow(name + " wallpaper " + photo)
+                    << QDir(kWallpapers).filePath(QString::fromUtf8(photo)) << level
+                    << QString::fromUtf8(package);
         }
     }
     void everyLevelIsFair() {
         QFETCH(QString, photo);
         QFETCH(Level, level);
-        if (photo.startsWith(kRealPhotos) && !QDir(kRealPhotos).exists())
-            QSKIP("the real photographs (opencv-doc) are not installed");
+        QFETCH(QString, package);
+        if (!package.isEmpty() && !QFileInfo::exists(photo))
+            QSKIP(qPrintable(QStringLiteral("the real photograph %1 (%2) is not installed")
+                                 .arg(photo, package)));
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
         QCOMPARE(puzzle.problem, PhotoProblem::None);
