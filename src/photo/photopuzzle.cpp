@@ -470,11 +470,7 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                 const bool spare = side < smallestWindow || level > 2 * kStandsOut;
                 const double score =
                     strength * std::sqrt(area) * (0.7 + 0.6 * (spare ? spareRng : rng).unit());
-                const cv::Scalar inMean = cv::mean(labF(window), thing);
-                const bool coloured = std::hypot(inMean[1] - 128, inMean[2] - 128) > 18;
-                windows.push_back({window, score, thing, onEdges,
-                                   planeOfGround(labF(window), thing),
-                                   wholeThing(labF(window), thing, coloured, 2), spare});
+                windows.push_back({window, score, thing, onEdges, false, false, spare});
             }
         }
     }
@@ -492,6 +488,14 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
             distinct.push_back(w);
         if (distinct.size() >= kWindowsTried)
             break;
+    }
+    // What the kinds ask of a thing, worked out only for the windows kept.
+    for (Window& w : distinct) {
+        const cv::Mat lab = labF(w.canvas);
+        const cv::Scalar inMean = cv::mean(lab, w.thing);
+        const bool coloured = std::hypot(inMean[1] - 128, inMean[2] - 128) > 18;
+        w.flat = planeOfGround(lab, w.thing);
+        w.whole = wholeThing(lab, w.thing, coloured, 2);
     }
     return distinct;
 }
