@@ -92,7 +92,9 @@ void BM_NewPhotoPuzzle(benchmark::State& state) {
     for (quint32 i = 0; i < 3; ++i)
         kvtest::richPhoto(QSize(1600, 1200), 70 + i)
             .save(pictures.filePath(QStringLiteral("photo%1.jpg").arg(i)), "JPEG", 90);
-    kv::PhotoSupply supply(kv::PhotoSupply::Settings{[&] { return QStringList{pictures.path()}; }});
+    kv::PhotoSupply::Settings settings;
+    settings.folders = [&] { return QStringList{pictures.path()}; };
+    kv::PhotoSupply supply(settings);
     kvbench::GamePanels panels;
     quint32 seed = 1000;
     for (auto _ : state) {

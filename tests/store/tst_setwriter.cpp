@@ -297,7 +297,7 @@ class TestSetWriter : public QObject {
             return emptyStore() &&
                    (!replacing || writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
         };
-        auto save = [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); };
+        auto save = [&] { (void)writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); };
         QVERIFY(setUp());
         const Snapshot before = snapshot(store());
         save();
@@ -340,7 +340,7 @@ class TestSetWriter : public QObject {
         };
         QVERIFY(setUp());
         const Snapshot before = snapshot(store());
-        auto save = [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); };
+        auto save = [&] { (void)writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); };
         auto recover = [&] { recoverInterruptedSaves(store()); };
         int steps = 0;
         setStoreStepHook([&](StoreStep) { return ++steps, true; });
@@ -452,7 +452,8 @@ class TestSetWriter : public QObject {
         QVERIFY(writeAll(QDir(store()).filePath(bundled), "a bundled picture"));
         QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
         const Snapshot oldSet = snapshot(store());
-        runKilledAtRename(3, [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); });
+        runKilledAtRename(
+            3, [&] { (void)writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); });
         const QString journalPath = journalIn(store());
         QVERIFY(!journalPath.isEmpty());
         const std::optional<SaveJournal> genuine = parseSaveJournal(readAll(journalPath));
@@ -528,7 +529,8 @@ class TestSetWriter : public QObject {
     void earlierJournalBeforeAnyReplacementIsFinished() {
         QVERIFY(writePuzzleSet(store(), "abc", altered_, base_, boxes(12)).ok());
         const Snapshot oldSet = snapshot(store());
-        runKilledAtRename(2, [&] { writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); });
+        runKilledAtRename(
+            2, [&] { (void)writePuzzleSet(store(), "abc", base_, altered_, boxes(10)); });
         const QString journalPath = journalIn(store());
         QVERIFY(!journalPath.isEmpty());
         const std::optional<SaveJournal> genuine = parseSaveJournal(readAll(journalPath));

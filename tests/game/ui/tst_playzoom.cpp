@@ -177,7 +177,7 @@ class TestPlayZoom : public QObject {
         QFETCH(double, zoom);
         QFETCH(QPointF, pan);
         auto window = openWindow();
-        choose(*window, QStringLiteral("five.dat"));
+        QVERIFY(choose(*window, QStringLiteral("five.dat")));
         const GameState& s = window->gameState();
         // The second difference of the game, zoomed into around its centre, then panned.
         const int i = 1;
@@ -229,7 +229,7 @@ class TestPlayZoom : public QObject {
     // The time-up answers show every marker over its difference in a panned zoomed view.
     void answersAtAZoomedView() {
         auto window = openWindow();
-        choose(*window, QStringLiteral("five.dat"));
+        QVERIFY(choose(*window, QStringLiteral("five.dat")));
         window->zoomAround(3, QPointF(2000, 1000));
         for (int t = 0; t < 60; ++t)
             window->tmrTime_Timer();
@@ -247,7 +247,7 @@ class TestPlayZoom : public QObject {
 
     void wheelAndKeysZoomBothPanels() {
         auto window = openWindow();
-        choose(*window, QStringLiteral("five.dat"));
+        QVERIFY(choose(*window, QStringLiteral("five.dat")));
         QCOMPARE(window->view(), CanvasView());
         // One notch over Pic2 at a point: 1.25x, that point stays under the mouse.
         const QPoint at(300, 100);
@@ -291,7 +291,7 @@ class TestPlayZoom : public QObject {
         QVERIFY(!window->crosshair());
 
         // A new game starts at 1x.
-        choose(*window, QStringLiteral("five.dat"));
+        QVERIFY(choose(*window, QStringLiteral("five.dat")));
         QCOMPARE(window->view(), CanvasView());
         QCOMPARE(window->Pic2->view(), CanvasView());
     }
@@ -308,7 +308,7 @@ class TestPlayZoom : public QObject {
         QFETCH(double, zoom);
         QFETCH(QPointF, anchor);
         auto window = openWindow();
-        choose(*window, QStringLiteral("stripes.dat"));
+        QVERIFY(choose(*window, QStringLiteral("stripes.dat")));
         window->zoomAround(zoom, anchor);
         QVERIFY(window->redecodePending());
         const QImage stretched = window->Pic1->painted();
@@ -396,7 +396,7 @@ class TestPlayZoom : public QObject {
 
     void keysOnThePanelsLeaveTheListAlone() {
         auto window = openWindow();
-        choose(*window, QStringLiteral("five.dat"));
+        QVERIFY(choose(*window, QStringLiteral("five.dat")));
         const int chosen = window->cmbFile->currentIndex();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->Pic1));
         press(QApplication::focusWidget(), Qt::Key_Down);
@@ -433,7 +433,7 @@ class TestPlayZoom : public QObject {
             }
             QVERIFY(controls >= 10);
         }
-        choose(*window, QStringLiteral("five.dat"));
+        QVERIFY(choose(*window, QStringLiteral("five.dat")));
         QCOMPARE(window->labTime->accessibleDescription(), QStringLiteral("剩余 60 秒"));
     }
 
@@ -489,7 +489,7 @@ class TestPlayZoom : public QObject {
         QVERIFY(shown_.last().endsWith(QStringLiteral("连续 2 天")));
 
         // A set from the list shows its best time again, and its win message has no streak.
-        choose(*window, QStringLiteral("five.dat"));
+        QVERIFY(choose(*window, QStringLiteral("five.dat")));
         QVERIFY(!window->labBest->text().contains(QStringLiteral("连续")));
         winByMouse(*window);
         QVERIFY(!shown_.last().contains(QStringLiteral("连续")));
