@@ -908,13 +908,14 @@ class Painter {
         if (!awayFromSides(movedMask, 3))
             return false;
         // A thing from a wholly different background would look cut out: not taken.
-        if (rimDistance(from, mask, original, movedMask) > kFarBackground)
+        const int rimWidth = std::max(2, from.cols / 30);
+        const cv::Mat fromRim = rimOf(mask, rimWidth), toRim = rimOf(movedMask, rimWidth);
+        if (rimDistance(from, fromRim, original, toRim) > kFarBackground)
             return false;
         // Nor one from a place sharper or more blurred than this one (another depth of the
         // photo, or a different grain).
-        const int rimWidth = std::max(2, from.cols / 30);
-        const double there = detailOf(from, rimOf(mask, rimWidth));
-        const double here = detailOf(original, rimOf(movedMask, rimWidth));
+        const double there = detailOf(from, fromRim);
+        const double here = detailOf(original, toRim);
         if (there + 0.5 > kGrainFactor * (here + 0.5) || here + 0.5 > kGrainFactor * (there + 0.5))
             return false;
         // Laid on with a soft edge and its own detail (cloning it in would blur a thing whose
@@ -1170,9 +1171,17 @@ class Painter {
 
     // The ring just outside a thing.
     static cv::Mat rimOf(const cv::Mat& mask, int width) {
+        // Grown only around the thing's bounds: the rest of the patch stays empty anyway.
+        cv::Mat rim = cv::Mat::zeros(mask.size(), CV_8U);
+        const cv::Rect bounds = cv::boundingRect(mask);
+        if (bounds.empty())
+            return rim;
+        const cv::Rect near = inflated(bounds, width + 1) & cv::Rect(0, 0, mask.cols, mask.rows);
         cv::Mat wider;
-        cv::dilate(mask, wider, round(2 * width + 1));
-        return wider & ~mask;
+        cv::dilate(mask(near), wider, round(2 * width + 1), cv::Point(-1, -1), 1,
+                   cv::BORDER_CONSTANT, cv::Scalar(0));
+        rim(near) = wider & ~mask(near);
+        return rim;
     }
 
     // Whether what surrounds a thing is even enough to fill its place from: the surroundings
@@ -1192,12 +1201,11 @@ class Painter {
     }
 
     // How far apart the colours around a thing in `from` and around the place `to` are
-    // (Lab distance of the rims' average colours).
-    static double rimDistance(const cv::Mat& from, const cv::Mat& fromMask, const cv::Mat& to,
-                              const cv::Mat& toMask) {
-        const int width = std::max(2, from.cols / 30);
-        const cv::Scalar ma = cv::mean(labOf(pixelsUnder(from, rimOf(fromMask, width))));
-        const cv::Scalar mb = cv::mean(labOf(pixelsUnder(to, rimOf(toMask, width))));
+    // (Lab distance of the average colours on their rims, `fromRim` and `toRim`).
+    static double rimDistance(const cv::Mat& from, const cv::Mat& fromRim, const cv::Mat& to,
+                              const cv::Mat& toRim) {
+        const cv::Scalar ma = cv::mean(labOf(pixelsUnder(from, fromRim)));
+        const cv::Scalar mb = cv::mean(labOf(pixelsUnder(to, toRim)));
         return std::sqrt((ma[0] - mb[0]) * (ma[0] - mb[0]) + (ma[1] - mb[1]) * (ma[1] - mb[1]) +
                          (ma[2] - mb[2]) * (ma[2] - mb[2]));
     }
