@@ -825,9 +825,8 @@ class Painter {
         if (const auto known = things_.find(key); known != things_.end())
             return known->second;
         std::optional<cv::Mat> thing;
-        for (const Window& w : windows_)
-            if (w.canvas == window)
-                thing = w.thing;
+        if (const Window* w = windowAt(window))
+            thing = w->thing;
         if (thing) {
             cv::Mat large;
             cv::resize(*thing, large, grid_.toPicture(window).size(), 0, 0, cv::INTER_LINEAR);
@@ -839,30 +838,32 @@ class Painter {
         return thing;
     }
 
+    // The window found at `window` (canvas pixels), or null for a place that is none.
+    const Window* windowAt(const cv::Rect& window) const {
+        for (const Window& w : windows_)
+            if (w.canvas == window)
+                return &w;
+        return nullptr;
+    }
+
     // The share of the outline of `window`'s thing that lies on the picture's edges (0 for a
     // window that is not one of the things found).
     double outlineShare(const cv::Rect& window) const {
-        for (const Window& w : windows_)
-            if (w.canvas == window)
-                return w.onEdges;
-        return 0;
+        const Window* w = windowAt(window);
+        return w ? w->onEdges : 0;
     }
 
     // Whether `window`'s thing is a whole thing of one colour (Window::whole).
     bool wholeThingIn(const cv::Rect& window) const {
-        for (const Window& w : windows_)
-            if (w.canvas == window)
-                return w.whole;
-        return false;
+        const Window* w = windowAt(window);
+        return w && w->whole;
     }
 
     // Whether `window`'s thing is a flat plane: taken away, moved or copied it leaves or
     // makes a slab (a pale piece of wall grown, a featureless patch laid elsewhere).
     bool flatThing(const cv::Rect& window) const {
-        for (const Window& w : windows_)
-            if (w.canvas == window)
-                return w.flat;
-        return false;
+        const Window* w = windowAt(window);
+        return w && w->flat;
     }
 
     // Up to kCopySources other windows of about the side `window` times `shrink` whose things

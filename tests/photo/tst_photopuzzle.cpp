@@ -216,12 +216,18 @@ cv::Mat disc(int side) {
     return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(side, side));
 }
 
-double medianUnder(const cv::Mat& values, const cv::Mat& mask) {
+// The values (CV_32F) under `mask`, in no order.
+std::vector<float> valuesUnder(const cv::Mat& values, const cv::Mat& mask) {
     std::vector<float> v;
     for (int y = 0; y < values.rows; ++y)
         for (int x = 0; x < values.cols; ++x)
             if (mask.at<uchar>(y, x))
                 v.push_back(values.at<float>(y, x));
+    return v;
+}
+
+double medianUnder(const cv::Mat& values, const cv::Mat& mask) {
+    std::vector<float> v = valuesUnder(values, mask);
     if (v.empty())
         return 0;
     std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
@@ -229,11 +235,7 @@ double medianUnder(const cv::Mat& values, const cv::Mat& mask) {
 }
 
 double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share) {
-    std::vector<float> v;
-    for (int y = 0; y < values.rows; ++y)
-        for (int x = 0; x < values.cols; ++x)
-            if (mask.at<uchar>(y, x))
-                v.push_back(values.at<float>(y, x));
+    std::vector<float> v = valuesUnder(values, mask);
     if (v.empty())
         return 0;
     const auto at = v.begin() + std::ptrdiff_t(double(v.size() - 1) * share);
