@@ -1089,10 +1089,10 @@ class Painter {
             const auto thing = thingIn(currentWindow_);
             if (!thing || flatThing(currentWindow_) || !evenRim(original, *thing))
                 return false;
-            cv::Mat filled;
-            if (!cutOut(original, *thing, filled))
+            const cv::Mat* filled = thingTakenAway();
+            if (!filled)
                 return false;
-            filled.copyTo(patch);
+            filled->copyTo(patch);
             return true;
         }
         case PhotoChange::Duplicated:
@@ -1147,8 +1147,12 @@ class Painter {
             cv::Mat result = original.clone();
             if (!covers) {
                 cv::Mat uncovered = *thing & ~movedMask;
-                if (cv::countNonZero(uncovered) > 0 && !cutOut(original, *thing, result))
-                    return false;
+                if (cv::countNonZero(uncovered) > 0) {
+                    const cv::Mat* filled = thingTakenAway();
+                    if (!filled)
+                        return false;
+                    filled->copyTo(result);
+                }
             }
             paste(moved, movedMask, result);
             result.copyTo(patch);
@@ -1209,6 +1213,23 @@ class Painter {
         const cv::Scalar mb = cv::mean(labOf(pixelsUnder(to, toRim)));
         return std::sqrt((ma[0] - mb[0]) * (ma[0] - mb[0]) + (ma[1] - mb[1]) * (ma[1] - mb[1]) +
                          (ma[2] - mb[2]) * (ma[2] - mb[2]));
+    }
+
+    // The current window's patch with its thing taken away (cutOut), or null when it cannot
+    // be; worked out once per window. Owned by the painter, valid until the next call.
+    const cv::Mat* thingTakenAway() {
+        const std::array<int, 3> key{currentWindow_.x, currentWindow_.y, currentWindow_.width};
+        auto known = takenAway_.find(key);
+        if (known == takenAway_.end()) {
+            std::optional<cv::Mat> filled;
+            if (const auto thing = thingIn(currentWindow_)) {
+                cv::Mat result;
+                if (cutOut(base_(grid_.toPicture(currentWindow_)), *thing, result))
+                    filled = result;
+            }
+            known = takenAway_.emplace(key, filled).first;
+        }
+        return known->second ? &*known->second : nullptr;
     }
 
     // `original` (the patch of the current window) with the thing under `thing` taken away:
@@ -1455,6 +1476,7 @@ class Painter {
     std::vector<Done> done_;
     cv::Rect currentWindow_; // the window tryKind is painting
     std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
+    std::map<std::array<int, 3>, std::optional<cv::Mat>> takenAway_;
     std::array<int, 7> unpainted_{}, unseen_{};
 };
 
