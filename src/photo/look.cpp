@@ -1,0 +1,163 @@
+#include "photo/look.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kv::photo {
+
+namespace {
+
+cv::Mat disc(int side) {
+    return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(side, side));
+}
+
+// The values (CV_32F) under `mask`, in no order.
+std::vector<float> valuesUnder(const cv::Mat& values, const cv::Mat& mask) {
+    std::vector<float> v;
+    for (int y = 0; y < values.rows; ++y)
+        for (int x = 0; x < values.cols; ++x)
+            if (mask.at<uchar>(y, x))
+                v.push_back(values.at<float>(y, x));
+    return v;
+}
+
+double medianUnder(const cv::Mat& values, const cv::Mat& mask) {
+    std::vector<float> v = valuesUnder(values, mask);
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share) {
+    std::vector<float> v = valuesUnder(values, mask);
+    if (v.empty())
+        return 0;
+    const auto at = v.begin() + std::ptrdiff_t(double(v.size() - 1) * share);
+    std::nth_element(v.begin(), at, v.end());
+    return *at;
+}
+
+} // namespace
+
+std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv::Rect& box,
+                           PhotoChange kind) {
+    const cv::Rect all(0, 0, base.cols, base.rows);
+    const cv::Rect r = box & all;
+    const cv::Rect near =
+        cv::Rect(r.x - r.width / 2, r.y - r.height / 2, r.width * 2, r.height * 2) & all;
+    const cv::Mat b = base(near), a = altered(near);
+    const cv::Rect inBox = r - near.tl();
+    cv::Mat diff, planes[3];
+    cv::absdiff(a, b, diff);
+    cv::split(diff, planes);
+    cv::Mat change = cv::max(cv::max(planes[0], planes[1]), planes[2]) > 24;
+    cv::Mat changed(change.size(), CV_8U, cv::Scalar(0));
+    change(inBox).copyTo(changed(inBox));
+    cv::morphologyEx(changed, changed, cv::MORPH_OPEN, disc(3));
+    if (cv::countNonZero(changed) < 40)
+        return std::nullopt;
+    const auto grey = [](const cv::Mat& bgr) {
+        cv::Mat g;
+        cv::cvtColor(bgr, g, cv::COLOR_BGR2GRAY);
+        g.convertTo(g, CV_32F);
+        return g;
+    };
+    const auto fine = [](const cv::Mat& g) {
+        cv::Mat smooth, f;
+        cv::blur(g, smooth, cv::Size(3, 3));
+        cv::absdiff(g, smooth, f);
+        return f;
+    };
+    const auto gradient = [](const cv::Mat& g) {
+        cv::Mat gx, gy, m;
+        cv::Sobel(g, gx, CV_32F, 1, 0);
+        cv::Sobel(g, gy, CV_32F, 0, 1);
+        cv::magnitude(gx, gy, m);
+        return cv::Mat(m / 4);
+    };
+    const cv::Mat gb = grey(b), ga = grey(a);
+    Look look;
+    cv::Mat inner, closeBy, around, outer, outline;
+    cv::erode(changed, inner, disc(5));
+    cv::dilate(changed, closeBy, disc(5));
+    cv::dilate(changed, around, disc(17));
+    around &= ~closeBy;
+    if (cv::countNonZero(inner) >= 30 && cv::countNonZero(around) >= 30) {
+        look.grainInside = medianUnder(fine(ga), inner);
+        look.grainAround = medianUnder(fine(gb), around);
+        look.lightInside = cv::mean(ga, inner)[0];
+        look.lightAround = cv::mean(gb, around)[0];
+    }
+    cv::dilate(changed, outer, disc(3));
+    cv::erode(changed, outline, disc(3));
+    outline = outer & ~outline;
+    look.seam = cv::mean(gradient(ga), outline)[0];
+    look.sharpestNear =
+        percentileUnder(gradient(gb), cv::Mat(gb.size(), CV_8U, cv::Scalar(255)), 0.98);
+    if (kind == PhotoChange::Recoloured) {
+        // The base's colour just inside the border against just outside it, each averaged
+        // along the border over a few pixels.
+        cv::Mat lab;
+        b.convertTo(lab, CV_32FC3, 1.0 / 255);
+        cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
+        cv::Mat in, out, edge;
+        cv::erode(changed, in, disc(9));
+        in = changed & ~in;
+        cv::dilate(changed, out, disc(9));
+        out &= ~changed;
+        cv::erode(changed, edge, disc(3));
+        edge = changed & ~edge;
+        const auto meanNear = [&](const cv::Mat& where) {
+            cv::Mat w, sum, weight;
+            where.convertTo(w, CV_32F, 1.0 / 255);
+            cv::Mat w3;
+            cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
+            cv::boxFilter(lab.mul(w3), sum, -1, cv::Size(11, 11));
+            cv::boxFilter(w3, weight, -1, cv::Size(11, 11));
+            cv::Mat m;
+            cv::divide(sum, weight + cv::Scalar::all(1e-3), m);
+            return m;
+        };
+        const cv::Mat mi = meanNear(in), mo = meanNear(out);
+        // A grey thing's recolour changes its light: its border must lie on a light edge. (L
+        // counted in 0..255, as a and b are in their 8-bit units.)
+        const cv::Scalar inside = cv::mean(lab, changed);
+        const float lightWeight = 2.55f * (std::hypot(inside[1], inside[2]) < 18 ? 1.0f : 0.5f);
+        int on = 0, count = 0;
+        for (int y = 0; y < edge.rows; ++y)
+            for (int x = 0; x < edge.cols; ++x)
+                if (edge.at<uchar>(y, x)) {
+                    const cv::Vec3f d = mi.at<cv::Vec3f>(y, x) - mo.at<cv::Vec3f>(y, x);
+                    ++count;
+                    on += std::hypot(d[1], d[2], lightWeight * d[0]) > 12;
+                }
+        look.onColourEdge = count > 0 ? double(on) / count : 1;
+    }
+    return look;
+}
+
+QString paintedOn(const Look& look, PhotoChange kind) {
+    if (look.grainAround >= 1.0 && look.grainInside < 0.3 * look.grainAround)
+        return QStringLiteral("smooth on grainy ground (detail %1 inside, %2 around)")
+            .arg(look.grainInside, 0, 'f', 2)
+            .arg(look.grainAround, 0, 'f', 2);
+    if (look.seam > std::max(1.6 * look.sharpestNear, look.sharpestNear + 9))
+        return QStringLiteral("an edge along its border sharper than the photo's own (%1 "
+                              "against %2)")
+            .arg(look.seam, 0, 'f', 1)
+            .arg(look.sharpestNear, 0, 'f', 1);
+    if (kind == PhotoChange::Removed && std::abs(look.lightInside - look.lightAround) > 20)
+        return QStringLiteral("a filled place of another light (%1 inside, %2 around)")
+            .arg(look.lightInside, 0, 'f', 1)
+            .arg(look.lightAround, 0, 'f', 1);
+    if (kind == PhotoChange::Recoloured && look.onColourEdge < 0.5)
+        return QStringLiteral("a recolour whose border lies on a colour edge for only %1 of it")
+            .arg(look.onColourEdge, 0, 'f', 2);
+    return {};
+}
+
+} // namespace kv::photo

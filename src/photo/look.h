@@ -1,0 +1,35 @@
+#pragma once
+// How painted-on a change to a photo looks, measured from the pictures before and after it
+// alone, as a player sees them: the pictures at twice the panel size. The painter refuses a
+// change that looks painted-on by this measure; the tests judge finished puzzles by it.
+// OpenCV types: for the painter and the tests, not for the game.
+
+#include "plugins/photopainter.h"
+
+#include <QString>
+
+#include <opencv2/core.hpp>
+
+#include <optional>
+
+namespace kv::photo {
+
+struct Look {
+    double grainInside = 0, grainAround = 0; // typical fine detail, changed place and around
+    double seam = 0, sharpestNear = 0;       // edge strength on the change's border; the
+                                             // photo's own strong edges nearby
+    double lightInside = 0, lightAround = 0; // mean light of a filled place and around it
+    double onColourEdge = 1; // share of a recolour's border lying on a colour edge of `base`
+};
+
+// The measures of the change of `kind` inside `box` (pixels of the pictures), from `base`
+// and `altered` (8-bit BGR of one size, at twice the panel size) and what lies within half
+// the box's side around it. nullopt when too little changed in the box to measure.
+std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv::Rect& box,
+                           PhotoChange kind);
+
+// What looks painted-on about a change of `kind` measured as `look`, in a few words for a
+// log or a test's message; empty when nothing does.
+QString paintedOn(const Look& look, PhotoChange kind);
+
+} // namespace kv::photo
