@@ -43,6 +43,35 @@ double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share)
 
 } // namespace
 
+cv::Mat labOf(const cv::Mat& bgr) {
+    static const std::array<float, 256> linear = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            const double v = i / 255.0;
+            t[size_t(i)] = float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return t;
+    }();
+    const auto f = [](float t) {
+        return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f;
+    };
+    cv::Mat lab(bgr.size(), CV_32FC3);
+    for (int y = 0; y < bgr.rows; ++y) {
+        const uchar* in = bgr.ptr<uchar>(y);
+        float* out = lab.ptr<float>(y);
+        for (int x = 0; x < bgr.cols; ++x, in += 3, out += 3) {
+            const float b = linear[in[0]], g = linear[in[1]], r = linear[in[2]];
+            const float fx = f((0.412453f * r + 0.357580f * g + 0.180423f * b) / 0.950456f);
+            const float fy = f(0.212671f * r + 0.715160f * g + 0.072169f * b);
+            const float fz = f((0.019334f * r + 0.119193f * g + 0.950227f * b) / 1.088754f);
+            out[0] = (116.0f * fy - 16.0f) * 255.0f / 100.0f;
+            out[1] = 500.0f * (fx - fy) + 128.0f;
+            out[2] = 200.0f * (fy - fz) + 128.0f;
+        }
+    }
+    return lab;
+}
+
 std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv::Rect& box,
                            PhotoChange kind) {
     const cv::Rect all(0, 0, base.cols, base.rows);
@@ -101,9 +130,7 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
     if (kind == PhotoChange::Recoloured) {
         // The base's colour just inside the border against just outside it, each averaged
         // along the border over a few pixels.
-        cv::Mat lab;
-        b.convertTo(lab, CV_32FC3, 1.0 / 255);
-        cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
+        const cv::Mat lab = labOf(b);
         cv::Mat in, out, edge;
         cv::erode(changed, in, disc(9));
         in = changed & ~in;
@@ -123,10 +150,9 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
             return m;
         };
         const cv::Mat mi = meanNear(in), mo = meanNear(out);
-        // A grey thing's recolour changes its light: its border must lie on a light edge. (L
-        // counted in 0..255, as a and b are in their 8-bit units.)
+        // A grey thing's recolour changes its light: its border must lie on a light edge.
         const cv::Scalar inside = cv::mean(lab, changed);
-        const float lightWeight = 2.55f * (std::hypot(inside[1], inside[2]) < 18 ? 1.0f : 0.5f);
+        const float lightWeight = std::hypot(inside[1] - 128, inside[2] - 128) < 18 ? 1.0f : 0.5f;
         int on = 0, count = 0;
         for (int y = 0; y < edge.rows; ++y)
             for (int x = 0; x < edge.cols; ++x)

@@ -22,6 +22,12 @@ struct Look {
     double onColourEdge = 1; // share of a recolour's border lying on a colour edge of `base`
 };
 
+// CIE Lab (D65) of an 8-bit BGR picture, as CV_32FC3 in the units of OpenCV's 8-bit Lab:
+// L scaled to 0..255, a and b offset by 128. Computed here rather than by cv::cvtColor,
+// whose first Lab conversion in a process builds lookup tables for a few hundred
+// milliseconds: more than a whole puzzle may take.
+cv::Mat labOf(const cv::Mat& bgr);
+
 // The measures of the change of `kind` inside `box` (pixels of the pictures), from `base`
 // and `altered` (8-bit BGR of one size, at twice the panel size) and what lies within half
 // the box's side around it. nullopt when too little changed in the box to measure.

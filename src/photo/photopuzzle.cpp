@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "maker/boxdrawing.h"
+#include "photo/look.h"
 #include "pictures/picturefile.h"
 #include "plugins/finder/finder.h"
 #include "store/canvas.h"
@@ -160,39 +161,6 @@ QImage imageOf(const cv::Mat& bgr) {
     cv::cvtColor(bgr, wrapped,
                  Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? cv::COLOR_BGR2BGRA : cv::COLOR_BGR2RGBA);
     return rgb32;
-}
-
-// CIE Lab (D65) of an 8-bit BGR picture, as CV_32FC3 in the units of OpenCV's 8-bit Lab:
-// L scaled to 0..255, a and b offset by 128. Computed here rather than by cv::cvtColor,
-// whose first Lab conversion in a process builds lookup tables for a few hundred
-// milliseconds: more than a whole puzzle may take.
-cv::Mat labOf(const cv::Mat& bgr) {
-    static const std::array<float, 256> linear = [] {
-        std::array<float, 256> t{};
-        for (int i = 0; i < 256; ++i) {
-            const double v = i / 255.0;
-            t[size_t(i)] = float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-        }
-        return t;
-    }();
-    const auto f = [](float t) {
-        return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f;
-    };
-    cv::Mat lab(bgr.size(), CV_32FC3);
-    for (int y = 0; y < bgr.rows; ++y) {
-        const uchar* in = bgr.ptr<uchar>(y);
-        float* out = lab.ptr<float>(y);
-        for (int x = 0; x < bgr.cols; ++x, in += 3, out += 3) {
-            const float b = linear[in[0]], g = linear[in[1]], r = linear[in[2]];
-            const float fx = f((0.412453f * r + 0.357580f * g + 0.180423f * b) / 0.950456f);
-            const float fy = f(0.212671f * r + 0.715160f * g + 0.072169f * b);
-            const float fz = f((0.019334f * r + 0.119193f * g + 0.950227f * b) / 1.088754f);
-            out[0] = (116.0f * fy - 16.0f) * 255.0f / 100.0f;
-            out[1] = 500.0f * (fx - fy) + 128.0f;
-            out[2] = 200.0f * (fy - fz) + 128.0f;
-        }
-    }
-    return lab;
 }
 
 // The way back: an 8-bit BGR picture from Lab in the units labOf gives.
@@ -956,6 +924,15 @@ class Painter {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
+        // Nor anything the measure of finished puzzles finds painted-on in the box.
+        const cv::Point seenFrom = seenAround().tl();
+        const cv::Rect seenBox((box->x - seenFrom.x) * 2, (box->y - seenFrom.y) * 2, box->width * 2,
+                               box->height * 2);
+        if (const auto look = lookOf(before, after, seenBox, kind);
+            look && !paintedOn(*look, kind).isEmpty()) {
+            ++unseen_[size_t(kind)];
+            return std::nullopt;
+        }
         // Only this change's pixels: where the window overlaps the box of another change, the
         // faint rim of this one's soft edge must not overwrite it.
         cv::Mat mine = channelChange(original, changed) > 0;
@@ -992,12 +969,18 @@ class Painter {
         return std::clamp(step / steepest, 1.0, picture.cols / 10.0);
     }
 
+    // The part of the canvas (canvas pixels) that asSeen shows: the current window with half
+    // its side around it.
+    cv::Rect seenAround() const {
+        return inflated(currentWindow_, currentWindow_.width / 2) &
+               cv::Rect(0, 0, canvasGrid().width(), canvasGrid().height());
+    }
+
     // The window with half its side of the base picture around it, before and after the
     // change `changed` makes to the window's patch, as the player sees them: at twice the
     // canvas grid, so that grain and seams are judged alike in small and large photos.
     std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& changed) const {
-        const cv::Rect canvasAround = inflated(currentWindow_, currentWindow_.width / 2) &
-                                      cv::Rect(0, 0, canvasGrid().width(), canvasGrid().height());
+        const cv::Rect canvasAround = seenAround();
         const cv::Rect around = grid_.toPicture(canvasAround);
         const cv::Rect area = grid_.toPicture(currentWindow_);
         cv::Mat whole = base_(around).clone();
