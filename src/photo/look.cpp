@@ -1,5 +1,7 @@
 #include "photo/look.h"
 
+#include "store/canvas.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -70,6 +72,29 @@ cv::Mat labOf(const cv::Mat& bgr) {
         }
     }
     return lab;
+}
+
+int judgingShrink(cv::Size picture) {
+    return std::max(1, int(std::lround(picture.width / (2.0 * canvasSizePx().width()))));
+}
+
+cv::Mat judged(const cv::Mat& bgr, int shrink) {
+    const cv::Size size(bgr.cols / shrink, bgr.rows / shrink);
+    cv::Mat out;
+    cv::resize(bgr(cv::Rect(0, 0, size.width * shrink, size.height * shrink)), out, size, 0, 0,
+               cv::INTER_AREA);
+    return out;
+}
+
+cv::Rect judgedBox(const cv::Rect& canvasBox, cv::Size picture, int shrink) {
+    const double kx = double(picture.width) / canvasSizePx().width();
+    const double ky = double(picture.height) / canvasSizePx().height();
+    const int x0 = int(std::floor(canvasBox.x * kx / shrink));
+    const int y0 = int(std::floor(canvasBox.y * ky / shrink));
+    const int x1 = int(std::ceil((canvasBox.x + canvasBox.width) * kx / shrink));
+    const int y1 = int(std::ceil((canvasBox.y + canvasBox.height) * ky / shrink));
+    return cv::Rect(x0, y0, x1 - x0, y1 - y0) &
+           cv::Rect(0, 0, picture.width / shrink, picture.height / shrink);
 }
 
 std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv::Rect& box,
@@ -166,21 +191,21 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
     return look;
 }
 
-QString paintedOn(const Look& look, PhotoChange kind) {
-    if (look.grainAround >= 1.0 && look.grainInside < 0.3 * look.grainAround)
+QString paintedOn(const Look& look, PhotoChange kind, double margin) {
+    if (look.grainAround >= 1.0 && look.grainInside < 0.3 * margin * look.grainAround)
         return QStringLiteral("smooth on grainy ground (detail %1 inside, %2 around)")
             .arg(look.grainInside, 0, 'f', 2)
             .arg(look.grainAround, 0, 'f', 2);
-    if (look.seam > std::max(1.6 * look.sharpestNear, look.sharpestNear + 9))
+    if (look.seam > std::max(1.6 * look.sharpestNear, look.sharpestNear + 9) / margin)
         return QStringLiteral("an edge along its border sharper than the photo's own (%1 "
                               "against %2)")
             .arg(look.seam, 0, 'f', 1)
             .arg(look.sharpestNear, 0, 'f', 1);
-    if (kind == PhotoChange::Removed && std::abs(look.lightInside - look.lightAround) > 20)
+    if (kind == PhotoChange::Removed && std::abs(look.lightInside - look.lightAround) > 20 / margin)
         return QStringLiteral("a filled place of another light (%1 inside, %2 around)")
             .arg(look.lightInside, 0, 'f', 1)
             .arg(look.lightAround, 0, 'f', 1);
-    if (kind == PhotoChange::Recoloured && look.onColourEdge < 0.5)
+    if (kind == PhotoChange::Recoloured && look.onColourEdge < 0.5 * margin)
         return QStringLiteral("a recolour whose border lies on a colour edge for only %1 of it")
             .arg(look.onColourEdge, 0, 'f', 2);
     return {};

@@ -22,6 +22,19 @@ struct Look {
     double onColourEdge = 1; // share of a recolour's border lying on a colour edge of `base`
 };
 
+// The whole factor a picture of the canvas shape and of `picture`'s size is shrunk by to be
+// judged: to about twice the panel size (at least 1). A whole factor, so that any part of
+// the picture cut at multiples of it is judged pixel for pixel as in the whole.
+int judgingShrink(cv::Size picture);
+
+// `bgr` (8-bit BGR) as it is judged: its sides cut down to multiples of `shrink`, then each
+// square of shrink x shrink pixels averaged into one.
+cv::Mat judged(const cv::Mat& bgr, int shrink);
+
+// `canvasBox` (canvas pixels) in the judged pixels of a whole picture of `picture`'s size:
+// every judged pixel it touches.
+cv::Rect judgedBox(const cv::Rect& canvasBox, cv::Size picture, int shrink);
+
 // CIE Lab (D65) of an 8-bit BGR picture, as CV_32FC3 in the units of OpenCV's 8-bit Lab:
 // L scaled to 0..255, a and b offset by 128. Computed here rather than by cv::cvtColor,
 // whose first Lab conversion in a process builds lookup tables for a few hundred
@@ -35,7 +48,9 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
                            PhotoChange kind);
 
 // What looks painted-on about a change of `kind` measured as `look`, in a few words for a
-// log or a test's message; empty when nothing does.
-QString paintedOn(const Look& look, PhotoChange kind);
+// log or a test's message; empty when nothing does. A `margin` above 1 makes every limit
+// that much stricter: the painter judges the pictures before they are recompressed as JPEG,
+// which blurs grain and softens edges a little.
+QString paintedOn(const Look& look, PhotoChange kind, double margin = 1.0);
 
 } // namespace kv::photo

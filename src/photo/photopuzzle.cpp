@@ -107,6 +107,9 @@ constexpr double kGroundColour = 8;
 // How many other things a copy (a duplicate, an added detail) is taken from at most, the
 // first whose surroundings match the place's.
 constexpr size_t kCopySources = 6;
+// How much stricter than the measure of finished puzzles the painter judges a change's look
+// (paintedOn), as it sees the pictures before JPEG recompression.
+constexpr double kLookMargin = 1.1;
 // How many windows are looked at, best first.
 constexpr size_t kWindowsTried = 300;
 // How many finder rounds may replace edits that the finder does not see as planned.
@@ -924,12 +927,10 @@ class Painter {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
-        // Nor anything the measure of finished puzzles finds painted-on in the box.
-        const cv::Point seenFrom = seenAround().tl();
-        const cv::Rect seenBox((box->x - seenFrom.x) * 2, (box->y - seenFrom.y) * 2, box->width * 2,
-                               box->height * 2);
-        if (const auto look = lookOf(before, after, seenBox, kind);
-            look && !paintedOn(*look, kind).isEmpty()) {
+        // Nor anything the measure of finished puzzles finds painted-on in the box, judged on
+        // the very pixels that measure judges in the finished picture.
+        if (const QString why = lookFaults(kind, *box, original, changed); !why.isEmpty()) {
+            qCDebug(lcPhoto) << "looks painted-on:" << int(kind) << why;
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
@@ -967,6 +968,30 @@ class Painter {
         if (step < 4 || steepest < 0.5)
             return 1;
         return std::clamp(step / steepest, 1.0, picture.cols / 10.0);
+    }
+
+    // What the measure of finished puzzles (lookOf, paintedOn with kLookMargin) finds
+    // painted-on about the change of `kind` that `changed` makes to `original`, the current
+    // window's patch, whose box is `box` (canvas pixels); empty when nothing. Judged on the window
+    // with half its side around it, cut at the judging grid of the whole picture.
+    QString lookFaults(PhotoChange kind, const cv::Rect& box, const cv::Mat& original,
+                       const cv::Mat& changed) const {
+        const int shrink = judgingShrink(base_.size());
+        const cv::Rect wide = grid_.toPicture(seenAround());
+        const int x0 = wide.x / shrink * shrink, y0 = wide.y / shrink * shrink;
+        const int x1 = std::min(base_.cols / shrink, (wide.br().x + shrink - 1) / shrink) * shrink;
+        const int y1 = std::min(base_.rows / shrink, (wide.br().y + shrink - 1) / shrink) * shrink;
+        const cv::Rect around(x0, y0, x1 - x0, y1 - y0);
+        const cv::Rect area = grid_.toPicture(currentWindow_);
+        cv::Mat whole = base_(around).clone();
+        const cv::Rect inside = area & around;
+        const cv::Mat mine = channelChange(original, changed) > 0;
+        changed(inside - area.tl()).copyTo(whole(inside - around.tl()), mine(inside - area.tl()));
+        const cv::Rect seenBox =
+            judgedBox(box, base_.size(), shrink) - cv::Point(x0 / shrink, y0 / shrink);
+        const auto look =
+            lookOf(judged(base_(around), shrink), judged(whole, shrink), seenBox, kind);
+        return look ? paintedOn(*look, kind, kLookMargin) : QString();
     }
 
     // The part of the canvas (canvas pixels) that asSeen shows: the current window with half

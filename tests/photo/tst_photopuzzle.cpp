@@ -193,14 +193,13 @@ QString smearIn(const QImage& base, const QImage& altered, const RegionTwips& bo
     return {};
 }
 
-cv::Mat bgrOf(const QImage& image, cv::Size size) {
+cv::Mat bgrOf(const QImage& image) {
     const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
     const cv::Mat wrapped(rgb32.height(), rgb32.width(), CV_8UC4,
                           const_cast<uchar*>(rgb32.constBits()), size_t(rgb32.bytesPerLine()));
-    cv::Mat bgr, out;
+    cv::Mat bgr;
     cv::cvtColor(wrapped, bgr, cv::COLOR_BGRA2BGR);
-    cv::resize(bgr, out, size, 0, 0, cv::INTER_AREA);
-    return out;
+    return bgr;
 }
 
 std::pair<int, int> boxRange(Level level) {
@@ -308,18 +307,33 @@ class TestPhotoPuzzle : public QObject {
         QFETCH(quint32, seed);
         if (!QFileInfo(photo).isFile())
             QSKIP("the photo is not installed");
-        const kv::PhotoPuzzle puzzle = kv::photo::makePhotoPuzzleFromFile(photo, level, seed);
-        if (puzzle.problem == PhotoProblem::TooPlain)
-            QSKIP("no puzzle from this photo, level and seed");
+        // The puzzle as the game offers it: checked, with further seeds where one refuses,
+        // and judged on the JPEGs the player gets. A photo with few things of the level's
+        // size (the Kleiber bark at 简单) is refused by some runs of seeds: then the next
+        // run's puzzle is judged (whether each level takes the photo at all is
+        // everyLevelIsFair's concern).
+        kv::photo::PuzzleJpegs jpegs;
+        kv::PhotoPuzzle puzzle;
+        for (quint32 run = 0; run < 3; ++run) {
+            puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, seed + 4 * run, jpegs);
+            if (puzzle.problem != PhotoProblem::TooPlain)
+                break;
+        }
         QCOMPARE(puzzle.problem, PhotoProblem::None);
-        const cv::Size size(kv::canvasSizePx().width() * 2, kv::canvasSizePx().height() * 2);
-        const cv::Mat base = bgrOf(puzzle.base, size), altered = bgrOf(puzzle.altered, size);
+        // At the painter's judging grid: a whole fraction of the picture, about twice the
+        // panel size.
+        const cv::Mat wholeBase = bgrOf(QImage::fromData(jpegs.base, "JPEG"));
+        const int shrink = kv::photo::judgingShrink(wholeBase.size());
+        const cv::Mat base = kv::photo::judged(wholeBase, shrink);
+        const cv::Mat altered =
+            kv::photo::judged(bgrOf(QImage::fromData(jpegs.altered, "JPEG")), shrink);
         QStringList faults;
         for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
             const QRect box = boxPixels(puzzle.boxes[i]);
             const auto look = kv::photo::lookOf(
                 base, altered,
-                cv::Rect(box.x() * 2, box.y() * 2, box.width() * 2, box.height() * 2),
+                kv::photo::judgedBox(cv::Rect(box.x(), box.y(), box.width(), box.height()),
+                                     wholeBase.size(), shrink),
                 puzzle.changes[i]);
             if (!look)
                 continue;
