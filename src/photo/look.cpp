@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -46,6 +47,7 @@ double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share)
 } // namespace
 
 cv::Mat labOf(const cv::Mat& bgr) {
+    CV_Assert(bgr.type() == CV_8UC3);
     static const std::array<float, 256> linear = [] {
         std::array<float, 256> t{};
         for (int i = 0; i < 256; ++i) {
@@ -74,11 +76,16 @@ cv::Mat labOf(const cv::Mat& bgr) {
     return lab;
 }
 
+cv::Rect lookedAround(const cv::Rect& box) {
+    return cv::Rect(box.x - box.width / 2, box.y - box.height / 2, box.width * 2, box.height * 2);
+}
+
 int judgingShrink(cv::Size picture) {
     return std::max(1, int(std::lround(picture.width / (2.0 * canvasSizePx().width()))));
 }
 
 cv::Mat judged(const cv::Mat& bgr, int shrink) {
+    CV_Assert(shrink >= 1);
     const cv::Size size(bgr.cols / shrink, bgr.rows / shrink);
     cv::Mat out;
     cv::resize(bgr(cv::Rect(0, 0, size.width * shrink, size.height * shrink)), out, size, 0, 0,
@@ -87,6 +94,7 @@ cv::Mat judged(const cv::Mat& bgr, int shrink) {
 }
 
 cv::Rect judgedBox(const cv::Rect& canvasBox, cv::Size picture, int shrink) {
+    CV_Assert(shrink >= 1);
     const double kx = double(picture.width) / canvasSizePx().width();
     const double ky = double(picture.height) / canvasSizePx().height();
     const int x0 = int(std::floor(canvasBox.x * kx / shrink));
@@ -101,8 +109,9 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
                            PhotoChange kind) {
     const cv::Rect all(0, 0, base.cols, base.rows);
     const cv::Rect r = box & all;
-    const cv::Rect near =
-        cv::Rect(r.x - r.width / 2, r.y - r.height / 2, r.width * 2, r.height * 2) & all;
+    if (r.empty())
+        return std::nullopt;
+    const cv::Rect near = lookedAround(r) & all;
     const cv::Mat b = base(near), a = altered(near);
     const cv::Rect inBox = r - near.tl();
     cv::Mat diff, planes[3];

@@ -1,7 +1,8 @@
 #pragma once
 // How painted-on a change to a photo looks, measured from the pictures before and after it
-// alone, as a player sees them: the pictures at twice the panel size. The painter refuses a
-// change that looks painted-on by this measure; the tests judge finished puzzles by it.
+// alone, as a player sees them enlarged: at about twice the panel size, or at the picture's
+// own detail when it has less. The painter refuses a change that looks painted-on by this
+// measure; the tests judge finished puzzles by it.
 // OpenCV types: for the painter and the tests, not for the game.
 
 #include "plugins/photopainter.h"
@@ -23,7 +24,8 @@ struct Look {
 };
 
 // The whole factor a picture of the canvas shape and of `picture`'s size is shrunk by to be
-// judged: to about twice the panel size (at least 1). A whole factor, so that any part of
+// judged: to about twice the panel size, and at least 1 (a picture with less detail than
+// that is judged as it is). A whole factor, so that any part of
 // the picture cut at multiples of it is judged pixel for pixel as in the whole.
 int judgingShrink(cv::Size picture);
 
@@ -38,12 +40,16 @@ cv::Rect judgedBox(const cv::Rect& canvasBox, cv::Size picture, int shrink);
 // CIE Lab (D65) of an 8-bit BGR picture, as CV_32FC3 in the units of OpenCV's 8-bit Lab:
 // L scaled to 0..255, a and b offset by 128. Computed here rather than by cv::cvtColor,
 // whose first Lab conversion in a process builds lookup tables for a few hundred
-// milliseconds: more than a whole puzzle may take.
+// milliseconds: more than a whole puzzle may take. `bgr` must be CV_8UC3.
 cv::Mat labOf(const cv::Mat& bgr);
 
+// The part of a picture lookOf takes in for `box`: the box with half its side around it
+// (before it is clipped to the picture).
+cv::Rect lookedAround(const cv::Rect& box);
+
 // The measures of the change of `kind` inside `box` (pixels of the pictures), from `base`
-// and `altered` (8-bit BGR of one size, at twice the panel size) and what lies within half
-// the box's side around it. nullopt when too little changed in the box to measure.
+// and `altered` (8-bit BGR of one size, as `judged` gives them) and lookedAround(box). nullopt
+// when the box is outside the pictures or too little changed in it to measure.
 std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv::Rect& box,
                            PhotoChange kind);
 

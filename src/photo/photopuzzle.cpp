@@ -927,9 +927,8 @@ class Painter {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
-        // Nor anything the measure of finished puzzles finds painted-on in the box, judged on
-        // the very pixels that measure judges in the finished picture.
-        if (const QString why = lookFaults(kind, *box, original, changed); !why.isEmpty()) {
+        // Nor anything the measure of finished puzzles finds painted-on in the box.
+        if (const QString why = lookFaults(kind, *box, changed); !why.isEmpty()) {
             qCDebug(lcPhoto) << "looks painted-on:" << int(kind) << why;
             ++unseen_[size_t(kind)];
             return std::nullopt;
@@ -971,26 +970,25 @@ class Painter {
     }
 
     // What the measure of finished puzzles (lookOf, paintedOn with kLookMargin) finds
-    // painted-on about the change of `kind` that `changed` makes to `original`, the current
-    // window's patch, whose box is `box` (canvas pixels); empty when nothing. Judged on the window
-    // with half its side around it, cut at the judging grid of the whole picture.
-    QString lookFaults(PhotoChange kind, const cv::Rect& box, const cv::Mat& original,
-                       const cv::Mat& changed) const {
+    // painted-on about the change of `kind` that `changed` (the current window's patch, as
+    // changed) makes, whose box is `box` (canvas pixels); empty when nothing. Judged on the
+    // judged pixels, box and neighbourhood that the measure takes in the finished picture;
+    // only the pictures are not yet recompressed, and the other changes are not in them.
+    QString lookFaults(PhotoChange kind, const cv::Rect& box, const cv::Mat& changed) const {
         const int shrink = judgingShrink(base_.size());
-        const cv::Rect wide = grid_.toPicture(seenAround());
-        const int x0 = wide.x / shrink * shrink, y0 = wide.y / shrink * shrink;
-        const int x1 = std::min(base_.cols / shrink, (wide.br().x + shrink - 1) / shrink) * shrink;
-        const int y1 = std::min(base_.rows / shrink, (wide.br().y + shrink - 1) / shrink) * shrink;
-        const cv::Rect around(x0, y0, x1 - x0, y1 - y0);
+        const cv::Rect judgedWhole(0, 0, base_.cols / shrink, base_.rows / shrink);
+        const cv::Rect boxJudged = judgedBox(box, base_.size(), shrink);
+        // Just the part of the picture lookOf looks at, cut at the judging grid.
+        const cv::Rect near = lookedAround(boxJudged) & judgedWhole;
+        const cv::Rect around(near.x * shrink, near.y * shrink, near.width * shrink,
+                              near.height * shrink);
         const cv::Rect area = grid_.toPicture(currentWindow_);
         cv::Mat whole = base_(around).clone();
         const cv::Rect inside = area & around;
-        const cv::Mat mine = channelChange(original, changed) > 0;
-        changed(inside - area.tl()).copyTo(whole(inside - around.tl()), mine(inside - area.tl()));
-        const cv::Rect seenBox =
-            judgedBox(box, base_.size(), shrink) - cv::Point(x0 / shrink, y0 / shrink);
-        const auto look =
-            lookOf(judged(base_(around), shrink), judged(whole, shrink), seenBox, kind);
+        if (!inside.empty())
+            changed(inside - area.tl()).copyTo(whole(inside - around.tl()));
+        const auto look = lookOf(judged(base_(around), shrink), judged(whole, shrink),
+                                 boxJudged - near.tl(), kind);
         return look ? paintedOn(*look, kind, kLookMargin) : QString();
     }
 
@@ -1224,20 +1222,21 @@ class Painter {
     }
 
     // The current window's patch with its thing taken away (cutOut), or null when it cannot
-    // be; worked out once per window. Owned by the painter, valid until the next call.
+    // be. Worked out once while the kinds are tried in one window (only the last window's is
+    // kept: a full-resolution patch per window would add up). Owned by the painter; valid
+    // until it is asked for another window.
     const cv::Mat* thingTakenAway() {
         const std::array<int, 3> key{currentWindow_.x, currentWindow_.y, currentWindow_.width};
-        auto known = takenAway_.find(key);
-        if (known == takenAway_.end()) {
-            std::optional<cv::Mat> filled;
+        if (takenAwayFor_ != key) {
+            takenAway_.reset();
             if (const auto thing = thingIn(currentWindow_)) {
                 cv::Mat result;
                 if (cutOut(base_(grid_.toPicture(currentWindow_)), *thing, result))
-                    filled = result;
+                    takenAway_ = result;
             }
-            known = takenAway_.emplace(key, filled).first;
+            takenAwayFor_ = key;
         }
-        return known->second ? &*known->second : nullptr;
+        return takenAway_ ? &*takenAway_ : nullptr;
     }
 
     // `original` (the patch of the current window) with the thing under `thing` taken away:
@@ -1484,7 +1483,8 @@ class Painter {
     std::vector<Done> done_;
     cv::Rect currentWindow_; // the window tryKind is painting
     std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
-    std::map<std::array<int, 3>, std::optional<cv::Mat>> takenAway_;
+    std::optional<std::array<int, 3>> takenAwayFor_; // the window takenAway_ belongs to
+    std::optional<cv::Mat> takenAway_;
     std::array<int, 7> unpainted_{}, unseen_{};
 };
 

@@ -287,41 +287,47 @@ class TestPhotoPuzzle : public QObject {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
         QTest::addColumn<quint32>("seed");
-        const QStringList photos{
-            QDir(kRealPhotos).filePath(QStringLiteral("building.jpg")),
-            QDir(kRealPhotos).filePath(QStringLiteral("fruits.jpg")),
-            QDir(kRealPhotos).filePath(QStringLiteral("board.jpg")),
-            QDir(kRealPhotos).filePath(QStringLiteral("baboon.jpg")),
-            QStringLiteral("/usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg")};
+        // How many runs of seeds (each as makeCheckedPhotoPuzzle tries them) may be refused
+        // before one gives the puzzle judged.
+        QTest::addColumn<quint32>("runs");
+        const QString kleiber =
+            QDir(kWallpapers).filePath(QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg"));
+        const QStringList photos{QDir(kRealPhotos).filePath(QStringLiteral("building.jpg")),
+                                 QDir(kRealPhotos).filePath(QStringLiteral("fruits.jpg")),
+                                 QDir(kRealPhotos).filePath(QStringLiteral("board.jpg")),
+                                 QDir(kRealPhotos).filePath(QStringLiteral("baboon.jpg")), kleiber};
         for (const QString& photo : photos)
             for (Level level : kv::scenes::kLevels)
                 for (const quint32 seed : {7u, 21u})
                     QTest::newRow(QFileInfo(photo).baseName().toUtf8() + ' ' +
                                   kv::scenes::levelName(level).toUtf8() + ' ' +
                                   QByteArray::number(seed))
-                        << photo << level << seed;
+                        << photo << level
+                        << seed
+                        // The bark at 简单 has few things of the level's size, and some runs
+                        // of seeds find too few (whether each level takes a photo at all is
+                        // everyLevelIsFair's concern).
+                        << quint32(photo == kleiber && level == Level::Easy ? 3 : 1);
     }
     void differencesLookPhotographed() {
         QFETCH(QString, photo);
         QFETCH(Level, level);
         QFETCH(quint32, seed);
+        QFETCH(quint32, runs);
         if (!QFileInfo(photo).isFile())
             QSKIP("the photo is not installed");
-        // The puzzle as the game offers it: checked, with further seeds where one refuses,
-        // and judged on the JPEGs the player gets. A photo with few things of the level's
-        // size (the Kleiber bark at 简单) is refused by some runs of seeds: then the next
-        // run's puzzle is judged (whether each level takes the photo at all is
-        // everyLevelIsFair's concern).
+        // The puzzle as the game offers it: checked, and judged on the JPEGs the player gets.
         kv::photo::PuzzleJpegs jpegs;
         kv::PhotoPuzzle puzzle;
-        for (quint32 run = 0; run < 3; ++run) {
-            puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, seed + 4 * run, jpegs);
+        quint32 from = seed;
+        for (quint32 run = 0; run < runs; ++run) {
+            from = seed + 4 * run;
+            puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, from, jpegs);
             if (puzzle.problem != PhotoProblem::TooPlain)
                 break;
         }
         QCOMPARE(puzzle.problem, PhotoProblem::None);
-        // At the painter's judging grid: a whole fraction of the picture, about twice the
-        // panel size.
+        // On the painter's judging grid: a whole fraction of the picture.
         const cv::Mat wholeBase = bgrOf(QImage::fromData(jpegs.base, "JPEG"));
         const int shrink = kv::photo::judgingShrink(wholeBase.size());
         const cv::Mat base = kv::photo::judged(wholeBase, shrink);
@@ -335,9 +341,8 @@ class TestPhotoPuzzle : public QObject {
                 kv::photo::judgedBox(cv::Rect(box.x(), box.y(), box.width(), box.height()),
                                      wholeBase.size(), shrink),
                 puzzle.changes[i]);
-            if (!look)
-                continue;
-            const QString why = kv::photo::paintedOn(*look, puzzle.changes[i]);
+            const QString why = look ? kv::photo::paintedOn(*look, puzzle.changes[i])
+                                     : QStringLiteral("too little changed to judge");
             if (!why.isEmpty())
                 faults << QStringLiteral("box at %1,%2 (kind %3): %4")
                               .arg(box.x())
@@ -345,7 +350,10 @@ class TestPhotoPuzzle : public QObject {
                               .arg(int(puzzle.changes[i]))
                               .arg(why);
         }
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        QVERIFY2(
+            faults.isEmpty(),
+            qPrintable(QStringLiteral("the puzzle of seeds %1 to %2: ").arg(from).arg(from + 3) +
+                       faults.join(QStringLiteral("; "))));
     }
 
     void sameSeedSameBytes() {
