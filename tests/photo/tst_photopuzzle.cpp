@@ -449,6 +449,50 @@ class TestPhotoPuzzle : public QObject {
         QCOMPARE(kv::photo::baseSizeFor(photo), base);
     }
 
+    // The painter judges a change on a part of the picture; the look test judges the whole
+    // finished picture. Both must see the same pixels and the same box, whatever the base
+    // picture's size.
+    void judgingAPartMatchesTheWhole_data() {
+        QTest::addColumn<QSize>("base");
+        QTest::addColumn<int>("shrink");
+        QTest::newRow("canvas") << QSize(449, 457) << 1;
+        QTest::newRow("small photo") << QSize(503, 512) << 1;
+        QTest::newRow("odd sides") << QSize(1573, 1601) << 2;
+        QTest::newRow("largest") << QSize(1796, 1828) << 2;
+        QTest::newRow("three times, odd") << QSize(2696, 2744) << 3;
+    }
+    void judgingAPartMatchesTheWhole() {
+        QFETCH(QSize, base);
+        QFETCH(int, shrink);
+        const cv::Mat picture = bgrOf(kvtest::richPhoto(base, 3));
+        QCOMPARE(kv::photo::judgingShrink(picture.size()), shrink);
+        const cv::Mat whole = kv::photo::judged(picture, shrink);
+        QCOMPARE(whole.cols, base.width() / shrink);
+        // A canvas box near the middle and one at the far corner, where the sides were cut.
+        const cv::Size canvas(kv::canvasSizePx().width(), kv::canvasSizePx().height());
+        for (const cv::Rect& box : {cv::Rect(200, 150, 37, 41),
+                                    cv::Rect(canvas.width - 30, canvas.height - 25, 30, 25)}) {
+            const cv::Rect judgedBox = kv::photo::judgedBox(box, picture.size(), shrink);
+            QVERIFY(!judgedBox.empty());
+            QCOMPARE(judgedBox & cv::Rect(0, 0, whole.cols, whole.rows), judgedBox);
+            // Every picture pixel under the canvas box lies in a judged pixel of the box.
+            const double kx = double(base.width()) / canvas.width;
+            QVERIFY(judgedBox.x * shrink <= int(box.x * kx));
+            QVERIFY((judgedBox.x + judgedBox.width) * shrink >=
+                    std::min(whole.cols * shrink, int((box.x + box.width) * kx)));
+            const cv::Rect near =
+                kv::photo::lookedAround(judgedBox) & cv::Rect(0, 0, whole.cols, whole.rows);
+            const cv::Mat part =
+                kv::photo::judged(picture(cv::Rect(near.x * shrink, near.y * shrink,
+                                                   near.width * shrink, near.height * shrink)),
+                                  shrink);
+            QCOMPARE(cv::norm(part, whole(near), cv::NORM_INF), 0.0);
+        }
+        // A box outside the pictures is not measured.
+        QVERIFY(!kv::photo::lookOf(whole, whole, cv::Rect(whole.cols + 5, 0, 10, 10),
+                                   kv::PhotoChange::Removed));
+    }
+
     void cropKeepsTheMiddle() {
         // Left third red, middle green, right third blue: a wide photo keeps the green.
         QImage photo(3000, 1000, QImage::Format_RGB32);
