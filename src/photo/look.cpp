@@ -20,12 +20,17 @@ cv::Mat disc(int side) {
 // The values (CV_32F) under `mask`, in no order.
 std::vector<float> valuesUnder(const cv::Mat& values, const cv::Mat& mask) {
     std::vector<float> v;
-    for (int y = 0; y < values.rows; ++y)
+    for (int y = 0; y < values.rows; ++y) {
+        const float* value = values.ptr<float>(y);
+        const uchar* counted = mask.ptr<uchar>(y);
         for (int x = 0; x < values.cols; ++x)
-            if (mask.at<uchar>(y, x))
-                v.push_back(values.at<float>(y, x));
+            if (counted[x])
+                v.push_back(value[x]);
+    }
     return v;
 }
+
+} // namespace
 
 double medianUnder(const cv::Mat& values, const cv::Mat& mask) {
     std::vector<float> v = valuesUnder(values, mask);
@@ -44,7 +49,27 @@ double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share)
     return *at;
 }
 
-} // namespace
+cv::Mat greyOf(const cv::Mat& bgr) {
+    cv::Mat g;
+    cv::cvtColor(bgr, g, cv::COLOR_BGR2GRAY);
+    g.convertTo(g, CV_32F);
+    return g;
+}
+
+cv::Mat fineDetail(const cv::Mat& grey) {
+    cv::Mat smooth, f;
+    cv::blur(grey, smooth, cv::Size(3, 3));
+    cv::absdiff(grey, smooth, f);
+    return f;
+}
+
+cv::Mat edgeStrength(const cv::Mat& grey) {
+    cv::Mat gx, gy, m;
+    cv::Sobel(grey, gx, CV_32F, 1, 0);
+    cv::Sobel(grey, gy, CV_32F, 0, 1);
+    cv::magnitude(gx, gy, m);
+    return cv::Mat(m / 4);
+}
 
 cv::Mat labOf(const cv::Mat& bgr) {
     CV_Assert(bgr.type() == CV_8UC3);
@@ -123,26 +148,7 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
     cv::morphologyEx(changed, changed, cv::MORPH_OPEN, disc(3));
     if (cv::countNonZero(changed) < 40)
         return std::nullopt;
-    const auto grey = [](const cv::Mat& bgr) {
-        cv::Mat g;
-        cv::cvtColor(bgr, g, cv::COLOR_BGR2GRAY);
-        g.convertTo(g, CV_32F);
-        return g;
-    };
-    const auto fine = [](const cv::Mat& g) {
-        cv::Mat smooth, f;
-        cv::blur(g, smooth, cv::Size(3, 3));
-        cv::absdiff(g, smooth, f);
-        return f;
-    };
-    const auto gradient = [](const cv::Mat& g) {
-        cv::Mat gx, gy, m;
-        cv::Sobel(g, gx, CV_32F, 1, 0);
-        cv::Sobel(g, gy, CV_32F, 0, 1);
-        cv::magnitude(gx, gy, m);
-        return cv::Mat(m / 4);
-    };
-    const cv::Mat gb = grey(b), ga = grey(a);
+    const cv::Mat gb = greyOf(b), ga = greyOf(a);
     Look look;
     cv::Mat inner, closeBy, around, outer, outline;
     cv::erode(changed, inner, disc(5));
@@ -150,17 +156,17 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
     cv::dilate(changed, around, disc(17));
     around &= ~closeBy;
     if (cv::countNonZero(inner) >= 30 && cv::countNonZero(around) >= 30) {
-        look.grainInside = medianUnder(fine(ga), inner);
-        look.grainAround = medianUnder(fine(gb), around);
+        look.grainInside = medianUnder(fineDetail(ga), inner);
+        look.grainAround = medianUnder(fineDetail(gb), around);
         look.lightInside = cv::mean(ga, inner)[0];
         look.lightAround = cv::mean(gb, around)[0];
     }
     cv::dilate(changed, outer, disc(3));
     cv::erode(changed, outline, disc(3));
     outline = outer & ~outline;
-    look.seam = cv::mean(gradient(ga), outline)[0];
+    look.seam = cv::mean(edgeStrength(ga), outline)[0];
     look.sharpestNear =
-        percentileUnder(gradient(gb), cv::Mat(gb.size(), CV_8U, cv::Scalar(255)), 0.98);
+        percentileUnder(edgeStrength(gb), cv::Mat(gb.size(), CV_8U, cv::Scalar(255)), 0.98);
     if (kind == PhotoChange::Recoloured) {
         // The base's colour just inside the border against just outside it, each averaged
         // along the border over a few pixels.

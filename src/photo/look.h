@@ -37,6 +37,23 @@ cv::Mat judged(const cv::Mat& bgr, int shrink);
 // every judged pixel it touches.
 cv::Rect judgedBox(const cv::Rect& canvasBox, cv::Size picture, int shrink);
 
+// The grey of an 8-bit BGR picture, as CV_32F.
+cv::Mat greyOf(const cv::Mat& bgr);
+
+// The fine detail of a grey picture (CV_32F, as greyOf gives): each pixel's distance from the
+// mean of its 3 x 3 neighbourhood, in grey levels. Grain and sharp texture show high, smooth
+// or smeared places low.
+cv::Mat fineDetail(const cv::Mat& grey);
+
+// The edge strength of a grey picture (CV_32F): the 3 x 3 Sobel gradient's magnitude over 4,
+// in grey levels per pixel.
+cv::Mat edgeStrength(const cv::Mat& grey);
+
+// The median, and the value at `share` (0..1) of the sorted values, of `values` (CV_32F)
+// under `mask` (CV_8U, nonzero where counted); 0 when the mask is empty.
+double medianUnder(const cv::Mat& values, const cv::Mat& mask);
+double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share);
+
 // CIE Lab (D65) of an 8-bit BGR picture, as CV_32FC3 in the units of OpenCV's 8-bit Lab:
 // L scaled to 0..255, a and b offset by 128. Computed here rather than by cv::cvtColor,
 // whose first Lab conversion in a process builds lookup tables for a few hundred

@@ -992,18 +992,12 @@ class Painter {
         return look ? paintedOn(*look, kind, kLookMargin) : QString();
     }
 
-    // The part of the canvas (canvas pixels) that asSeen shows: the current window with half
-    // its side around it.
-    cv::Rect seenAround() const {
-        return inflated(currentWindow_, currentWindow_.width / 2) &
-               cv::Rect(0, 0, canvasGrid().width(), canvasGrid().height());
-    }
-
     // The window with half its side of the base picture around it, before and after the
     // change `changed` makes to the window's patch, as the player sees them: at twice the
     // canvas grid, so that grain and seams are judged alike in small and large photos.
     std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& changed) const {
-        const cv::Rect canvasAround = seenAround();
+        const cv::Rect canvasAround = inflated(currentWindow_, currentWindow_.width / 2) &
+                                      cv::Rect(0, 0, canvasGrid().width(), canvasGrid().height());
         const cv::Rect around = grid_.toPicture(canvasAround);
         const cv::Rect area = grid_.toPicture(currentWindow_);
         cv::Mat whole = base_(around).clone();
@@ -1032,25 +1026,8 @@ class Painter {
         around &= ~near;
         if (cv::countNonZero(inner) < 30 || cv::countNonZero(around) < 30)
             return false;
-        const auto median = [](const cv::Mat& picture, const cv::Mat& where) {
-            cv::Mat grey, smooth, fine;
-            cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-            grey.convertTo(grey, CV_32F);
-            cv::blur(grey, smooth, cv::Size(3, 3));
-            cv::absdiff(grey, smooth, fine);
-            std::vector<float> values;
-            for (int y = 0; y < fine.rows; ++y) {
-                const float* f = fine.ptr<float>(y);
-                const uchar* w = where.ptr<uchar>(y);
-                for (int x = 0; x < fine.cols; ++x)
-                    if (w[x])
-                        values.push_back(f[x]);
-            }
-            const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-            std::nth_element(values.begin(), middle, values.end());
-            return double(*middle);
-        };
-        const double inside = median(changed, inner), outside = median(original, around);
+        const double inside = medianUnder(fineDetail(greyOf(changed)), inner);
+        const double outside = medianUnder(fineDetail(greyOf(original)), around);
         return outside >= 1.0 && inside < 0.5 * outside;
     }
 
@@ -1067,21 +1044,9 @@ class Painter {
         cv::dilate(mask, outer, round(3));
         cv::erode(mask, inner, round(3));
         const cv::Mat border = outer & ~inner;
-        const auto gradientOf = [](const cv::Mat& picture) {
-            cv::Mat grey, gx, gy, gradient;
-            cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-            grey.convertTo(grey, CV_32F);
-            cv::Sobel(grey, gx, CV_32F, 1, 0);
-            cv::Sobel(grey, gy, CV_32F, 0, 1);
-            cv::magnitude(gx, gy, gradient);
-            return cv::Mat(gradient / 4);
-        };
-        const double seam = cv::mean(gradientOf(changed), border)[0];
-        cv::Mat own = gradientOf(original).reshape(1, 1).clone();
-        std::vector<float> values(own.begin<float>(), own.end<float>());
-        const auto at = values.begin() + std::ptrdiff_t(double(values.size() - 1) * 0.98);
-        std::nth_element(values.begin(), at, values.end());
-        const double sharpest = *at;
+        const double seam = cv::mean(edgeStrength(greyOf(changed)), border)[0];
+        const cv::Mat all(original.size(), CV_8U, cv::Scalar(255));
+        const double sharpest = percentileUnder(edgeStrength(greyOf(original)), all, 0.98);
         return seam > std::max(1.5 * sharpest, sharpest + 8);
     }
 
