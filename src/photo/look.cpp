@@ -146,10 +146,12 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
     cv::Mat changed(change.size(), CV_8U, cv::Scalar(0));
     change(inBox).copyTo(changed(inBox));
     cv::morphologyEx(changed, changed, cv::MORPH_OPEN, disc(3));
-    if (cv::countNonZero(changed) < 40)
+    const int changedPixels = cv::countNonZero(changed);
+    if (changedPixels < kFewestJudgedPixels)
         return std::nullopt;
     const cv::Mat gb = greyOf(b), ga = greyOf(a);
     Look look;
+    look.changedPixels = changedPixels;
     cv::Mat inner, closeBy, around, outer, outline;
     cv::erode(changed, inner, disc(5));
     cv::dilate(changed, closeBy, disc(5));

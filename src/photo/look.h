@@ -15,7 +15,12 @@
 
 namespace kv::photo {
 
+// The fewest judged pixels a change must plainly alter (by more than 24 of 255 in some
+// channel, specks left out) to be measured at all.
+constexpr int kFewestJudgedPixels = 40;
+
 struct Look {
+    int changedPixels = 0;                   // judged pixels plainly changed in the box
     double grainInside = 0, grainAround = 0; // typical fine detail, changed place and around
     double seam = 0, sharpestNear = 0;       // edge strength on the change's border; the
                                              // photo's own strong edges nearby

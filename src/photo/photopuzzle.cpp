@@ -77,10 +77,9 @@ constexpr float kStandsOut = 24.0f;
 // What recompression at the set's JPEG quality may leave outside the boxes (0..255, after
 // the check's 3 x 3 blur).
 constexpr int kJpegNoise = 14;
-// A copied thing's surroundings and those of the place it goes to, as a Lab distance: near
-// enough for a seamless clone, and too far for any copy.
+// A copied thing's surroundings and those of the place it goes to, as a Lab distance of their
+// average colours: a copy farther than this would lie on ground of another kind than its own.
 constexpr double kNearBackground = 20;
-constexpr double kFarBackground = 32;
 // A canvas pixel lies on an edge where the 3 x 3 Sobel gradient of its grey is above this
 // (a step of about 12 grey levels), and a thing's outline must lie this much on edges.
 constexpr float kEdgeGradient = 48.0f;
@@ -107,6 +106,9 @@ constexpr double kGroundColour = 8;
 // How many other things a copy (a duplicate, an added detail) is taken from at most, the
 // first whose surroundings match the place's.
 constexpr size_t kCopySources = 6;
+// A copy seldom finds ground of its own kind to lie on; a puzzle has at most this many of each
+// kind of copy, the rest of its differences are other kinds.
+constexpr int kMostCopies = 1;
 // How much stricter than the measure of finished puzzles the painter judges a change's look
 // (paintedOn), as it sees the pictures before JPEG recompression.
 constexpr double kLookMargin = 1.1;
@@ -603,6 +605,10 @@ class Painter {
     const std::vector<Done>& done() const { return done_; }
 
   private:
+    static bool isCopy(PhotoChange kind) {
+        return kind == PhotoChange::Duplicated || kind == PhotoChange::Added;
+    }
+
     int distinctKinds() const {
         std::array<bool, 7> seen{};
         for (const Done& d : done_)
@@ -696,16 +702,19 @@ class Painter {
         return true;
     }
 
-    // Takes further windows until `wanted` differences are painted or the windows run out.
-    void fill(int wanted) {
-        CpuTimer timer;
-        timer.start();
+    // One pass over the windows for fill, until `wanted` differences are painted. With
+    // `copies` only copy kinds are tried, in the windows of `copiesOnly`, without limit;
+    // without it, every kind, copies up to kMostCopies of each, and a window where a copy was
+    // left untried goes to `copiesOnly` instead of being refused.
+    void fillFrom(int wanted, bool copies, std::vector<cv::Rect>& copiesOnly) {
         // Windows clear of every box first; then, when they run out, those whose thing alone
         // is clear (in a photo whose things are few and crowded, such as knots in bark).
         for (size_t i = 0; i < 2 * windows_.size() && int(done_.size()) < wanted; ++i) {
             const bool thingOnly = i >= windows_.size();
-            const cv::Rect window = windows_[i % windows_.size()].canvas;
-            if (!isFree(windows_[i % windows_.size()], thingOnly))
+            const Window& candidate = windows_[i % windows_.size()];
+            const cv::Rect window = candidate.canvas;
+            const auto left = std::find(copiesOnly.begin(), copiesOnly.end(), window);
+            if (copies != (left != copiesOnly.end()) || !isFree(candidate, thingOnly))
                 continue;
             std::array<int, 7> uses{};
             for (const Done& d : done_)
@@ -714,17 +723,45 @@ class Painter {
             std::stable_sort(kinds.begin(), kinds.end(), [&](PhotoChange a, PhotoChange b) {
                 return uses[size_t(a)] < uses[size_t(b)];
             });
-            bool painted = false;
+            bool painted = false, copyLeft = false;
             for (PhotoChange kind : kinds) {
+                if (copies && !isCopy(kind))
+                    continue;
+                if (!copies && isCopy(kind) && uses[size_t(kind)] >= kMostCopies) {
+                    copyLeft = true;
+                    continue;
+                }
                 if (auto box = tryKind(kind, window)) {
                     done_.push_back({window, *box, kind});
                     painted = true;
                     break;
                 }
             }
-            if (!painted)
+            if (copies)
+                copiesOnly.erase(left);
+            if (painted)
+                continue;
+            if (copyLeft)
+                copiesOnly.push_back(window);
+            else
                 refused_.push_back(window);
         }
+    }
+
+    // Takes further windows until `wanted` differences are painted or the windows run out.
+    // Copies (duplicates, added details) seldom find ground of their own kind, so a puzzle
+    // takes kMostCopies of each kind at first, and more only while it is short of the level's
+    // fewest.
+    void fill(int wanted) {
+        CpuTimer timer;
+        timer.start();
+        std::vector<cv::Rect> copiesOnly; // windows left for a copy, should one be needed
+        fillFrom(wanted, false, copiesOnly);
+        if (int(done_.size()) < rules_.fewest)
+            fillFrom(rules_.fewest, true, copiesOnly);
+        for (const cv::Rect& window : copiesOnly)
+            if (std::find(refused_.begin(), refused_.end(), window) == refused_.end())
+                refused_.push_back(window);
         qCDebug(lcPhoto) << "unpainted" << QList<int>(unpainted_.begin(), unpainted_.end())
                          << "unseen" << QList<int>(unseen_.begin(), unseen_.end());
         qCDebug(lcPhoto) << "filled in" << timer.elapsed() << "ms";
@@ -882,7 +919,7 @@ class Painter {
         // A thing from a wholly different background would look cut out: not taken.
         const int rimWidth = std::max(2, from.cols / 30);
         const cv::Mat fromRim = rimOf(mask, rimWidth), toRim = rimOf(movedMask, rimWidth);
-        if (rimDistance(from, fromRim, original, toRim) > kFarBackground)
+        if (rimDistance(from, fromRim, original, toRim) > kNearBackground)
             return false;
         // Nor one from a place sharper or more blurred than this one (another depth of the
         // photo, or a different grain).
@@ -989,7 +1026,12 @@ class Painter {
             changed(inside - area.tl()).copyTo(whole(inside - around.tl()));
         const auto look = lookOf(judged(base_(around), shrink), judged(whole, shrink),
                                  boxJudged - near.tl(), kind);
-        return look ? paintedOn(*look, kind, kLookMargin) : QString();
+        // A change too faint to be measured is not offered either: the tests could not tell
+        // whether it looks photographed. (With a margin: recompression and the changes
+        // around soften what a change plainly alters.)
+        if (!look || look->changedPixels < kLookMargin * kLookMargin * kFewestJudgedPixels)
+            return QStringLiteral("too little changed to judge");
+        return paintedOn(*look, kind, kLookMargin);
     }
 
     // The window with half its side of the base picture around it, before and after the
@@ -1057,8 +1099,10 @@ class Painter {
         const double s = rules_.strength;
         switch (kind) {
         case PhotoChange::Removed: {
+            // Also on uneven ground: the fill is a matching piece of the photo nearby, and a
+            // fill that shows is refused by its own checks and by the look measure.
             const auto thing = thingIn(currentWindow_);
-            if (!thing || flatThing(currentWindow_) || !evenRim(original, *thing))
+            if (!thing || flatThing(currentWindow_))
                 return false;
             const cv::Mat* filled = thingTakenAway();
             if (!filled)
@@ -1212,7 +1256,10 @@ class Painter {
     // filled place's grain or edge would show.
     bool cutOut(const cv::Mat& original, const cv::Mat& thing, cv::Mat& result) {
         cv::Mat hole;
-        const int grow = std::max(3, original.cols / 28) | 1;
+        // Grown past the thing's outline, and past its halo where the thing is blurred:
+        // a halo left around the filled place shows as a ghost of the thing.
+        const int halo = int(std::lround(outlineWidth(original, thing)));
+        const int grow = (std::max(3, original.cols / 28) + 2 * halo) | 1;
         cv::dilate(thing, hole, round(grow));
         if (!awayFromSides(hole, 3))
             return false;
