@@ -887,10 +887,22 @@ class Painter {
                 continue;
             if ((inflated(other, kWindowGap) & window).area() > 0 || flatThing(other))
                 continue;
+            if (copiedAlready(grid_.toPicture(other)))
+                continue;
             if (auto mask = thingIn(other))
                 sources.emplace_back(grid_.toPicture(other), *mask);
         }
         return sources;
+    }
+
+    // Whether a difference of the puzzle as it stands is a copy of the thing at `source`
+    // (picture pixels): one thing copied twice would show as the same blob in two places.
+    bool copiedAlready(const cv::Rect& source) const {
+        return std::any_of(copies_.begin(), copies_.end(), [&](const auto& copy) {
+            return copy.second == source &&
+                   std::any_of(done_.begin(), done_.end(),
+                               [&](const Done& d) { return d.box == copy.first; });
+        });
     }
 
     // Lays a copy of the thing of `source` (its picture pixels and mask) into `patch`: a
@@ -931,6 +943,7 @@ class Painter {
         // surroundings differ a little into a smudge).
         cv::warpAffine(from, movedFrom, move, patch.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
         paste(movedFrom, movedMask, patch);
+        lastSource_ = source.first;
         return true;
     }
 
@@ -979,6 +992,8 @@ class Painter {
                 mine(other).setTo(0);
         }
         changed.copyTo(altered_(area), mine);
+        if (isCopy(kind))
+            copies_.emplace_back(*box, lastSource_);
         return box;
     }
 
@@ -1495,6 +1510,10 @@ class Painter {
     std::vector<Done> done_;
     cv::Rect currentWindow_; // the window tryKind is painting
     std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
+    // The copies laid: each one's box (canvas pixels) and the picture pixels of the thing it
+    // copies; kept also after a copy is taken back (its box is then no difference's).
+    std::vector<std::pair<cv::Rect, cv::Rect>> copies_;
+    cv::Rect lastSource_;                            // the source of the copy copyInto laid last
     std::optional<std::array<int, 3>> takenAwayFor_; // the window takenAway_ belongs to
     std::optional<cv::Mat> takenAway_;
     std::array<int, 7> unpainted_{}, unseen_{};

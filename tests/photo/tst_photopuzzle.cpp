@@ -41,9 +41,12 @@ const QString kRealPhotos = QStringLiteral(KV_REAL_PHOTOS_DIR);
 // a nuthatch on bark, half the picture one texture and half a blurred background, so that
 // its things are few, small and faint.
 const QString kWallpapers = QStringLiteral(KV_WALLPAPERS_DIR);
+// The bark's things in focus are too few for the large changes of 简单: the photo is refused
+// there.
 const std::pair<const char*, const char*> kRealWallpapers[] = {
     {"Kleiber_by_Lukas_Baubkus.jpg", "lomiri-wallpapers-20.04"},
 };
+const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 
 QRect boxPixels(const RegionTwips& box) {
     return QRect(qRound(box.left / kv::kTwipsPerPixel), qRound(box.top / kv::kTwipsPerPixel),
@@ -256,6 +259,13 @@ class TestPhotoPuzzle : public QObject {
                                  .arg(photo, package)));
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
+        if (QFileInfo(photo).fileName() == kBark && level == Level::Easy) {
+            // Refused as a photo with too little in it, never made into a puzzle of blurred
+            // blobs.
+            QCOMPARE(puzzle.problem, PhotoProblem::TooPlain);
+            QVERIFY(jpegs.base.isEmpty() && jpegs.altered.isEmpty());
+            return;
+        }
         QCOMPARE(puzzle.problem, PhotoProblem::None);
         const auto [fewest, most] = boxRange(level);
         QVERIFY2(int(puzzle.boxes.size()) >= fewest && int(puzzle.boxes.size()) <= most,
@@ -287,9 +297,6 @@ class TestPhotoPuzzle : public QObject {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
         QTest::addColumn<quint32>("seed");
-        // How many runs of seeds (each as makeCheckedPhotoPuzzle tries them) may be refused
-        // before one gives the puzzle judged.
-        QTest::addColumn<quint32>("runs");
         const QString kleiber =
             QDir(kWallpapers).filePath(QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg"));
         const QStringList photos{QDir(kRealPhotos).filePath(QStringLiteral("building.jpg")),
@@ -297,35 +304,26 @@ class TestPhotoPuzzle : public QObject {
                                  QDir(kRealPhotos).filePath(QStringLiteral("board.jpg")),
                                  QDir(kRealPhotos).filePath(QStringLiteral("baboon.jpg")), kleiber};
         for (const QString& photo : photos)
-            for (Level level : kv::scenes::kLevels)
+            for (Level level : kv::scenes::kLevels) {
+                // The bark is refused at 简单 (everyLevelIsFair).
+                if (photo == kleiber && level == Level::Easy)
+                    continue;
                 for (const quint32 seed : {7u, 21u})
                     QTest::newRow(QFileInfo(photo).baseName().toUtf8() + ' ' +
                                   kv::scenes::levelName(level).toUtf8() + ' ' +
                                   QByteArray::number(seed))
-                        << photo << level
-                        << seed
-                        // The bark at 简单 has few things of the level's size, and most runs
-                        // of seeds find too few (whether each level takes a photo at all is
-                        // everyLevelIsFair's concern).
-                        << quint32(photo == kleiber && level == Level::Easy ? 12 : 1);
+                        << photo << level << seed;
+            }
     }
     void differencesLookPhotographed() {
         QFETCH(QString, photo);
         QFETCH(Level, level);
         QFETCH(quint32, seed);
-        QFETCH(quint32, runs);
         if (!QFileInfo(photo).isFile())
             QSKIP("the photo is not installed");
         // The puzzle as the game offers it: checked, and judged on the JPEGs the player gets.
         kv::photo::PuzzleJpegs jpegs;
-        kv::PhotoPuzzle puzzle;
-        quint32 from = seed;
-        for (quint32 run = 0; run < runs; ++run) {
-            from = seed + 4 * run;
-            puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, from, jpegs);
-            if (puzzle.problem != PhotoProblem::TooPlain)
-                break;
-        }
+        const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, seed, jpegs);
         QCOMPARE(puzzle.problem, PhotoProblem::None);
         // On the painter's judging grid: a whole fraction of the picture.
         const cv::Mat wholeBase = bgrOf(QImage::fromData(jpegs.base, "JPEG"));
@@ -352,7 +350,7 @@ class TestPhotoPuzzle : public QObject {
         }
         QVERIFY2(
             faults.isEmpty(),
-            qPrintable(QStringLiteral("the puzzle of seeds %1 to %2: ").arg(from).arg(from + 3) +
+            qPrintable(QStringLiteral("the puzzle of seeds %1 to %2: ").arg(seed).arg(seed + 3) +
                        faults.join(QStringLiteral("; "))));
     }
 
