@@ -354,6 +354,34 @@ class TestPhotoPuzzle : public QObject {
                        faults.join(QStringLiteral("; "))));
     }
 
+    // A copy (a duplicate, an added detail) seldom finds ground of its own kind, so a photo
+    // with enough else to change gets at most one of each: a facade, a circuit board and fur
+    // at every level.
+    void copiesAreTheException_data() {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<Level>("level");
+        for (const char* name : {"building.jpg", "board.jpg", "baboon.jpg"})
+            for (Level level : kv::scenes::kLevels)
+                QTest::newRow(QByteArray(name) + ' ' + kv::scenes::levelName(level).toUtf8())
+                    << QDir(kRealPhotos).filePath(QString::fromLatin1(name)) << level;
+    }
+    void copiesAreTheException() {
+        QFETCH(QString, photo);
+        QFETCH(Level, level);
+        if (!QFileInfo(photo).isFile())
+            QSKIP("the photo is not installed");
+        kv::photo::PuzzleJpegs jpegs;
+        const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
+        QCOMPARE(puzzle.problem, PhotoProblem::None);
+        const auto count = [&](kv::PhotoChange kind) {
+            return std::count(puzzle.changes.begin(), puzzle.changes.end(), kind);
+        };
+        QVERIFY2(count(kv::PhotoChange::Duplicated) <= 1,
+                 qPrintable(QString::number(count(kv::PhotoChange::Duplicated))));
+        QVERIFY2(count(kv::PhotoChange::Added) <= 1,
+                 qPrintable(QString::number(count(kv::PhotoChange::Added))));
+    }
+
     void sameSeedSameBytes() {
         const auto make = [&](quint32 seed) {
             kv::photo::PuzzleJpegs jpegs;
