@@ -194,6 +194,9 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
         const cv::Mat mi = meanNear(in), mo = meanNear(out);
         // A grey thing's recolour changes its light: its border must lie on a light edge.
         const cv::Scalar inside = cv::mean(lab, changed);
+        look.chromaInside = std::hypot(inside[1] - 128, inside[2] - 128);
+        const cv::Scalar ground = cv::mean(lab, out);
+        look.chromaAround = std::hypot(ground[1] - 128, ground[2] - 128);
         const float lightWeight = std::hypot(inside[1] - 128, inside[2] - 128) < 18 ? 1.0f : 0.5f;
         int on = 0, count = 0;
         for (int y = 0; y < edge.rows; ++y)
@@ -222,6 +225,11 @@ QString paintedOn(const Look& look, PhotoChange kind, double margin) {
         return QStringLiteral("a filled place of another light (%1 inside, %2 around)")
             .arg(look.lightInside, 0, 'f', 1)
             .arg(look.lightAround, 0, 'f', 1);
+    if (kind == PhotoChange::Recoloured && look.chromaInside <= kGreyChroma &&
+        look.chromaAround > kGreyChroma / margin)
+        return QStringLiteral("a grey thing turned lighter or darker on coloured ground (chroma "
+                              "%1 around), a grey stain")
+            .arg(look.chromaAround, 0, 'f', 1);
     if (kind == PhotoChange::Recoloured && look.onColourEdge < 0.5 * margin)
         return QStringLiteral("a recolour whose border lies on a colour edge for only %1 of it")
             .arg(look.onColourEdge, 0, 'f', 2);

@@ -19,6 +19,9 @@ namespace kv::photo {
 // channel, specks left out) to be measured at all.
 constexpr int kFewestJudgedPixels = 40;
 
+// A colour is grey when its chroma (the length of Lab's a and b, 8-bit units) is at most this.
+constexpr double kGreyChroma = 18;
+
 struct Look {
     int changedPixels = 0;                   // judged pixels plainly changed in the box
     double grainInside = 0, grainAround = 0; // typical fine detail, changed place and around
@@ -26,6 +29,8 @@ struct Look {
                                              // photo's own strong edges nearby
     double lightInside = 0, lightAround = 0; // mean light of a filled place and around it
     double onColourEdge = 1; // share of a recolour's border lying on a colour edge of `base`
+    double chromaInside = 0, chromaAround = 0; // a recolour's place and its ground in `base`:
+                                               // the length of Lab's a and b
 };
 
 // The whole factor a picture of the canvas shape and of `picture`'s size is shrunk by to be

@@ -1394,7 +1394,7 @@ class Painter {
         const cv::Mat& mask = found;
         const double a0 = cv::mean(p[1], mask)[0] - 128, b0 = cv::mean(p[2], mask)[0] - 128;
         const double chroma = std::hypot(a0, b0);
-        if (chroma > 18) {
+        if (chroma > kGreyChroma) {
             // Hue angles in Lab's a-b plane, degrees: red about 30, orange 60, yellow 90,
             // green 130, cyan 200, sky blue 250, blue 290, purple 330.
             const double hue = std::fmod(std::atan2(b0, a0) * 180 / CV_PI + 360, 360);
@@ -1448,7 +1448,7 @@ class Painter {
         cv::Mat plain = channelChange(original, result) > 24;
         cv::morphologyEx(plain, plain, cv::MORPH_OPEN, round(3));
         const int band = std::max(2, int(std::lround(2 * grid_.kx)));
-        if (cv::countNonZero(plain) == 0 || !wholeThing(labF0, plain, chroma > 18, band))
+        if (cv::countNonZero(plain) == 0 || !wholeThing(labF0, plain, chroma > kGreyChroma, band))
             return false;
         result.copyTo(patch);
         return true;

@@ -292,7 +292,8 @@ class TestPhotoPuzzle : public QObject {
     // Painted differences look photographed, not painted on: for photos that fooled the
     // painter before (a facade, fruit, a circuit board, fur, bark) at every level and two
     // seeds, no box shows a smooth blob on grainy ground, a seam sharper than the photo's own
-    // edges, a filled place of another light, or a recolour on part of a thing.
+    // edges, a filled place of another light, a recolour on part of a thing, or a grey thing
+    // turned lighter or darker on coloured ground (a grey stain).
     void differencesLookPhotographed_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
