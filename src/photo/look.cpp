@@ -197,7 +197,7 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
         look.chromaInside = std::hypot(inside[1] - 128, inside[2] - 128);
         const cv::Scalar ground = cv::mean(lab, out);
         look.chromaAround = std::hypot(ground[1] - 128, ground[2] - 128);
-        const float lightWeight = std::hypot(inside[1] - 128, inside[2] - 128) < 18 ? 1.0f : 0.5f;
+        const float lightWeight = look.chromaInside < kGreyChroma ? 1.0f : 0.5f;
         int on = 0, count = 0;
         for (int y = 0; y < edge.rows; ++y)
             for (int x = 0; x < edge.cols; ++x)

@@ -570,6 +570,7 @@ class Painter {
         cv::Rect window; // canvas pixels
         cv::Rect box;    // canvas pixels
         PhotoChange kind;
+        cv::Rect source; // a copy's thing, in picture pixels; empty for other kinds
     };
 
     // Paints up to the level's number of differences. False when the picture has too little
@@ -632,8 +633,8 @@ class Painter {
             for (const Window& w : windows_) {
                 if (!clearOfBoxes(w.canvas))
                     continue;
-                if (auto box = tryKind(kind, w.canvas)) {
-                    done_.push_back({w.canvas, *box, kind});
+                if (auto done = tryKind(kind, w.canvas)) {
+                    done_.push_back(*done);
                     break;
                 }
             }
@@ -665,16 +666,15 @@ class Painter {
             for (PhotoChange kind : kindOrder_) {
                 if (uses[size_t(kind)] > 0)
                     continue;
-                if (auto box = tryKind(kind, old.window)) {
-                    done_.insert(done_.begin() + std::ptrdiff_t(i), {old.window, *box, kind});
+                if (auto done = tryKind(kind, old.window)) {
+                    done_.insert(done_.begin() + std::ptrdiff_t(i), *done);
                     replaced = true;
                     break;
                 }
             }
             if (!replaced) {
-                const auto box = tryKind(old.kind, old.window);
-                if (box)
-                    done_.insert(done_.begin() + std::ptrdiff_t(i), {old.window, *box, old.kind});
+                if (auto done = tryKind(old.kind, old.window))
+                    done_.insert(done_.begin() + std::ptrdiff_t(i), *done);
             }
         }
         return distinctKinds() >= 5 && int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
@@ -731,8 +731,8 @@ class Painter {
                     copyLeft = true;
                     continue;
                 }
-                if (auto box = tryKind(kind, window)) {
-                    done_.push_back({window, *box, kind});
+                if (auto done = tryKind(kind, window)) {
+                    done_.push_back(*done);
                     painted = true;
                     break;
                 }
@@ -898,11 +898,8 @@ class Painter {
     // Whether a difference of the puzzle as it stands is a copy of the thing at `source`
     // (picture pixels): one thing copied twice would show as the same blob in two places.
     bool copiedAlready(const cv::Rect& source) const {
-        return std::any_of(copies_.begin(), copies_.end(), [&](const auto& copy) {
-            return copy.second == source &&
-                   std::any_of(done_.begin(), done_.end(),
-                               [&](const Done& d) { return d.box == copy.first; });
-        });
+        return std::any_of(done_.begin(), done_.end(),
+                           [&](const Done& d) { return isCopy(d.kind) && d.source == source; });
     }
 
     // Lays a copy of the thing of `source` (its picture pixels and mask) into `patch`: a
@@ -948,8 +945,9 @@ class Painter {
     }
 
     // Paints one change of `kind` in `window`, then checks it on the canvas grid. Returns
-    // the change's box (canvas pixels), or nullopt with the window put back as it was.
-    std::optional<cv::Rect> tryKind(PhotoChange kind, const cv::Rect& window) {
+    // the change (its box in canvas pixels, a copy's source), or nullopt with the window put
+    // back as it was.
+    std::optional<Done> tryKind(PhotoChange kind, const cv::Rect& window) {
         const cv::Rect area = grid_.toPicture(window);
         const cv::Mat original = base_(area);
         // Painted on a copy of the base picture: only the pixels this change alters go into
@@ -992,9 +990,7 @@ class Painter {
                 mine(other).setTo(0);
         }
         changed.copyTo(altered_(area), mine);
-        if (isCopy(kind))
-            copies_.emplace_back(*box, lastSource_);
-        return box;
+        return Done{window, *box, kind, isCopy(kind) ? lastSource_ : cv::Rect()};
     }
 
     // How wide, in pixels, the picture's edges are along `mask`'s outline: the step in
@@ -1042,8 +1038,8 @@ class Painter {
         const auto look = lookOf(judged(base_(around), shrink), judged(whole, shrink),
                                  boxJudged - near.tl(), kind);
         // A change too faint to be measured is not offered either: the tests could not tell
-        // whether it looks photographed. (With a margin: recompression and the changes
-        // around soften what a change plainly alters.)
+        // whether it looks photographed. (With the margin squared, as it counts pixels of an
+        // area: recompression and the changes around soften what a change plainly alters.)
         if (!look || look->changedPixels < kLookMargin * kLookMargin * kFewestJudgedPixels)
             return QStringLiteral("too little changed to judge");
         return paintedOn(*look, kind, kLookMargin);
@@ -1510,9 +1506,6 @@ class Painter {
     std::vector<Done> done_;
     cv::Rect currentWindow_; // the window tryKind is painting
     std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
-    // The copies laid: each one's box (canvas pixels) and the picture pixels of the thing it
-    // copies; kept also after a copy is taken back (its box is then no difference's).
-    std::vector<std::pair<cv::Rect, cv::Rect>> copies_;
     cv::Rect lastSource_;                            // the source of the copy copyInto laid last
     std::optional<std::array<int, 3>> takenAwayFor_; // the window takenAway_ belongs to
     std::optional<cv::Mat> takenAway_;

@@ -298,8 +298,7 @@ class TestPhotoPuzzle : public QObject {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
         QTest::addColumn<quint32>("seed");
-        const QString kleiber =
-            QDir(kWallpapers).filePath(QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg"));
+        const QString kleiber = QDir(kWallpapers).filePath(kBark);
         const QStringList photos{QDir(kRealPhotos).filePath(QStringLiteral("building.jpg")),
                                  QDir(kRealPhotos).filePath(QStringLiteral("fruits.jpg")),
                                  QDir(kRealPhotos).filePath(QStringLiteral("board.jpg")),
