@@ -211,6 +211,43 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
     return look;
 }
 
+double outlineContrast(const cv::Mat& lab, const cv::Mat& mask, float lightWeight, int band,
+                       double step) {
+    cv::Mat in, out, outline;
+    cv::erode(mask, in,
+              cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1)));
+    in = mask & ~in;
+    cv::dilate(mask, out,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1)));
+    out &= ~mask;
+    cv::erode(mask, outline, cv::Mat());
+    outline = mask & ~outline;
+    const int along = 4 * band + 1;
+    const auto meanOver = [&](const cv::Mat& where) {
+        cv::Mat w, w3, sum, weight, m;
+        where.convertTo(w, CV_32F, 1.0 / 255);
+        cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
+        cv::boxFilter(lab.mul(w3), sum, -1, cv::Size(along, along));
+        cv::boxFilter(w3, weight, -1, cv::Size(along, along));
+        cv::divide(sum, weight + cv::Scalar::all(1e-3), m);
+        return m;
+    };
+    const cv::Mat inside = meanOver(in), outside = meanOver(out);
+    int on = 0, all = 0;
+    for (int y = 0; y < outline.rows; ++y) {
+        const uchar* o = outline.ptr<uchar>(y);
+        const cv::Vec3f* i = inside.ptr<cv::Vec3f>(y);
+        const cv::Vec3f* u = outside.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < outline.cols; ++x)
+            if (o[x]) {
+                const cv::Vec3f d = i[x] - u[x];
+                ++all;
+                on += std::hypot(lightWeight * d[0], d[1], d[2]) > step;
+            }
+    }
+    return all > 0 ? double(on) / all : 0;
+}
+
 QString paintedOn(const Look& look, PhotoChange kind, double margin) {
     if (look.grainAround >= 1.0 && look.grainInside < 0.3 * margin * look.grainAround)
         return QStringLiteral("smooth on grainy ground (detail %1 inside, %2 around)")

@@ -109,6 +109,10 @@ constexpr size_t kCopySources = 6;
 // A copy seldom finds ground of its own kind to lie on; a puzzle has at most this many of each
 // kind of copy, the rest of its differences are other kinds.
 constexpr int kMostCopies = 1;
+// The share of its outline along which a thing must stand apart from its ground in colour or
+// light to be copied while a puzzle still has other windows to paint: a piece of a trace, a
+// strand of fur or a chunk of pith runs on into its surroundings, and a copy of it shows cut.
+constexpr double kCopiedApart = 0.8;
 // How much stricter than the measure of finished puzzles the painter judges a change's look
 // (paintedOn), as it sees the pictures before JPEG recompression.
 constexpr double kLookMargin = 1.1;
@@ -244,6 +248,8 @@ struct Window {
     bool flat = false;  // the thing is a flat plane of its ground (planeOfGround)
     bool whole = false; // the thing is a whole thing of one colour (wholeThing)
     bool spare = false; // a smaller thing or a strong core: tried after the level's own
+    double apart = 0;   // the share of its outline standing apart from its ground in colour
+                        // or light (outlineContrast, light counting fully)
 };
 
 // `mask` as one solid thing: holes filled. Empty when it is no compact thing (a sliver of an
@@ -334,42 +340,8 @@ bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured, int band
     cv::meanStdDev(lab, mean, spread, mask);
     if (std::hypot(spread[1], spread[2]) > kOneColour)
         return false;
-    // Bands of `band` pixels on either side of the outline, each averaged along the outline
-    // over a few pixels.
-    cv::Mat in, out, outline;
-    cv::erode(mask, in,
-              cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1)));
-    in = mask & ~in;
-    cv::dilate(mask, out,
-               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1)));
-    out &= ~mask;
-    cv::erode(mask, outline, cv::Mat());
-    outline = mask & ~outline;
-    const int along = 4 * band + 1;
-    const auto meanOver = [&](const cv::Mat& where) {
-        cv::Mat w, w3, sum, weight, m;
-        where.convertTo(w, CV_32F, 1.0 / 255);
-        cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
-        cv::boxFilter(lab.mul(w3), sum, -1, cv::Size(along, along));
-        cv::boxFilter(w3, weight, -1, cv::Size(along, along));
-        cv::divide(sum, weight + cv::Scalar::all(1e-3), m);
-        return m;
-    };
-    const cv::Mat inside = meanOver(in), outside = meanOver(out);
-    const float lightWeight = coloured ? 0.5f : 1.0f;
-    int on = 0, all = 0;
-    for (int y = 0; y < outline.rows; ++y) {
-        const uchar* o = outline.ptr<uchar>(y);
-        const cv::Vec3f* i = inside.ptr<cv::Vec3f>(y);
-        const cv::Vec3f* u = outside.ptr<cv::Vec3f>(y);
-        for (int x = 0; x < outline.cols; ++x)
-            if (o[x]) {
-                const cv::Vec3f d = i[x] - u[x];
-                ++all;
-                on += std::hypot(lightWeight * d[0], d[1], d[2]) > kColourEdge;
-            }
-    }
-    return all > 0 && on >= kRecolourOnColourEdge * all;
+    return outlineContrast(lab, mask, coloured ? 0.5f : 1.0f, band, kColourEdge) >=
+           kRecolourOnColourEdge;
 }
 
 std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng,
@@ -469,6 +441,7 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
         const bool coloured = std::hypot(inMean[1] - 128, inMean[2] - 128) > 18;
         w.flat = planeOfGround(lab, w.thing);
         w.whole = wholeThing(lab, w.thing, coloured, 2);
+        w.apart = outlineContrast(lab, w.thing, 1.0f, 2, kColourEdge);
     }
     return distinct;
 }
@@ -629,15 +602,23 @@ class Painter {
                             [&](const Done& d) { return d.kind == kind; }))
                 continue;
             // Any window clear of the boxes, also one refused before: the kinds that paint
-            // differently each time (a turn, a source, a size) may take it now.
-            for (const Window& w : windows_) {
-                if (!clearOfBoxes(w.canvas))
-                    continue;
-                if (auto done = tryKind(kind, w.canvas)) {
-                    done_.push_back(*done);
+            // differently each time (a turn, a source, a size) may take it now. A copy first
+            // of things standing apart from their ground, then of any.
+            bool painted = false;
+            for (const bool apart : {true, false}) {
+                if (!apart && !isCopy(kind))
                     break;
+                copiesStandApart_ = apart;
+                for (const Window& w : windows_) {
+                    if (painted || !clearOfBoxes(w.canvas))
+                        continue;
+                    if (auto done = tryKind(kind, w.canvas)) {
+                        done_.push_back(*done);
+                        painted = true;
+                    }
                 }
             }
+            copiesStandApart_ = false;
         }
         while (int(done_.size()) > rules_.most) {
             std::array<int, 7> uses{};
@@ -707,6 +688,7 @@ class Painter {
     // without it, every kind, copies up to kMostCopies of each, and a window where a copy was
     // left untried goes to `copiesOnly` instead of being refused.
     void fillFrom(int wanted, bool copies, std::vector<cv::Rect>& copiesOnly) {
+        copiesStandApart_ = !copies;
         // Windows clear of every box first; then, when they run out, those whose thing alone
         // is clear (in a photo whose things are few and crowded, such as knots in bark).
         for (size_t i = 0; i < 2 * windows_.size() && int(done_.size()) < wanted; ++i) {
@@ -759,6 +741,7 @@ class Painter {
         fillFrom(wanted, false, copiesOnly);
         if (int(done_.size()) < rules_.fewest)
             fillFrom(rules_.fewest, true, copiesOnly);
+        copiesStandApart_ = false;
         for (const cv::Rect& window : copiesOnly)
             if (std::find(refused_.begin(), refused_.end(), window) == refused_.end())
                 refused_.push_back(window);
@@ -861,6 +844,13 @@ class Painter {
         return w ? w->onEdges : 0;
     }
 
+    // The share of `window`'s thing's outline standing apart from its ground (Window::apart);
+    // 0 for a window that is not one of the things found.
+    double apartShare(const cv::Rect& window) const {
+        const Window* w = windowAt(window);
+        return w ? w->apart : 0;
+    }
+
     // Whether `window`'s thing is a whole thing of one colour (Window::whole).
     bool wholeThingIn(const cv::Rect& window) const {
         const Window* w = windowAt(window);
@@ -876,7 +866,8 @@ class Painter {
 
     // Up to kCopySources other windows of about the side `window` times `shrink` whose things
     // can be copied, away from `window`, in an order the seed picks. Taken from the level's
-    // own windows (the spare ones come after them).
+    // own windows (the spare ones come after them); only things standing apart from their
+    // ground while copiesStandApart_ holds.
     std::vector<std::pair<cv::Rect, cv::Mat>> sourcesFor(const cv::Rect& window, double shrink) {
         std::vector<std::pair<cv::Rect, cv::Mat>> sources;
         const int tries = 24;
@@ -886,6 +877,8 @@ class Painter {
             if (std::abs(other.width - int(window.width * shrink)) > window.width / 3)
                 continue;
             if ((inflated(other, kWindowGap) & window).area() > 0 || flatThing(other))
+                continue;
+            if (copiesStandApart_ && apartShare(other) < kCopiedApart)
                 continue;
             if (copiedAlready(grid_.toPicture(other)))
                 continue;
@@ -1505,6 +1498,9 @@ class Painter {
     std::vector<PhotoChange> kindOrder_;
     std::vector<Done> done_;
     cv::Rect currentWindow_; // the window tryKind is painting
+    // Copies only of things standing apart from their ground (kCopiedApart): while windows
+    // are taken the first time, before a puzzle short of its fewest takes any copy it can.
+    bool copiesStandApart_ = false;
     std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
     cv::Rect lastSource_;                            // the source of the copy copyInto laid last
     std::optional<std::array<int, 3>> takenAwayFor_; // the window takenAway_ belongs to

@@ -519,6 +519,49 @@ class TestPhotoPuzzle : public QObject {
                                    kv::PhotoChange::Removed));
     }
 
+    // How much of a thing's outline stands apart from its ground: the measure that keeps
+    // pieces of longer things (a stretch of a trace, a strand) from being copied.
+    void outlineStandsApart_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<float>("lightWeight");
+        QTest::addColumn<double>("least");
+        QTest::addColumn<double>("most");
+        QTest::newRow("a red disc on grey") << QStringLiteral("disc") << 1.0f << 0.95 << 1.0;
+        QTest::newRow("a piece cut from a bar") << QStringLiteral("bar") << 1.0f << 0.3 << 0.75;
+        QTest::newRow("a disc half on its own colour")
+            << QStringLiteral("half") << 1.0f << 0.3 << 0.7;
+        QTest::newRow("a lighter disc, light counted")
+            << QStringLiteral("light") << 1.0f << 0.95 << 1.0;
+        QTest::newRow("a lighter disc, light half counted")
+            << QStringLiteral("light") << 0.5f << 0.0 << 0.05;
+        QTest::newRow("no thing") << QStringLiteral("none") << 1.0f << 0.0 << 0.0;
+    }
+    void outlineStandsApart() {
+        QFETCH(QString, shape);
+        QFETCH(float, lightWeight);
+        QFETCH(double, least);
+        QFETCH(double, most);
+        const cv::Scalar grey(128, 128, 128), red(40, 40, 200);
+        cv::Mat picture(80, 80, CV_8UC3, grey);
+        cv::Mat mask(picture.size(), CV_8U, cv::Scalar(0));
+        if (shape == QLatin1String("disc") || shape == QLatin1String("half")) {
+            if (shape == QLatin1String("half"))
+                picture(cv::Rect(0, 0, 40, 80)).setTo(red);
+            cv::circle(picture, {40, 40}, 18, red, cv::FILLED);
+            cv::circle(mask, {40, 40}, 18, cv::Scalar(255), cv::FILLED);
+        } else if (shape == QLatin1String("bar")) {
+            // The bar runs from side to side; the mask takes a stretch of it.
+            picture(cv::Rect(0, 28, 80, 24)).setTo(red);
+            mask(cv::Rect(30, 28, 20, 24)).setTo(255);
+        } else if (shape == QLatin1String("light")) {
+            cv::circle(picture, {40, 40}, 18, cv::Scalar(150, 150, 150), cv::FILLED);
+            cv::circle(mask, {40, 40}, 18, cv::Scalar(255), cv::FILLED);
+        }
+        const double share =
+            kv::photo::outlineContrast(kv::photo::labOf(picture), mask, lightWeight, 2, 14);
+        QVERIFY2(share >= least && share <= most, qPrintable(QString::number(share)));
+    }
+
     void cropKeepsTheMiddle() {
         // Left third red, middle green, right third blue: a wide photo keeps the green.
         QImage photo(3000, 1000, QImage::Format_RGB32);
