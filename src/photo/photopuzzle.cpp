@@ -118,6 +118,11 @@ constexpr double kCopiedApart = 0.8;
 constexpr double kLookMargin = 1.1;
 // How many windows are looked at, best first.
 constexpr size_t kWindowsTried = 300;
+// A thing found at two scales or thresholds gives one window; the other masks of it are kept
+// as second looks, tried after every other window (a mask from another scale may follow the
+// thing where the first did not). A puzzle takes at most this many of them: a photo with too
+// few things at a level is refused rather than filled with other looks at the same few.
+constexpr int kMostSecondLooks = 1;
 // How many finder rounds may replace edits that the finder does not see as planned.
 constexpr int kFinderRounds = 4;
 
@@ -243,13 +248,15 @@ struct Grid {
 struct Window {
     cv::Rect canvas; // canvas pixels
     double score = 0;
-    cv::Mat thing;      // the thing in it: a mask of the window's canvas pixels, 255 inside
-    double onEdges = 0; // the share of the thing's outline lying on edges of the picture
-    bool flat = false;  // the thing is a flat plane of its ground (planeOfGround)
-    bool whole = false; // the thing is a whole thing of one colour (wholeThing)
-    bool spare = false; // a smaller thing or a strong core: tried after the level's own
-    double apart = 0;   // the share of its outline standing apart from its ground in colour
-                        // or light (outlineContrast, light counting fully)
+    cv::Mat thing;           // the thing in it: a mask of the window's canvas pixels, 255 inside
+    double onEdges = 0;      // the share of the thing's outline lying on edges of the picture
+    bool flat = false;       // the thing is a flat plane of its ground (planeOfGround)
+    bool whole = false;      // the thing is a whole thing of one colour (wholeThing)
+    bool spare = false;      // a smaller thing or a strong core: tried after the level's own
+    double apart = 0;        // the share of its outline standing apart from its ground in colour
+                             // or light (outlineContrast, light counting fully)
+    bool secondLook = false; // another mask of a thing that has a window of its own
+    bool weighed = false;    // flat, whole and apart are worked out (weigh)
 };
 
 // `mask` as one solid thing: holes filled. Empty when it is no compact thing (a sliver of an
@@ -344,6 +351,20 @@ bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured, int band
            kRecolourOnColourEdge;
 }
 
+// Works out what the kinds ask of `w`'s thing (Window::flat, whole, apart) from `labF`, the
+// canvas grid in Lab (labOf); once.
+void weigh(const cv::Mat& labF, Window& w) {
+    if (w.weighed)
+        return;
+    const cv::Mat lab = labF(w.canvas);
+    const cv::Scalar inMean = cv::mean(lab, w.thing);
+    const bool coloured = std::hypot(inMean[1] - 128, inMean[2] - 128) > 18;
+    w.flat = planeOfGround(lab, w.thing);
+    w.whole = wholeThing(lab, w.thing, coloured, 2);
+    w.apart = outlineContrast(lab, w.thing, 1.0f, 2, kColourEdge);
+    w.weighed = true;
+}
+
 std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng,
                                  Rng& spareRng) {
     // Where the picture has an edge, a little widened (an outline found by contrast lies
@@ -422,8 +443,9 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
     std::stable_sort(windows.begin(), windows.end(), [](const Window& a, const Window& b) {
         return std::pair(!a.spare, a.score) > std::pair(!b.spare, b.score);
     });
-    // The same thing seen at two scales gives one window.
-    std::vector<Window> distinct;
+    // The same thing seen at two scales gives one window; its other masks come last, as
+    // second looks.
+    std::vector<Window> distinct, secondLooks;
     for (const Window& w : windows) {
         bool seen = false;
         for (const Window& d : distinct)
@@ -431,18 +453,27 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
                 seen = true;
         if (!seen)
             distinct.push_back(w);
+        else
+            secondLooks.push_back(w);
         if (distinct.size() >= kWindowsTried)
             break;
     }
-    // What the kinds ask of a thing, worked out only for the windows kept.
-    for (Window& w : distinct) {
-        const cv::Mat lab = labF(w.canvas);
-        const cv::Scalar inMean = cv::mean(lab, w.thing);
-        const bool coloured = std::hypot(inMean[1] - 128, inMean[2] - 128) > 18;
-        w.flat = planeOfGround(lab, w.thing);
-        w.whole = wholeThing(lab, w.thing, coloured, 2);
-        w.apart = outlineContrast(lab, w.thing, 1.0f, 2, kColourEdge);
+    const size_t firstLooks = distinct.size();
+    for (Window& w : secondLooks) {
+        if (distinct.size() >= firstLooks + kWindowsTried)
+            break;
+        // (One window per place: the painter knows a window by its place.)
+        if (std::any_of(distinct.begin(), distinct.end(),
+                        [&](const Window& d) { return d.canvas == w.canvas; }))
+            continue;
+        w.spare = true;
+        w.secondLook = true;
+        distinct.push_back(std::move(w));
     }
+    // What the kinds ask of a thing, worked out for the first looks now (second looks are
+    // seldom reached: the painter weighs them when it does).
+    for (size_t i = 0; i < firstLooks; ++i)
+        weigh(labF, distinct[i]);
     return distinct;
 }
 
@@ -609,9 +640,10 @@ class Painter {
                 if (!apart && !isCopy(kind))
                     break;
                 copiesStandApart_ = apart;
-                for (const Window& w : windows_) {
-                    if (painted || !clearOfBoxes(w.canvas))
+                for (Window& w : windows_) {
+                    if (painted || !clearOfBoxes(w.canvas) || !mayLook(w))
                         continue;
+                    weigh(labOfGrid(), w);
                     if (auto done = tryKind(kind, w.canvas)) {
                         done_.push_back(*done);
                         painted = true;
@@ -661,6 +693,25 @@ class Painter {
         return distinctKinds() >= 5 && int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
     }
 
+    // Whether `window` may be painted: a second look only while the puzzle has fewer than
+    // kMostSecondLooks of them.
+    bool mayLook(const Window& window) const {
+        if (!window.secondLook)
+            return true;
+        const auto looks = std::count_if(done_.begin(), done_.end(), [&](const Done& d) {
+            const Window* w = windowAt(d.window);
+            return w && w->secondLook;
+        });
+        return looks < kMostSecondLooks;
+    }
+
+    // The canvas grid in Lab, worked out when first asked for.
+    const cv::Mat& labOfGrid() {
+        if (labGrid_.empty())
+            labGrid_ = labOf(small_);
+        return labGrid_;
+    }
+
     bool clearOfBoxes(const cv::Rect& window) const {
         return std::none_of(done_.begin(), done_.end(), [&](const Done& d) {
             return (inflated(d.box, kWindowGap) & window).area() > 0;
@@ -693,11 +744,13 @@ class Painter {
         // is clear (in a photo whose things are few and crowded, such as knots in bark).
         for (size_t i = 0; i < 2 * windows_.size() && int(done_.size()) < wanted; ++i) {
             const bool thingOnly = i >= windows_.size();
-            const Window& candidate = windows_[i % windows_.size()];
+            Window& candidate = windows_[i % windows_.size()];
             const cv::Rect window = candidate.canvas;
             const auto left = std::find(copiesOnly.begin(), copiesOnly.end(), window);
-            if (copies != (left != copiesOnly.end()) || !isFree(candidate, thingOnly))
+            if (copies != (left != copiesOnly.end()) || !isFree(candidate, thingOnly) ||
+                !mayLook(candidate))
                 continue;
+            weigh(labOfGrid(), candidate);
             std::array<int, 7> uses{};
             for (const Done& d : done_)
                 ++uses[size_t(d.kind)];
@@ -1487,6 +1540,7 @@ class Painter {
     cv::Mat base_;
     cv::Mat altered_;
     cv::Mat small_;
+    cv::Mat labGrid_; // small_ in Lab (labOfGrid)
     QImage baseWork_; // the base at the finder's working size
     LevelRules rules_;
     Rng rng_;
