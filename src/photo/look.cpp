@@ -173,46 +173,22 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
         // The base's colour just inside the border against just outside it, each averaged
         // along the border over a few pixels.
         const cv::Mat lab = labOf(b);
-        cv::Mat in, out, edge;
-        cv::erode(changed, in, disc(9));
-        in = changed & ~in;
+        cv::Mat out;
         cv::dilate(changed, out, disc(9));
         out &= ~changed;
-        cv::erode(changed, edge, disc(3));
-        edge = changed & ~edge;
-        const auto meanNear = [&](const cv::Mat& where) {
-            cv::Mat w, sum, weight;
-            where.convertTo(w, CV_32F, 1.0 / 255);
-            cv::Mat w3;
-            cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
-            cv::boxFilter(lab.mul(w3), sum, -1, cv::Size(11, 11));
-            cv::boxFilter(w3, weight, -1, cv::Size(11, 11));
-            cv::Mat m;
-            cv::divide(sum, weight + cv::Scalar::all(1e-3), m);
-            return m;
-        };
-        const cv::Mat mi = meanNear(in), mo = meanNear(out);
         // A grey thing's recolour changes its light: its border must lie on a light edge.
         const cv::Scalar inside = cv::mean(lab, changed);
         look.chromaInside = std::hypot(inside[1] - 128, inside[2] - 128);
         const cv::Scalar ground = cv::mean(lab, out);
         look.chromaAround = std::hypot(ground[1] - 128, ground[2] - 128);
         const float lightWeight = look.chromaInside < kGreyChroma ? 1.0f : 0.5f;
-        int on = 0, count = 0;
-        for (int y = 0; y < edge.rows; ++y)
-            for (int x = 0; x < edge.cols; ++x)
-                if (edge.at<uchar>(y, x)) {
-                    const cv::Vec3f d = mi.at<cv::Vec3f>(y, x) - mo.at<cv::Vec3f>(y, x);
-                    ++count;
-                    on += std::hypot(d[1], d[2], lightWeight * d[0]) > 12;
-                }
-        look.onColourEdge = count > 0 ? double(on) / count : 1;
+        look.onColourEdge = outlineContrast(lab, changed, lightWeight, 4, 12, 11);
     }
     return look;
 }
 
 double outlineContrast(const cv::Mat& lab, const cv::Mat& mask, float lightWeight, int band,
-                       double step) {
+                       double step, int along) {
     cv::Mat in, out, outline;
     cv::erode(mask, in,
               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * band + 1, 2 * band + 1)));
@@ -222,7 +198,6 @@ double outlineContrast(const cv::Mat& lab, const cv::Mat& mask, float lightWeigh
     out &= ~mask;
     cv::erode(mask, outline, cv::Mat());
     outline = mask & ~outline;
-    const int along = 4 * band + 1;
     const auto meanOver = [&](const cv::Mat& where) {
         cv::Mat w, w3, sum, weight, m;
         where.convertTo(w, CV_32F, 1.0 / 255);

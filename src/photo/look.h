@@ -73,12 +73,12 @@ cv::Mat labOf(const cv::Mat& bgr);
 // The share of `mask`'s outline (CV_8U, 255 inside) along which the colour just inside
 // differs from the colour just outside by more than `step` (Lab distance, 8-bit units), in
 // `lab` (CV_32FC3 of the mask's size, as labOf gives): bands of `band` pixels on either side
-// of the outline, each averaged along the outline over a few pixels, their light weighted
-// by `lightWeight`. Near 1 for a thing that stands apart from its ground all round; lower for
-// a piece cut out of something that runs on (a stretch of a bar, a part of a thing) or one
-// lying partly on ground of its own colour. 0 for an empty mask.
+// of the outline, each averaged along the outline over `along` pixels square, their light
+// weighted by `lightWeight`. Near 1 for a thing that stands apart from its ground all round;
+// lower for a piece cut out of something that runs on (a stretch of a bar, a part of a thing)
+// or one lying partly on ground of its own colour. 0 for an empty mask.
 double outlineContrast(const cv::Mat& lab, const cv::Mat& mask, float lightWeight, int band,
-                       double step);
+                       double step, int along);
 
 // The part of a picture lookOf takes in for `box`: the box with half its side around it
 // (before it is clipped to the picture).

@@ -347,7 +347,7 @@ bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured, int band
     cv::meanStdDev(lab, mean, spread, mask);
     if (std::hypot(spread[1], spread[2]) > kOneColour)
         return false;
-    return outlineContrast(lab, mask, coloured ? 0.5f : 1.0f, band, kColourEdge) >=
+    return outlineContrast(lab, mask, coloured ? 0.5f : 1.0f, band, kColourEdge, 4 * band + 1) >=
            kRecolourOnColourEdge;
 }
 
@@ -361,12 +361,13 @@ void weigh(const cv::Mat& labF, Window& w) {
     const bool coloured = std::hypot(inMean[1] - 128, inMean[2] - 128) > 18;
     w.flat = planeOfGround(lab, w.thing);
     w.whole = wholeThing(lab, w.thing, coloured, 2);
-    w.apart = outlineContrast(lab, w.thing, 1.0f, 2, kColourEdge);
+    w.apart = outlineContrast(lab, w.thing, 1.0f, 2, kColourEdge, 9);
     w.weighed = true;
 }
 
-std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, Rng& rng,
-                                 Rng& spareRng) {
+// `small`: the picture on the canvas grid (BGR); `labF`: the same in Lab (labOf).
+std::vector<Window> thingWindows(const cv::Mat& small, const cv::Mat& labF, const LevelRules& rules,
+                                 Rng& rng, Rng& spareRng) {
     // Where the picture has an edge, a little widened (an outline found by contrast lies
     // within a pixel of the edge).
     cv::Mat grey, gx, gy, gradient, edges;
@@ -376,7 +377,6 @@ std::vector<Window> thingWindows(const cv::Mat& small, const LevelRules& rules, 
     cv::magnitude(gx, gy, gradient);
     edges = gradient > kEdgeGradient;
     cv::dilate(edges, edges, cv::Mat());
-    const cv::Mat labF = labOf(small);
     const QSize pressable = pressableSizePx();
     const int largestWindow = rules.largestSide * 3 / 2;
     const int smallestWindow = rules.smallestSide * 2 / 3;
@@ -583,7 +583,8 @@ class Painter {
         CpuTimer timer;
         timer.start();
         Rng spareRng(seed_ ^ 0x85ebca6bu);
-        windows_ = thingWindows(small_, rules_, rng_, spareRng);
+        labGrid_ = labOf(small_);
+        windows_ = thingWindows(small_, labGrid_, rules_, rng_, spareRng);
         levelWindows_ = size_t(std::count_if(windows_.begin(), windows_.end(),
                                              [](const Window& w) { return !w.spare; }));
         qCDebug(lcPhoto) << "things found in" << timer.elapsed() << "ms";
@@ -643,7 +644,7 @@ class Painter {
                 for (Window& w : windows_) {
                     if (painted || !clearOfBoxes(w.canvas) || !mayLook(w))
                         continue;
-                    weigh(labOfGrid(), w);
+                    weigh(labGrid_, w);
                     if (auto done = tryKind(kind, w.canvas)) {
                         done_.push_back(*done);
                         painted = true;
@@ -705,13 +706,6 @@ class Painter {
         return looks < kMostSecondLooks;
     }
 
-    // The canvas grid in Lab, worked out when first asked for.
-    const cv::Mat& labOfGrid() {
-        if (labGrid_.empty())
-            labGrid_ = labOf(small_);
-        return labGrid_;
-    }
-
     bool clearOfBoxes(const cv::Rect& window) const {
         return std::none_of(done_.begin(), done_.end(), [&](const Done& d) {
             return (inflated(d.box, kWindowGap) & window).area() > 0;
@@ -750,7 +744,7 @@ class Painter {
             if (copies != (left != copiesOnly.end()) || !isFree(candidate, thingOnly) ||
                 !mayLook(candidate))
                 continue;
-            weigh(labOfGrid(), candidate);
+            weigh(labGrid_, candidate);
             std::array<int, 7> uses{};
             for (const Done& d : done_)
                 ++uses[size_t(d.kind)];
@@ -1540,7 +1534,7 @@ class Painter {
     cv::Mat base_;
     cv::Mat altered_;
     cv::Mat small_;
-    cv::Mat labGrid_; // small_ in Lab (labOfGrid)
+    cv::Mat labGrid_; // small_ in Lab
     QImage baseWork_; // the base at the finder's working size
     LevelRules rules_;
     Rng rng_;

@@ -558,7 +558,7 @@ class TestPhotoPuzzle : public QObject {
             cv::circle(mask, {40, 40}, 18, cv::Scalar(255), cv::FILLED);
         }
         const double share =
-            kv::photo::outlineContrast(kv::photo::labOf(picture), mask, lightWeight, 2, 14);
+            kv::photo::outlineContrast(kv::photo::labOf(picture), mask, lightWeight, 2, 14, 9);
         QVERIFY2(share >= least && share <= most, qPrintable(QString::number(share)));
     }
 
