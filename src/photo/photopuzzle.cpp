@@ -14,6 +14,7 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
 
 #include <algorithm>
 #include <array>
@@ -98,6 +99,9 @@ constexpr double kOneColour = 9;
 // differ by more than this factor either way, and a pasted thing when its detail and that
 // of the place it goes to do.
 constexpr double kGrainFactor = 2.0;
+// Ground is smooth enough to be filled without grain of its own (grown in from its rim) where
+// its typical fine detail (fineDetail, grey levels) is below this.
+constexpr double kSmoothGround = 1.2;
 // A grey thing counts as even (a surface that could be painted another shade) when its
 // light varies by less than this (standard deviation, L in 0..255).
 constexpr double kEvenThing = 10;
@@ -109,6 +113,10 @@ constexpr size_t kCopySources = 6;
 // A copy seldom finds ground of its own kind to lie on; a puzzle has at most this many of each
 // kind of copy, the rest of its differences are other kinds.
 constexpr int kMostCopies = 1;
+// A puzzle that needs more copies than this to reach its level's fewest is refused: copies are
+// the changes most likely to sit on ground of another kind, and a puzzle of many reads as
+// pasted together.
+constexpr int kMostCopiesInAll = 4;
 // The share of its outline along which a thing must stand apart from its ground in colour or
 // light to be copied while a puzzle still has other windows to paint: a piece of a trace, a
 // strand of fur or a chunk of pith runs on into its surroundings, and a copy of it shows cut.
@@ -600,7 +608,7 @@ class Painter {
                 return false;
             if (dropUnseen() == 0) {
                 qCDebug(lcPhoto) << "kinds" << distinctKinds();
-                return distinctKinds() >= 5 || mixKinds();
+                return (distinctKinds() >= 5 || mixKinds()) && copies() <= kMostCopiesInAll;
             }
             fill(wanted);
         }
@@ -613,6 +621,11 @@ class Painter {
   private:
     static bool isCopy(PhotoChange kind) {
         return kind == PhotoChange::Duplicated || kind == PhotoChange::Added;
+    }
+
+    int copies() const {
+        return int(std::count_if(done_.begin(), done_.end(),
+                                 [](const Done& d) { return isCopy(d.kind); }));
     }
 
     int distinctKinds() const {
@@ -1377,20 +1390,41 @@ class Painter {
                 bestCost = total;
             }
         }
-        if (!best || bestCost > 80)
-            return false;
-        const cv::Rect donor(context.x + int(std::lround(best->x / shrink)),
-                             context.y + int(std::lround(best->y / shrink)), area.width,
-                             area.height);
-        if ((donor & cv::Rect(0, 0, base_.cols, base_.rows)) != donor)
-            return false;
-        // The piece laid in with its detail, its light and colour bent to the place's at the
-        // border: the differences along the rim spread smoothly over the place (a membrane,
-        // as Poisson cloning gives, at a fraction of its cost), then a soft edge.
         const cv::Mat fullRim = rimOf(hole, std::max(2, grow / 2));
-        cv::Mat piece = membraneFitted(base_(donor), original, hole, fullRim);
+        // The ground's typical grain (the median: a few sharp specks do not lift it), worked
+        // out when it is needed.
+        std::optional<double> typical;
+        const auto typicalAround = [&] {
+            if (!typical)
+                typical = medianUnder(fineDetail(greyOf(original)), fullRim);
+            return *typical;
+        };
         result = original.clone();
-        blendInto(piece, result, softened(hole, std::max(1.0, grow / 4.0)));
+        if (best && bestCost <= 80) {
+            const cv::Rect donor(context.x + int(std::lround(best->x / shrink)),
+                                 context.y + int(std::lround(best->y / shrink)), area.width,
+                                 area.height);
+            if ((donor & cv::Rect(0, 0, base_.cols, base_.rows)) != donor)
+                return false;
+            // The piece laid in with its detail, its light and colour bent to the place's at
+            // the border: the differences along the rim spread smoothly over the place (a
+            // membrane, as Poisson cloning gives, at a fraction of its cost), then a soft edge.
+            const cv::Mat piece = membraneFitted(base_(donor), original, hole, fullRim);
+            blendInto(piece, result, softened(hole, std::max(1.0, grow / 4.0)));
+        } else {
+            // No piece nearby matches (a thing alone in the sky, on a plain wall): the place is
+            // grown in from its rim (Telea's inpainting). That is smooth, so only on smooth
+            // ground (typical fine detail below kSmoothGround) of one colour and light all round
+            // (evenRim): on grainy ground it would show as a smear, and between two grounds
+            // (a wall and a dark band) as a wedge of one run into the other. Grown on the small
+            // copy, as smooth there as at full size and at a fraction of the cost.
+            if (typicalAround() >= kSmoothGround || !evenRim(original, thing))
+                return false;
+            cv::Mat grownSmall, grown;
+            cv::inpaint(templ, smallHole, grownSmall, 3, cv::INPAINT_TELEA);
+            cv::resize(grownSmall, grown, original.size(), 0, 0, cv::INTER_CUBIC);
+            blendInto(grown, result, softened(hole, std::max(1.0, grow / 4.0)));
+        }
         // Refused when the filled place's grain is far from its surroundings', or when an
         // edge runs along its border that the photo did not have there.
         const double inside = detailOf(result, hole), around = detailOf(original, fullRim);
@@ -1412,6 +1446,13 @@ class Painter {
         cv::erode(hole, eroded, round(3));
         border &= ~eroded;
         if (edgeEnergy(result, border) > 2 * edgeEnergy(original, fullRim) + 8)
+            return false;
+        // Nor when its typical grain is far below that of grainy ground around it: a smear
+        // (a piece whose few sharp specks lift its mean grain to the ground's).
+        cv::Mat core;
+        cv::erode(hole, core, round(5));
+        if (typicalAround() >= kSmoothGround &&
+            medianUnder(fineDetail(greyOf(result)), core) < 0.5 * typicalAround())
             return false;
         return true;
     }
