@@ -113,9 +113,9 @@ constexpr size_t kCopySources = 6;
 // A copy seldom finds ground of its own kind to lie on; a puzzle has at most this many of each
 // kind of copy, the rest of its differences are other kinds.
 constexpr int kMostCopies = 1;
-// A puzzle that needs more copies than this to reach its level's fewest is refused: copies are
-// the changes most likely to sit on ground of another kind, and a puzzle of many reads as
-// pasted together.
+// A puzzle that ends with more copies than this (taken to reach its level's fewest or its five
+// kinds) is refused, and the next seed is tried: copies are the changes most likely to sit on
+// ground of another kind, and a puzzle of many reads as pasted together.
 constexpr int kMostCopiesInAll = 4;
 // The share of its outline along which a thing must stand apart from its ground in colour or
 // light to be copied while a puzzle still has other windows to paint: a piece of a trace, a
