@@ -101,6 +101,50 @@ cv::Mat labOf(const cv::Mat& bgr) {
     return lab;
 }
 
+FocusMap::FocusMap(const cv::Mat& base) {
+    const cv::Mat grey = greyOf(judged(base, judgingShrink(base.size())));
+    cv::Mat blurred;
+    // Two judged pixels: about one canvas pixel of a large photo, and a pixel or two of the
+    // player's enlarged view.
+    cv::GaussianBlur(grey, blurred, cv::Size(0, 0), 2.0);
+    const cv::Size grid(canvasSizePx().width(), canvasSizePx().height());
+    const auto energy = [&](const cv::Mat& picture) {
+        cv::Mat gx, gy, out;
+        cv::Sobel(picture, gx, CV_32F, 1, 0);
+        cv::Sobel(picture, gy, CV_32F, 0, 1);
+        cv::resize(gx.mul(gx) + gy.mul(gy), out, grid, 0, 0, cv::INTER_AREA);
+        return out;
+    };
+    sharp_ = energy(grey);
+    reblurred_ = energy(blurred);
+}
+
+double FocusMap::sharpness(const cv::Rect& area, const cv::Mat& mask) const {
+    if (cv::countNonZero(mask) == 0)
+        return 0;
+    return cv::mean(sharp_(area), mask)[0] / (cv::mean(reblurred_(area), mask)[0] + 1e-3);
+}
+
+double FocusMap::blurredBelow(const cv::Mat& edges) const {
+    constexpr int kBlock = 16, kFewestEdgePixels = 12, kFewestBlocks = 40;
+    std::vector<double> blocks;
+    for (int y = 0; y + kBlock <= edges.rows; y += kBlock)
+        for (int x = 0; x + kBlock <= edges.cols; x += kBlock) {
+            const cv::Rect block(x, y, kBlock, kBlock);
+            if (cv::countNonZero(edges(block)) >= kFewestEdgePixels)
+                blocks.push_back(sharpness(block, edges(block)));
+        }
+    if (blocks.size() < size_t(kFewestBlocks))
+        return 0;
+    const auto at = [&](double share) {
+        const auto it = blocks.begin() + std::ptrdiff_t(double(blocks.size() - 1) * share);
+        std::nth_element(blocks.begin(), it, blocks.end());
+        return *it;
+    };
+    const double softQuarter = at(0.25), sharpTenth = at(0.9);
+    return softQuarter < kBlurred && sharpTenth >= kDepth * softQuarter ? kOutOfFocus : 0;
+}
+
 cv::Rect lookedAround(const cv::Rect& box) {
     return cv::Rect(box.x - box.width / 2, box.y - box.height / 2, box.width * 2, box.height * 2);
 }

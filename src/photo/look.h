@@ -80,6 +80,37 @@ cv::Mat labOf(const cv::Mat& bgr);
 double outlineContrast(const cv::Mat& lab, const cv::Mat& mask, float lightWeight, int band,
                        double step, int along);
 
+// How sharply a photo is focused, place by place, on the canvas grid. The edge energy of the
+// grey (squared Sobel gradient) on the judging grid, as it is and after blurring it again,
+// each averaged onto the canvas grid: sharp edges lose much of their energy to the blur,
+// edges already out of focus little, whatever their contrast.
+class FocusMap {
+  public:
+    // `base`: 8-bit BGR at its own detail (the canvas shape, any size).
+    explicit FocusMap(const cv::Mat& base);
+
+    // How much more energy the edges under `mask` (CV_8U of `area`'s size, nonzero where
+    // counted; `area` in canvas pixels) have than after the blur: 1 to 2 for out-of-focus
+    // edges, more for sharp ones (above 10 for crisp ones). 0 when the mask is empty.
+    double sharpness(const cv::Rect& area, const cv::Mat& mask) const;
+
+    // The sharpness below which a place of this photo counts as out of focus
+    // (kOutOfFocus), or 0 when nothing does. Only a photo with sharp things before a blurred
+    // background has such places: a quarter of its edged blocks of 16 x 16 canvas pixels
+    // below kBlurred, and its sharpest tenth kDepth times sharper than that quarter. A photo
+    // soft all over (a small or shaken one, bark close up) or sharp all over gives 0: its
+    // softest edges are its things' own. `edges`: CV_8U of the canvas grid, nonzero on edge
+    // pixels.
+    double blurredBelow(const cv::Mat& edges) const;
+
+    static constexpr double kBlurred = 2.0;
+    static constexpr double kDepth = 4.0;
+    static constexpr double kOutOfFocus = 2.2;
+
+  private:
+    cv::Mat sharp_, reblurred_; // CV_32F, canvas grid
+};
+
 // The part of a picture lookOf takes in for `box`: the box with half its side around it
 // (before it is clipped to the picture).
 cv::Rect lookedAround(const cv::Rect& box);

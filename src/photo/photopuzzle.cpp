@@ -373,9 +373,10 @@ void weigh(const cv::Mat& labF, Window& w) {
     w.weighed = true;
 }
 
-// `small`: the picture on the canvas grid (BGR); `labF`: the same in Lab (labOf).
-std::vector<Window> thingWindows(const cv::Mat& small, const cv::Mat& labF, const LevelRules& rules,
-                                 Rng& rng, Rng& spareRng) {
+// `small`: the picture on the canvas grid (BGR); `labF`: the same in Lab (labOf); `focus`:
+// the photo's focus on the same grid.
+std::vector<Window> thingWindows(const cv::Mat& small, const cv::Mat& labF, const FocusMap& focus,
+                                 const LevelRules& rules, Rng& rng, Rng& spareRng) {
     // Where the picture has an edge, a little widened (an outline found by contrast lies
     // within a pixel of the edge).
     cv::Mat grey, gx, gy, gradient, edges;
@@ -384,7 +385,12 @@ std::vector<Window> thingWindows(const cv::Mat& small, const cv::Mat& labF, cons
     cv::Sobel(grey, gy, CV_32F, 0, 1);
     cv::magnitude(gx, gy, gradient);
     edges = gradient > kEdgeGradient;
+    // In a photo of sharp things before a blurred background, nothing in the blur is
+    // changed: a blurred blob (a face in the crowd, a leaf behind the squirrel) has no shape
+    // of its own, and any change to it reads as a smudge. Judged along the thing's outline.
+    const double outOfFocus = focus.blurredBelow(edges);
     cv::dilate(edges, edges, cv::Mat());
+    const cv::Mat round5 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
     const QSize pressable = pressableSizePx();
     const int largestWindow = rules.largestSide * 3 / 2;
     const int smallestWindow = rules.smallestSide * 2 / 3;
@@ -437,6 +443,13 @@ std::vector<Window> thingWindows(const cv::Mat& small, const cv::Mat& labF, cons
                 const double onEdges = outlineOnEdges(thing, edges, window.tl());
                 if (onEdges < kOutlineOnEdges || shadow(labF(window), thing))
                     continue;
+                if (outOfFocus > 0) {
+                    cv::Mat outer, inner;
+                    cv::dilate(thing, outer, round5);
+                    cv::erode(thing, inner, round5);
+                    if (focus.sharpness(window, outer & ~inner) < outOfFocus)
+                        continue;
+                }
                 const double area = stats.at<int>(i, cv::CC_STAT_AREA);
                 const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
                 // Spare windows draw from a source of their own, so that the level's windows
@@ -592,7 +605,7 @@ class Painter {
         timer.start();
         Rng spareRng(seed_ ^ 0x85ebca6bu);
         labGrid_ = labOf(small_);
-        windows_ = thingWindows(small_, labGrid_, rules_, rng_, spareRng);
+        windows_ = thingWindows(small_, labGrid_, FocusMap(base_), rules_, rng_, spareRng);
         levelWindows_ = size_t(std::count_if(windows_.begin(), windows_.end(),
                                              [](const Window& w) { return !w.spare; }));
         qCDebug(lcPhoto) << "things found in" << timer.elapsed() << "ms";

@@ -205,6 +205,33 @@ cv::Mat bgrOf(const QImage& image) {
     return bgr;
 }
 
+// The share of a depthOfField photo's height, from the top, that is blurred by `topBlur`.
+constexpr double kBlurredShare = 0.4;
+
+// `photo` as taken with a shallow depth of field: its top part (kBlurredShare of its height)
+// blurred by a Gaussian of `topBlur` pixels, the rest by `bottomBlur` (0: left sharp), then
+// a camera's grain over all of it.
+QImage depthOfField(const QImage& photo, double topBlur, double bottomBlur) {
+    cv::Mat bgr = bgrOf(photo);
+    const int split = int(bgr.rows * kBlurredShare);
+    for (const auto& [part, sigma] :
+         {std::pair(cv::Rect(0, 0, bgr.cols, split), topBlur),
+          std::pair(cv::Rect(0, split, bgr.cols, bgr.rows - split), bottomBlur)})
+        if (sigma > 0) {
+            cv::Mat blurred;
+            cv::GaussianBlur(bgr(part), blurred, cv::Size(0, 0), sigma);
+            blurred.copyTo(bgr(part));
+        }
+    QImage out(bgr.cols, bgr.rows, QImage::Format_RGB32);
+    for (int y = 0; y < bgr.rows; ++y)
+        for (int x = 0; x < bgr.cols; ++x) {
+            const cv::Vec3b p = bgr.at<cv::Vec3b>(y, x);
+            out.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        }
+    kvtest::addGrain(out, 3, 11);
+    return out;
+}
+
 std::pair<int, int> boxRange(Level level) {
     switch (level) {
     case Level::Easy:
@@ -573,6 +600,74 @@ class TestPhotoPuzzle : public QObject {
         const double share =
             kv::photo::outlineContrast(kv::photo::labOf(picture), mask, lightWeight, 2, 14, 9);
         QVERIFY2(share >= least && share <= most, qPrintable(QString::number(share)));
+    }
+
+    // How sharply a photo is focused, place by place: a photo of sharp things before a
+    // blurred background has out-of-focus places, one sharp all over or soft all over has
+    // none (its softest edges are its things' own).
+    void focusTellsTheBlurredBackground_data() {
+        QTest::addColumn<double>("topBlur"); // the Gaussian blur of the top part, photo pixels
+        QTest::addColumn<double>("bottomBlur");
+        QTest::addColumn<bool>("outOfFocus");
+        QTest::newRow("sharp all over") << 0.0 << 0.0 << false;
+        QTest::newRow("sharp before a blurred background") << 10.0 << 0.0 << true;
+        QTest::newRow("soft all over") << 6.0 << 6.0 << false;
+    }
+    void focusTellsTheBlurredBackground() {
+        QFETCH(double, topBlur);
+        QFETCH(double, bottomBlur);
+        QFETCH(bool, outOfFocus);
+        const QSize size(1796, 1828);
+        const cv::Mat base = bgrOf(depthOfField(kvtest::richPhoto(size, 5), topBlur, bottomBlur));
+        const kv::photo::FocusMap focus(base);
+        // The canvas grid's edges, as the painter finds them.
+        const cv::Size canvas(kv::canvasSizePx().width(), kv::canvasSizePx().height());
+        cv::Mat small, grey, gx, gy, gradient;
+        cv::resize(base, small, canvas, 0, 0, cv::INTER_AREA);
+        cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+        cv::Sobel(grey, gx, CV_32F, 1, 0);
+        cv::Sobel(grey, gy, CV_32F, 0, 1);
+        cv::magnitude(gx, gy, gradient);
+        const cv::Mat edges = gradient > 48;
+        const double below = focus.blurredBelow(edges);
+        QCOMPARE(below > 0, outOfFocus);
+        // The edges of the top part and of the bottom part, away from where they meet.
+        const cv::Rect top(0, 0, canvas.width, canvas.height * 2 / 5);
+        const cv::Rect bottom(0, canvas.height * 3 / 5, canvas.width, canvas.height * 2 / 5);
+        const double topSharpness = focus.sharpness(top, edges(top));
+        const double bottomSharpness = focus.sharpness(bottom, edges(bottom));
+        if (outOfFocus) {
+            QVERIFY2(topSharpness < below, qPrintable(QString::number(topSharpness)));
+            QVERIFY2(bottomSharpness > 2 * below, qPrintable(QString::number(bottomSharpness)));
+        } else {
+            QVERIFY2(std::abs(topSharpness - bottomSharpness) < 0.5 * bottomSharpness,
+                     qPrintable(QStringLiteral("%1 %2").arg(topSharpness).arg(bottomSharpness)));
+        }
+        QCOMPARE(focus.sharpness(top, cv::Mat::zeros(top.size(), CV_8U)), 0.0);
+    }
+
+    // In a photo of sharp things before a blurred background, every difference goes on the
+    // sharp things: a changed blob in the blur reads as a smudge.
+    void nothingChangesInTheBlur() {
+        const QSize size(2560, 1600);
+        const QImage photo = depthOfField(kvtest::richPhoto(size, 6), 10.0, 0.0);
+        const kv::PhotoPuzzle puzzle = kv::photo::makePhotoPuzzle(photo, Level::Normal, 7);
+        QCOMPARE(puzzle.problem, PhotoProblem::None);
+        // The blurred top part, on the canvas: the base is the photo's middle at the canvas
+        // shape, so the same share of its height. A thing on the blur's edge is half sharp
+        // and may be changed; none wholly in the blur.
+        const int blurredBottom = int(kv::canvasSizePx().height() * kBlurredShare);
+        for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+            const QRect r = boxPixels(puzzle.boxes[i]);
+            QVERIFY2(r.bottom() > blurredBottom,
+                     qPrintable(QStringLiteral("box %1 (%2) at %3,%4 %5x%6 lies in the blur")
+                                    .arg(i)
+                                    .arg(int(puzzle.changes[i]))
+                                    .arg(r.x())
+                                    .arg(r.y())
+                                    .arg(r.width())
+                                    .arg(r.height())));
+        }
     }
 
     void cropKeepsTheMiddle() {
