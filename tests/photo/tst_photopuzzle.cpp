@@ -222,12 +222,9 @@ QImage depthOfField(const QImage& photo, double topBlur, double bottomBlur) {
             cv::GaussianBlur(bgr(part), blurred, cv::Size(0, 0), sigma);
             blurred.copyTo(bgr(part));
         }
-    QImage out(bgr.cols, bgr.rows, QImage::Format_RGB32);
-    for (int y = 0; y < bgr.rows; ++y)
-        for (int x = 0; x < bgr.cols; ++x) {
-            const cv::Vec3b p = bgr.at<cv::Vec3b>(y, x);
-            out.setPixel(x, y, qRgb(p[2], p[1], p[0]));
-        }
+    // Converted, so a copy that owns its pixels.
+    QImage out = QImage(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888)
+                     .convertToFormat(QImage::Format_RGB32);
     kvtest::addGrain(out, 3, 11);
     return out;
 }
