@@ -754,11 +754,19 @@ class Painter {
         return true;
     }
 
+    // Which kinds a pass of fillFrom tries.
+    enum class Pass {
+        Some,   // every kind, copies up to kMostCopies of each
+        Copies, // only copies, in the windows left for them, without limit
+        None,   // every kind but copies
+    };
+
     // One pass over the windows for fill, until `wanted` differences are painted. With
-    // `copies` only copy kinds are tried, in the windows of `copiesOnly`, without limit;
-    // without it, every kind, copies up to kMostCopies of each, and a window where a copy was
-    // left untried goes to `copiesOnly` instead of being refused.
-    void fillFrom(int wanted, bool copies, std::vector<cv::Rect>& copiesOnly) {
+    // Pass::Copies only copy kinds are tried, in the windows of `copiesOnly`; with
+    // Pass::Some, a window where a copy was left untried goes to `copiesOnly` instead of
+    // being refused.
+    void fillFrom(int wanted, Pass pass, std::vector<cv::Rect>& copiesOnly) {
+        const bool copies = pass == Pass::Copies;
         copiesStandApart_ = !copies;
         // Windows clear of every box first; then, when they run out, those whose thing alone
         // is clear (in a photo whose things are few and crowded, such as knots in bark).
@@ -780,9 +788,9 @@ class Painter {
             });
             bool painted = false, copyLeft = false;
             for (PhotoChange kind : kinds) {
-                if (copies && !isCopy(kind))
+                if (copies != isCopy(kind) && pass != Pass::Some)
                     continue;
-                if (!copies && isCopy(kind) && uses[size_t(kind)] >= kMostCopies) {
+                if (pass == Pass::Some && isCopy(kind) && uses[size_t(kind)] >= kMostCopies) {
                     copyLeft = true;
                     continue;
                 }
@@ -811,18 +819,59 @@ class Painter {
         CpuTimer timer;
         timer.start();
         std::vector<cv::Rect> copiesOnly; // windows left for a copy, should one be needed
-        fillFrom(wanted, false, copiesOnly);
+        fillFrom(wanted, Pass::Some, copiesOnly);
         if (int(done_.size()) < rules_.fewest)
-            fillFrom(rules_.fewest, true, copiesOnly);
+            fillFrom(rules_.fewest, Pass::Copies, copiesOnly);
         copiesStandApart_ = false;
         for (const cv::Rect& window : copiesOnly)
             if (std::find(refused_.begin(), refused_.end(), window) == refused_.end())
                 refused_.push_back(window);
+        fewerCopies(wanted);
         qCDebug(lcPhoto) << "unpainted" << QList<int>(unpainted_.begin(), unpainted_.end())
                          << "unseen" << QList<int>(unseen_.begin(), unseen_.end());
         qCDebug(lcPhoto) << "filled in" << timer.elapsed() << "ms";
         qCDebug(lcPhoto) << "windows" << windows_.size() << "painted" << done_.size() << "refused"
                          << refused_.size() << "things" << things_.size();
+    }
+
+    // Copies look laid on more often than any other kind: each copy the puzzle's five kinds
+    // do not need is taken back, and its window painted with another kind; where none fits,
+    // the copy stays out while the puzzle keeps the level's fewest, and other windows are
+    // painted without copies up to `wanted`; otherwise it goes back as it was.
+    void fewerCopies(int wanted) {
+        for (size_t i = done_.size(); i-- > 0;) {
+            if (i >= done_.size() || !isCopy(done_[i].kind))
+                continue;
+            std::array<int, 7> uses{};
+            for (const Done& d : done_)
+                ++uses[size_t(d.kind)];
+            --uses[size_t(done_[i].kind)];
+            if (std::count_if(uses.begin(), uses.end(), [](int n) { return n > 0; }) < 5)
+                continue;
+            const Done old = done_[i];
+            std::vector<PhotoChange> kinds = kindOrder_;
+            std::stable_sort(kinds.begin(), kinds.end(), [&](PhotoChange a, PhotoChange b) {
+                return uses[size_t(a)] < uses[size_t(b)];
+            });
+            const cv::Rect area = grid_.toPicture(old.box);
+            const cv::Mat copied = altered_(area).clone();
+            restore(old.box);
+            done_.erase(done_.begin() + std::ptrdiff_t(i));
+            std::optional<Done> instead;
+            for (PhotoChange kind : kinds)
+                if (!isCopy(kind) && (instead = tryKind(kind, old.window)))
+                    break;
+            if (instead) {
+                done_.insert(done_.begin() + std::ptrdiff_t(i), *instead);
+            } else if (int(done_.size()) >= rules_.fewest) {
+                std::vector<cv::Rect> none;
+                fillFrom(wanted, Pass::None, none);
+                copiesStandApart_ = false;
+            } else {
+                copied.copyTo(altered_(area));
+                done_.insert(done_.begin() + std::ptrdiff_t(i), old);
+            }
+        }
     }
 
     // Runs the difference finder over the pictures as the game compares them and takes

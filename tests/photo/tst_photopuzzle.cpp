@@ -317,14 +317,11 @@ class TestPhotoPuzzle : public QObject {
     // painter before (a facade, fruit, a circuit board, fur, bark) at every level and two
     // seeds, no box shows a smooth blob on grainy ground, a seam sharper than the photo's own
     // edges, a filled place of another light, a recolour on part of a thing, or a grey thing
-    // turned lighter or darker on coloured ground (a grey stain). Where the painter could
-    // reach the level's fewest only with more copies than a puzzle may hold (fruit at 简单,
-    // seeds 21 to 24), the photo is refused instead.
+    // turned lighter or darker on coloured ground (a grey stain).
     void differencesLookPhotographed_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
         QTest::addColumn<quint32>("seed");
-        QTest::addColumn<bool>("given");
         const QString kleiber = QDir(kWallpapers).filePath(kBark);
         const QStringList photos{QDir(kRealPhotos).filePath(QStringLiteral("building.jpg")),
                                  QDir(kRealPhotos).filePath(QStringLiteral("fruits.jpg")),
@@ -335,32 +332,22 @@ class TestPhotoPuzzle : public QObject {
                 // The bark is refused at 简单 (everyLevelIsFair).
                 if (photo == kleiber && level == Level::Easy)
                     continue;
-                for (const quint32 seed : {7u, 21u}) {
-                    const bool copyBound =
-                        QFileInfo(photo).fileName() == QStringLiteral("fruits.jpg") &&
-                        level == Level::Easy && seed == 21;
+                for (const quint32 seed : {7u, 21u})
                     QTest::newRow(QFileInfo(photo).baseName().toUtf8() + ' ' +
                                   kv::scenes::levelName(level).toUtf8() + ' ' +
                                   QByteArray::number(seed))
-                        << photo << level << seed << !copyBound;
-                }
+                        << photo << level << seed;
             }
     }
     void differencesLookPhotographed() {
         QFETCH(QString, photo);
         QFETCH(Level, level);
         QFETCH(quint32, seed);
-        QFETCH(bool, given);
         if (!QFileInfo(photo).isFile())
             QSKIP("the photo is not installed");
         // The puzzle as the game offers it: checked, and judged on the JPEGs the player gets.
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, seed, jpegs);
-        if (!given) {
-            QCOMPARE(puzzle.problem, PhotoProblem::TooPlain);
-            QVERIFY(jpegs.base.isEmpty() && jpegs.altered.isEmpty());
-            return;
-        }
         QCOMPARE(puzzle.problem, PhotoProblem::None);
         // On the painter's judging grid: a whole fraction of the picture.
         const cv::Mat wholeBase = bgrOf(QImage::fromData(jpegs.base, "JPEG"));
@@ -417,6 +404,22 @@ class TestPhotoPuzzle : public QObject {
                  qPrintable(QString::number(count(kv::PhotoChange::Duplicated))));
         QVERIFY2(count(kv::PhotoChange::Added) <= 1,
                  qPrintable(QString::number(count(kv::PhotoChange::Added))));
+        // And a copy only where the puzzle needs it: without it, fewer than five kinds or
+        // fewer than the level's fewest changes.
+        const int fewest = boxRange(level).first;
+        for (size_t i = 0; i < puzzle.changes.size(); ++i) {
+            if (puzzle.changes[i] != kv::PhotoChange::Duplicated &&
+                puzzle.changes[i] != kv::PhotoChange::Added)
+                continue;
+            std::multiset<kv::PhotoChange> rest(puzzle.changes.begin(), puzzle.changes.end());
+            rest.erase(rest.find(puzzle.changes[i]));
+            const size_t kinds = std::set<kv::PhotoChange>(rest.begin(), rest.end()).size();
+            QVERIFY2(kinds < 5 || int(rest.size()) < fewest,
+                     qPrintable(QStringLiteral("copy %1 of %2 changes, %3 kinds without it")
+                                    .arg(i)
+                                    .arg(puzzle.changes.size())
+                                    .arg(kinds)));
+        }
     }
 
     void sameSeedSameBytes() {
