@@ -641,11 +641,29 @@ class Painter {
                                  [](const Done& d) { return isCopy(d.kind); }));
     }
 
-    int distinctKinds() const {
-        std::array<bool, 7> seen{};
+    using KindUses = std::array<int, 7>; // changes of each kind, by PhotoChange
+
+    KindUses kindUses() const {
+        KindUses uses{};
         for (const Done& d : done_)
-            seen[size_t(d.kind)] = true;
-        return int(std::count(seen.begin(), seen.end(), true));
+            ++uses[size_t(d.kind)];
+        return uses;
+    }
+
+    // How many kinds `uses` has at least one change of.
+    static int kindsIn(const KindUses& uses) {
+        return int(std::count_if(uses.begin(), uses.end(), [](int n) { return n > 0; }));
+    }
+
+    int distinctKinds() const { return kindsIn(kindUses()); }
+
+    // The kinds in the seed's order, those used least in `uses` first.
+    std::vector<PhotoChange> leastUsedFirst(const KindUses& uses) const {
+        std::vector<PhotoChange> kinds = kindOrder_;
+        std::stable_sort(kinds.begin(), kinds.end(), [&](PhotoChange a, PhotoChange b) {
+            return uses[size_t(a)] < uses[size_t(b)];
+        });
+        return kinds;
     }
 
     // Too few kinds: paints the missing kinds into windows not used yet, then takes back
@@ -680,9 +698,7 @@ class Painter {
             copiesStandApart_ = false;
         }
         while (int(done_.size()) > rules_.most) {
-            std::array<int, 7> uses{};
-            for (const Done& d : done_)
-                ++uses[size_t(d.kind)];
+            const KindUses uses = kindUses();
             const auto commonest =
                 size_t(std::max_element(uses.begin(), uses.end()) - uses.begin());
             const auto last = std::find_if(done_.rbegin(), done_.rend(), [&](const Done& d) {
@@ -694,9 +710,7 @@ class Painter {
         if (distinctKinds() >= 5)
             return int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
         for (size_t i = 0; i < done_.size() && distinctKinds() < 5; ++i) {
-            std::array<int, 7> uses{};
-            for (const Done& d : done_)
-                ++uses[size_t(d.kind)];
+            const KindUses uses = kindUses();
             if (uses[size_t(done_[i].kind)] < 2)
                 continue;
             const Done old = done_[i];
@@ -779,15 +793,9 @@ class Painter {
                 !mayLook(candidate))
                 continue;
             weigh(labGrid_, candidate);
-            std::array<int, 7> uses{};
-            for (const Done& d : done_)
-                ++uses[size_t(d.kind)];
-            std::vector<PhotoChange> kinds = kindOrder_;
-            std::stable_sort(kinds.begin(), kinds.end(), [&](PhotoChange a, PhotoChange b) {
-                return uses[size_t(a)] < uses[size_t(b)];
-            });
+            const KindUses uses = kindUses();
             bool painted = false, copyLeft = false;
-            for (PhotoChange kind : kinds) {
+            for (PhotoChange kind : leastUsedFirst(uses)) {
                 if (copies != isCopy(kind) && pass != Pass::Some)
                     continue;
                 if (pass == Pass::Some && isCopy(kind) && uses[size_t(kind)] >= kMostCopies) {
@@ -839,26 +847,22 @@ class Painter {
     // the copy stays out while the puzzle keeps the level's fewest, and other windows are
     // painted without copies up to `wanted`; otherwise it goes back as it was.
     void fewerCopies(int wanted) {
+        // From the last: a change painted instead lands at the same place in done_, those of
+        // other windows after it, so each copy is looked at once.
         for (size_t i = done_.size(); i-- > 0;) {
-            if (i >= done_.size() || !isCopy(done_[i].kind))
+            if (!isCopy(done_[i].kind))
                 continue;
-            std::array<int, 7> uses{};
-            for (const Done& d : done_)
-                ++uses[size_t(d.kind)];
+            KindUses uses = kindUses();
             --uses[size_t(done_[i].kind)];
-            if (std::count_if(uses.begin(), uses.end(), [](int n) { return n > 0; }) < 5)
+            if (kindsIn(uses) < 5)
                 continue;
             const Done old = done_[i];
-            std::vector<PhotoChange> kinds = kindOrder_;
-            std::stable_sort(kinds.begin(), kinds.end(), [&](PhotoChange a, PhotoChange b) {
-                return uses[size_t(a)] < uses[size_t(b)];
-            });
             const cv::Rect area = grid_.toPicture(old.box);
             const cv::Mat copied = altered_(area).clone();
             restore(old.box);
             done_.erase(done_.begin() + std::ptrdiff_t(i));
             std::optional<Done> instead;
-            for (PhotoChange kind : kinds)
+            for (PhotoChange kind : leastUsedFirst(uses))
                 if (!isCopy(kind) && (instead = tryKind(kind, old.window)))
                     break;
             if (instead) {
