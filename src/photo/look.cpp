@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace kv::photo {
@@ -229,6 +230,45 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
         look.onColourEdge = outlineContrast(lab, changed, lightWeight, 4, 12, 11);
     }
     return look;
+}
+
+double sidesApart(const cv::Mat& before, const cv::Mat& beforeRim, const cv::Mat& after,
+                  const cv::Mat& afterRim) {
+    constexpr int kSectors = 8;
+    using Means = std::array<std::optional<cv::Vec3d>, kSectors>;
+    const auto sectors = [](const cv::Mat& picture, const cv::Mat& rim) {
+        const cv::Moments m = cv::moments(rim, true);
+        Means means;
+        if (m.m00 <= 0)
+            return means;
+        const cv::Point2d middle(m.m10 / m.m00, m.m01 / m.m00);
+        // Only the rim's pixels are turned into Lab: the rest of the picture is not looked at.
+        std::vector<cv::Point> where;
+        cv::findNonZero(rim, where);
+        cv::Mat pixels(1, int(where.size()), CV_8UC3);
+        for (size_t i = 0; i < where.size(); ++i)
+            pixels.at<cv::Vec3b>(0, int(i)) = picture.at<cv::Vec3b>(where[i]);
+        const cv::Mat lab = labOf(pixels);
+        std::array<cv::Vec3d, kSectors> sum{};
+        std::array<int, kSectors> count{};
+        for (size_t i = 0; i < where.size(); ++i) {
+            const double angle = std::atan2(where[i].y - middle.y, where[i].x - middle.x);
+            const auto sector =
+                size_t(std::clamp(int((angle + M_PI) / (2 * M_PI) * kSectors), 0, kSectors - 1));
+            sum[sector] += cv::Vec3d(lab.at<cv::Vec3f>(0, int(i)));
+            ++count[sector];
+        }
+        for (size_t i = 0; i < size_t(kSectors); ++i)
+            if (count[i] >= 4)
+                means[i] = sum[i] / count[i];
+        return means;
+    };
+    const Means from = sectors(before, beforeRim), to = sectors(after, afterRim);
+    double farthest = 0;
+    for (size_t i = 0; i < size_t(kSectors); ++i)
+        if (from[i] && to[i])
+            farthest = std::max(farthest, cv::norm(*from[i] - *to[i]));
+    return farthest;
 }
 
 double outlineContrast(const cv::Mat& lab, const cv::Mat& mask, float lightWeight, int band,

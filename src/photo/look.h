@@ -70,6 +70,14 @@ double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share)
 // milliseconds: more than a whole puzzle may take. `bgr` must be CV_8UC3.
 cv::Mat labOf(const cv::Mat& bgr);
 
+// How far apart the grounds on the same sides of two places are: `beforeRim` and `afterRim`
+// (CV_8U masks of the rings around a thing in `before` and `after`, 8-bit BGR pictures of
+// one size) each cut into eight sectors about its own middle, the largest Lab distance
+// (labOf's units) between the mean colours of the same sector in both. Sectors with fewer
+// than four pixels in either are left out; 0 when none is left.
+double sidesApart(const cv::Mat& before, const cv::Mat& beforeRim, const cv::Mat& after,
+                  const cv::Mat& afterRim);
+
 // The share of `mask`'s outline (CV_8U, 255 inside) along which the colour just inside
 // differs from the colour just outside by more than `step` (Lab distance, 8-bit units), in
 // `lab` (CV_32FC3 of the mask's size, as labOf gives): bands of `band` pixels on either side

@@ -121,6 +121,8 @@ constexpr int kMostCopiesInAll = 4;
 // light to be copied while a puzzle still has other windows to paint: a piece of a trace, a
 // strand of fur or a chunk of pith runs on into its surroundings, and a copy of it shows cut.
 constexpr double kCopiedApart = 0.8;
+// The same share for a thing to be moved: a move of a piece of texture shuffles it.
+constexpr double kMovedApart = 0.8;
 // How much stricter than the measure of finished puzzles the painter judges a change's look
 // (paintedOn), as it sees the pictures before JPEG recompression.
 constexpr double kLookMargin = 1.1;
@@ -133,6 +135,12 @@ constexpr size_t kWindowsTried = 300;
 constexpr int kMostSecondLooks = 1;
 // How many finder rounds may replace edits that the finder does not see as planned.
 constexpr int kFinderRounds = 4;
+// How many kinds of change there are (PhotoChange).
+constexpr size_t kKinds = 8;
+// How far apart (Lab distance) the ground on one side of a moved thing may be from the
+// ground on the same side of it before: a narrow strip of ground varies more than the whole
+// rim (kNearBackground), but not as much as the grounds on either side of a border.
+constexpr double kNearSide = 50;
 
 // The processor time this thread has spent, for the debug log of where the time goes (a
 // busy machine stretches wall-clock times past meaning).
@@ -613,7 +621,7 @@ class Painter {
         // The order kinds are tried in, shuffled by the seed; kinds used least go first.
         kindOrder_ = {PhotoChange::Removed,  PhotoChange::Duplicated, PhotoChange::Recoloured,
                       PhotoChange::Mirrored, PhotoChange::Turned,     PhotoChange::Resized,
-                      PhotoChange::Added};
+                      PhotoChange::Added,    PhotoChange::Moved};
         std::shuffle(kindOrder_.begin(), kindOrder_.end(), rng_.engine);
         fill(wanted);
         for (int round = 0; round < kFinderRounds; ++round) {
@@ -641,7 +649,7 @@ class Painter {
                                  [](const Done& d) { return isCopy(d.kind); }));
     }
 
-    using KindUses = std::array<int, 7>; // changes of each kind, by PhotoChange
+    using KindUses = std::array<int, kKinds>; // changes of each kind, by PhotoChange
 
     KindUses kindUses() const {
         KindUses uses{};
@@ -1046,14 +1054,7 @@ class Painter {
             return false;
         // A thing from a wholly different background would look cut out: not taken.
         const int rimWidth = std::max(2, from.cols / 30);
-        const cv::Mat fromRim = rimOf(mask, rimWidth), toRim = rimOf(movedMask, rimWidth);
-        if (rimDistance(from, fromRim, original, toRim) > kNearBackground)
-            return false;
-        // Nor one from a place sharper or more blurred than this one (another depth of the
-        // photo, or a different grain).
-        const double there = detailOf(from, fromRim);
-        const double here = detailOf(original, toRim);
-        if (there + 0.5 > kGrainFactor * (here + 0.5) || here + 0.5 > kGrainFactor * (there + 0.5))
+        if (!sameGround(from, rimOf(mask, rimWidth), original, rimOf(movedMask, rimWidth)))
             return false;
         // Laid on with a soft edge and its own detail (cloning it in would blur a thing whose
         // surroundings differ a little into a smudge).
@@ -1084,7 +1085,7 @@ class Painter {
             ++unpainted_[size_t(kind)];
             return std::nullopt;
         }
-        const auto box = checkedBox(window, original, changed);
+        const auto box = checkedBox(window, changed);
         if (!box) {
             ++unseen_[size_t(kind)];
             return std::nullopt;
@@ -1167,7 +1168,7 @@ class Painter {
     // The window with half its side of the base picture around it, before and after the
     // change `changed` makes to the window's patch, as the player sees them: at twice the
     // canvas grid, so that grain and seams are judged alike in small and large photos.
-    std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& changed) const {
+    std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& changed) {
         const cv::Rect canvasAround = inflated(currentWindow_, currentWindow_.width / 2) &
                                       cv::Rect(0, 0, canvasGrid().width(), canvasGrid().height());
         const cv::Rect around = grid_.toPicture(canvasAround);
@@ -1177,10 +1178,31 @@ class Painter {
         changed(cv::Rect(inside.tl() + around.tl() - area.tl(), inside.size()))
             .copyTo(whole(inside));
         const cv::Size seen(canvasAround.width * 2, canvasAround.height * 2);
-        cv::Mat before, after;
-        cv::resize(base_(around), before, seen, 0, 0, cv::INTER_AREA);
+        cv::Mat after;
         cv::resize(whole, after, seen, 0, 0, cv::INTER_AREA);
-        return {before, after};
+        return {unchanged().seen, after};
+    }
+
+    // The current window's base pixels as the checks compare them, shrunk once per window
+    // (every kind tried there compares against the same): `onGrid` at the window's canvas
+    // size, `seen` as asSeen gives the picture before the change.
+    struct Unchanged {
+        cv::Mat onGrid, seen;
+    };
+    const Unchanged& unchanged() {
+        const std::array<int, 3> key{currentWindow_.x, currentWindow_.y, currentWindow_.width};
+        if (unchangedFor_ != key) {
+            const cv::Rect canvasAround =
+                inflated(currentWindow_, currentWindow_.width / 2) &
+                cv::Rect(0, 0, canvasGrid().width(), canvasGrid().height());
+            const cv::Size seen(canvasAround.width * 2, canvasAround.height * 2);
+            cv::resize(base_(grid_.toPicture(canvasAround)), unchanged_.seen, seen, 0, 0,
+                       cv::INTER_AREA);
+            cv::resize(base_(grid_.toPicture(currentWindow_)), unchanged_.onGrid,
+                       currentWindow_.size(), 0, 0, cv::INTER_AREA);
+            unchangedFor_ = key;
+        }
+        return unchanged_;
     }
 
     // Whether a change looks smeared: where it changed (its outline left out) its fine detail
@@ -1260,10 +1282,17 @@ class Painter {
         }
         case PhotoChange::Mirrored:
         case PhotoChange::Turned:
-        case PhotoChange::Resized: {
+        case PhotoChange::Resized:
+        case PhotoChange::Moved: {
             const auto thing = thingIn(currentWindow_);
             if (!thing || flatThing(currentWindow_) ||
                 outlineShare(currentWindow_) < kLiftedOutlineOnEdges)
+                return false;
+            // Only a whole thing standing on even ground is moved: a piece of texture or
+            // pattern that runs on into its ground (fur, bark, a trace) shuffles it, and
+            // leaves a break where it was and where it lands.
+            if (kind == PhotoChange::Moved &&
+                (apartShare(currentWindow_) < kMovedApart || !evenRim(original, *thing)))
                 return false;
             const cv::Moments m = cv::moments(*thing, true);
             const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
@@ -1275,6 +1304,11 @@ class Painter {
             } else if (kind == PhotoChange::Turned) {
                 const double angles[] = {180, 90, -90};
                 move = cv::getRotationMatrix2D(c, angles[rng_.between(0, 2)], 1.0);
+            } else if (kind == PhotoChange::Moved) {
+                const auto shift = shiftFor(*thing);
+                if (!shift)
+                    return false;
+                move = (cv::Mat_<double>(2, 3) << 1, 0, shift->x, 0, 1, shift->y);
             } else {
                 const bool shrink = evenRim(original, *thing) && rng_.unit() < 0.5;
                 move = cv::getRotationMatrix2D(c, 0, shrink ? 1.0 - 0.3 * s : 1.0 + 0.45 * s);
@@ -1287,8 +1321,17 @@ class Painter {
             cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
             if (!awayFromSides(movedMask, 3))
                 return false;
+            // A moved thing lands on the ground beside it, which must be ground like its own,
+            // side by side. Judged before its old place is filled (the costly part), on the
+            // ground the moved thing's rim reaches outside that place.
+            if (kind == PhotoChange::Moved) {
+                const int rimWidth = std::max(2, original.cols / 30);
+                const cv::Mat toRim = rimOf(movedMask, rimWidth) & ~*thing;
+                if (!sameGround(original, rimOf(*thing, rimWidth), original, toRim, true))
+                    return false;
+            }
             // The thing is lifted off (its place filled from its surroundings) and laid back
-            // mirrored, turned or resized.
+            // mirrored, turned, resized or moved.
             cv::Mat result = original.clone();
             if (!covers) {
                 cv::Mat uncovered = *thing & ~movedMask;
@@ -1305,6 +1348,50 @@ class Painter {
         }
         }
         return false;
+    }
+
+    // How far to shift `thing` (a mask of the current window's patch, in its pixels) for a
+    // move: along one of eight directions (the seed picks which is tried first), as far as
+    // the patch allows up to half the thing's side, and at least a quarter of it so the move
+    // shows. nullopt when no direction leaves room.
+    std::optional<cv::Point> shiftFor(const cv::Mat& thing) {
+        static const std::array<cv::Point, 8> directions{
+            cv::Point(1, 0),  cv::Point(1, 1),   cv::Point(0, 1),  cv::Point(-1, 1),
+            cv::Point(-1, 0), cv::Point(-1, -1), cv::Point(0, -1), cv::Point(1, -1)};
+        const cv::Rect r = cv::boundingRect(thing);
+        const int margin = 4;
+        const int side = std::max(r.width, r.height);
+        const int first = rng_.between(0, 7);
+        for (int i = 0; i < 8; ++i) {
+            const cv::Point d = directions[size_t((first + i) % 8)];
+            const int roomX = d.x > 0   ? thing.cols - margin - (r.x + r.width)
+                              : d.x < 0 ? r.x - margin
+                                        : side;
+            const int roomY = d.y > 0   ? thing.rows - margin - (r.y + r.height)
+                              : d.y < 0 ? r.y - margin
+                                        : side;
+            const int by = std::min({roomX, roomY, side / 2});
+            if (by >= std::max(2, side / 4))
+                return cv::Point(d.x * by, d.y * by);
+        }
+        return std::nullopt;
+    }
+
+    // Whether the ground under `toRim` (a ring around a place in `after`) is of the colour and
+    // grain of the ground under `fromRim` (the ring around a thing in `before`, a patch of the
+    // same size): a thing laid on ground of another colour, or on ground sharper or more
+    // blurred than its own (another depth of the photo, another grain), would look cut out.
+    // With `sideBySide`, also the ground on each side (sidesApart): a thing on the border of
+    // two grounds (a slice's rind against the cloth) carries its side of the border with it
+    // when moved across, which the rims' mean colours alone do not show.
+    static bool sameGround(const cv::Mat& before, const cv::Mat& fromRim, const cv::Mat& after,
+                           const cv::Mat& toRim, bool sideBySide = false) {
+        if (rimDistance(before, fromRim, after, toRim) > kNearBackground)
+            return false;
+        const double there = detailOf(before, fromRim), here = detailOf(after, toRim);
+        if (there + 0.5 > kGrainFactor * (here + 0.5) || here + 0.5 > kGrainFactor * (there + 0.5))
+            return false;
+        return !sideBySide || sidesApart(before, fromRim, after, toRim) <= kNearSide;
     }
 
     static cv::Mat round(int side) {
@@ -1599,10 +1686,9 @@ class Painter {
 
     // The box of the change in `window` on the canvas grid, when a player can see it there
     // and it keeps clear of the other boxes; nullopt otherwise.
-    std::optional<cv::Rect> checkedBox(const cv::Rect& window, const cv::Mat& original,
-                                       const cv::Mat& changed) {
-        cv::Mat before, after;
-        cv::resize(original, before, window.size(), 0, 0, cv::INTER_AREA);
+    std::optional<cv::Rect> checkedBox(const cv::Rect& window, const cv::Mat& changed) {
+        const cv::Mat& before = unchanged().onGrid;
+        cv::Mat after;
         cv::resize(changed, after, window.size(), 0, 0, cv::INTER_AREA);
         const cv::Mat change = channelChange(before, after);
         cv::Mat seen = change > kVisibleChange;
@@ -1657,10 +1743,12 @@ class Painter {
     // are taken the first time, before a puzzle short of its fewest takes any copy it can.
     bool copiesStandApart_ = false;
     std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
+    Unchanged unchanged_;                            // see unchanged()
+    std::optional<std::array<int, 3>> unchangedFor_; // the window unchanged_ is of
     cv::Rect lastSource_;                            // the source of the copy copyInto laid last
     std::optional<std::array<int, 3>> takenAwayFor_; // the window takenAway_ belongs to
     std::optional<cv::Mat> takenAway_;
-    std::array<int, 7> unpainted_{}, unseen_{};
+    std::array<int, kKinds> unpainted_{}, unseen_{};
 };
 
 // Marks `puzzle` refused for a photo that was not decoded (or whose size can't be read).

@@ -27,8 +27,9 @@ enum class PhotoProblem {
     TooPlain,   // too little in the picture to paint enough fair differences
 };
 
-// The kinds of change painted into a photo.
-enum class PhotoChange { Removed, Duplicated, Recoloured, Mirrored, Turned, Resized, Added };
+// The kinds of change painted into a photo. Moved: a thing shifted a little on its own ground,
+// its old place filled.
+enum class PhotoChange { Removed, Duplicated, Recoloured, Mirrored, Turned, Resized, Added, Moved };
 
 struct PhotoPuzzle {
     PhotoProblem problem = PhotoProblem::None;

@@ -602,6 +602,45 @@ class TestPhotoPuzzle : public QObject {
         QVERIFY2(share >= least && share <= most, qPrintable(QString::number(share)));
     }
 
+    // The grounds on each side of a thing, before and after it moves: a thing on the border
+    // of two grounds moved across it carries its side along; moved along the border, or on
+    // even ground, each side keeps its ground.
+    void sidesApartTellsAMoveAcrossABorder_data() {
+        QTest::addColumn<bool>("border");
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dy");
+        QTest::addColumn<bool>("apart");
+        QTest::newRow("across the border") << true << 16 << 0 << true;
+        QTest::newRow("along the border") << true << 0 << 16 << false;
+        QTest::newRow("on even ground") << false << 16 << 0 << false;
+    }
+    void sidesApartTellsAMoveAcrossABorder() {
+        QFETCH(bool, border);
+        QFETCH(int, dx);
+        QFETCH(int, dy);
+        QFETCH(bool, apart);
+        // Orange on the left, and on the right orange again or a dark purple cloth, with a
+        // little grain; the thing (taken away already) sat on the middle line.
+        cv::Mat ground(96, 96, CV_8UC3, cv::Scalar(40, 140, 230));
+        if (border)
+            ground(cv::Rect(48, 0, 48, 96)).setTo(cv::Scalar(90, 30, 80));
+        cv::Mat grain(ground.size(), CV_8UC3);
+        cv::randn(grain, cv::Scalar::all(0), cv::Scalar::all(6));
+        ground += grain;
+        const auto rim = [](cv::Point middle) {
+            cv::Mat ring = cv::Mat::zeros(96, 96, CV_8U);
+            cv::circle(ring, middle, 14, cv::Scalar(255), cv::FILLED);
+            cv::circle(ring, middle, 10, cv::Scalar(0), cv::FILLED);
+            return ring;
+        };
+        const double distance =
+            kv::photo::sidesApart(ground, rim({48, 40}), ground, rim({48 + dx, 40 + dy}));
+        if (apart)
+            QVERIFY2(distance > 50, qPrintable(QString::number(distance)));
+        else
+            QVERIFY2(distance < 20, qPrintable(QString::number(distance)));
+    }
+
     // How sharply a photo is focused, place by place: a photo of sharp things before a
     // blurred background has out-of-focus places, one sharp all over or soft all over has
     // none (its softest edges are its things' own).

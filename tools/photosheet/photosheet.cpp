@@ -21,7 +21,7 @@
 
 namespace {
 const char* const kKindNames[] = {"removed", "duplicated", "recoloured", "mirrored",
-                                  "turned",  "resized",    "added"};
+                                  "turned",  "resized",    "added",      "moved"};
 } // namespace
 
 int main(int argc, char* argv[]) {
