@@ -137,6 +137,7 @@ constexpr int kMostSecondLooks = 1;
 constexpr int kFinderRounds = 4;
 // How many kinds of change there are (PhotoChange).
 constexpr size_t kKinds = 8;
+static_assert(size_t(PhotoChange::Moved) + 1 == kKinds, "kKinds counts every PhotoChange");
 // How far apart (Lab distance) the ground on one side of a moved thing may be from the
 // ground on the same side of it before: a narrow strip of ground varies more than the whole
 // rim (kNearBackground), but not as much as the grounds on either side of a border.
