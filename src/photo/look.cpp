@@ -232,6 +232,19 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
     return look;
 }
 
+cv::Mat pixelsUnder(const cv::Mat& bgr, const cv::Mat& mask) {
+    cv::Mat column(std::max(1, cv::countNonZero(mask)), 1, CV_8UC3, cv::Scalar::all(0));
+    int n = 0;
+    for (int y = 0; y < bgr.rows; ++y) {
+        const cv::Vec3b* in = bgr.ptr<cv::Vec3b>(y);
+        const uchar* m = mask.ptr<uchar>(y);
+        for (int x = 0; x < bgr.cols; ++x)
+            if (m[x])
+                column.at<cv::Vec3b>(n++) = in[x];
+    }
+    return column;
+}
+
 double sidesApart(const cv::Mat& before, const cv::Mat& beforeRim, const cv::Mat& after,
                   const cv::Mat& afterRim) {
     constexpr int kSectors = 8;
@@ -245,17 +258,14 @@ double sidesApart(const cv::Mat& before, const cv::Mat& beforeRim, const cv::Mat
         // Only the rim's pixels are turned into Lab: the rest of the picture is not looked at.
         std::vector<cv::Point> where;
         cv::findNonZero(rim, where);
-        cv::Mat pixels(1, int(where.size()), CV_8UC3);
-        for (size_t i = 0; i < where.size(); ++i)
-            pixels.at<cv::Vec3b>(0, int(i)) = picture.at<cv::Vec3b>(where[i]);
-        const cv::Mat lab = labOf(pixels);
+        const cv::Mat lab = labOf(pixelsUnder(picture, rim));
         std::array<cv::Vec3d, kSectors> sum{};
         std::array<int, kSectors> count{};
         for (size_t i = 0; i < where.size(); ++i) {
             const double angle = std::atan2(where[i].y - middle.y, where[i].x - middle.x);
             const auto sector =
                 size_t(std::clamp(int((angle + M_PI) / (2 * M_PI) * kSectors), 0, kSectors - 1));
-            sum[sector] += cv::Vec3d(lab.at<cv::Vec3f>(0, int(i)));
+            sum[sector] += cv::Vec3d(lab.at<cv::Vec3f>(int(i)));
             ++count[sector];
         }
         for (size_t i = 0; i < size_t(kSectors); ++i)

@@ -70,6 +70,11 @@ double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share)
 // milliseconds: more than a whole puzzle may take. `bgr` must be CV_8UC3.
 cv::Mat labOf(const cv::Mat& bgr);
 
+// The pixels of an 8-bit BGR picture under `mask` (CV_8U of its size), as one column in
+// row-major order, the order cv::findNonZero gives their places in (so that only they are
+// converted to Lab). An empty mask gives a single black pixel.
+cv::Mat pixelsUnder(const cv::Mat& bgr, const cv::Mat& mask);
+
 // How far apart the grounds on the same sides of two places are: `beforeRim` and `afterRim`
 // (CV_8U masks of the rings around a thing in `before` and `after`, 8-bit BGR pictures of
 // one size) each cut into eight sectors about its own middle, the largest Lab distance

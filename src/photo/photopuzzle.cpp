@@ -223,21 +223,6 @@ cv::Mat bgrOfLab(const cv::Mat& lab) {
     return bgr;
 }
 
-// The pixels of an 8-bit BGR picture under `mask`, as one column (so that only they are
-// converted to Lab). An empty mask gives a single black pixel.
-cv::Mat pixelsUnder(const cv::Mat& bgr, const cv::Mat& mask) {
-    cv::Mat column(std::max(1, cv::countNonZero(mask)), 1, CV_8UC3, cv::Scalar::all(0));
-    int n = 0;
-    for (int y = 0; y < bgr.rows; ++y) {
-        const cv::Vec3b* in = bgr.ptr<cv::Vec3b>(y);
-        const uchar* m = mask.ptr<uchar>(y);
-        for (int x = 0; x < bgr.cols; ++x)
-            if (m[x])
-                column.at<cv::Vec3b>(n++) = in[x];
-    }
-    return column;
-}
-
 // The largest change of any channel, per pixel.
 cv::Mat channelChange(const cv::Mat& a, const cv::Mat& b) {
     cv::Mat diff;
@@ -947,7 +932,7 @@ class Painter {
     // A window's thing, found in the base picture on the canvas grid and scaled to the
     // window's picture pixels with a smooth outline; remembered by window.
     std::optional<cv::Mat> thingIn(const cv::Rect& window) {
-        const std::array<int, 3> key{window.x, window.y, window.width};
+        const WindowKey key = keyOf(window);
         if (const auto known = things_.find(key); known != things_.end())
             return known->second;
         std::optional<cv::Mat> thing;
@@ -963,6 +948,11 @@ class Painter {
         things_.emplace(key, thing);
         return thing;
     }
+
+    // What the caches kept per window know a window by: its place and side (windows are
+    // squares).
+    using WindowKey = std::array<int, 3>;
+    static WindowKey keyOf(const cv::Rect& window) { return {window.x, window.y, window.width}; }
 
     // The window found at `window` (canvas pixels), or null for a place that is none.
     const Window* windowAt(const cv::Rect& window) const {
@@ -1086,7 +1076,7 @@ class Painter {
             ++unpainted_[size_t(kind)];
             return std::nullopt;
         }
-        const auto box = checkedBox(window, changed);
+        const auto box = checkedBox(changed);
         if (!box) {
             ++unseen_[size_t(kind)];
             return std::nullopt;
@@ -1170,18 +1160,23 @@ class Painter {
     // change `changed` makes to the window's patch, as the player sees them: at twice the
     // canvas grid, so that grain and seams are judged alike in small and large photos.
     std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& changed) {
-        const cv::Rect canvasAround = inflated(currentWindow_, currentWindow_.width / 2) &
-                                      cv::Rect(0, 0, canvasGrid().width(), canvasGrid().height());
+        const cv::Rect canvasAround = seenAround();
         const cv::Rect around = grid_.toPicture(canvasAround);
         const cv::Rect area = grid_.toPicture(currentWindow_);
         cv::Mat whole = base_(around).clone();
         const cv::Rect inside = (area & around) - around.tl();
         changed(cv::Rect(inside.tl() + around.tl() - area.tl(), inside.size()))
             .copyTo(whole(inside));
-        const cv::Size seen(canvasAround.width * 2, canvasAround.height * 2);
         cv::Mat after;
-        cv::resize(whole, after, seen, 0, 0, cv::INTER_AREA);
+        cv::resize(whole, after, unchanged().seen.size(), 0, 0, cv::INTER_AREA);
         return {unchanged().seen, after};
+    }
+
+    // The current window with half its side around it (canvas pixels), within the canvas:
+    // the part of the picture asSeen judges.
+    cv::Rect seenAround() const {
+        return inflated(currentWindow_, currentWindow_.width / 2) &
+               cv::Rect(0, 0, canvasGrid().width(), canvasGrid().height());
     }
 
     // The current window's base pixels as the checks compare them, shrunk once per window
@@ -1191,11 +1186,9 @@ class Painter {
         cv::Mat onGrid, seen;
     };
     const Unchanged& unchanged() {
-        const std::array<int, 3> key{currentWindow_.x, currentWindow_.y, currentWindow_.width};
+        const WindowKey key = keyOf(currentWindow_);
         if (unchangedFor_ != key) {
-            const cv::Rect canvasAround =
-                inflated(currentWindow_, currentWindow_.width / 2) &
-                cv::Rect(0, 0, canvasGrid().width(), canvasGrid().height());
+            const cv::Rect canvasAround = seenAround();
             const cv::Size seen(canvasAround.width * 2, canvasAround.height * 2);
             cv::resize(base_(grid_.toPicture(canvasAround)), unchanged_.seen, seen, 0, 0,
                        cv::INTER_AREA);
@@ -1453,7 +1446,7 @@ class Painter {
     // kept: a full-resolution patch per window would add up). Owned by the painter; valid
     // until it is asked for another window.
     const cv::Mat* thingTakenAway() {
-        const std::array<int, 3> key{currentWindow_.x, currentWindow_.y, currentWindow_.width};
+        const WindowKey key = keyOf(currentWindow_);
         if (takenAwayFor_ != key) {
             takenAway_.reset();
             if (const auto thing = thingIn(currentWindow_)) {
@@ -1685,9 +1678,11 @@ class Painter {
         return true;
     }
 
-    // The box of the change in `window` on the canvas grid, when a player can see it there
-    // and it keeps clear of the other boxes; nullopt otherwise.
-    std::optional<cv::Rect> checkedBox(const cv::Rect& window, const cv::Mat& changed) {
+    // The box of the change `changed` makes to the current window's patch, on the canvas
+    // grid, when a player can see it there and it keeps clear of the other boxes; nullopt
+    // otherwise.
+    std::optional<cv::Rect> checkedBox(const cv::Mat& changed) {
+        const cv::Rect& window = currentWindow_;
         const cv::Mat& before = unchanged().onGrid;
         cv::Mat after;
         cv::resize(changed, after, window.size(), 0, 0, cv::INTER_AREA);
@@ -1743,11 +1738,11 @@ class Painter {
     // Copies only of things standing apart from their ground (kCopiedApart): while windows
     // are taken the first time, before a puzzle short of its fewest takes any copy it can.
     bool copiesStandApart_ = false;
-    std::map<std::array<int, 3>, std::optional<cv::Mat>> things_;
-    Unchanged unchanged_;                            // see unchanged()
-    std::optional<std::array<int, 3>> unchangedFor_; // the window unchanged_ is of
-    cv::Rect lastSource_;                            // the source of the copy copyInto laid last
-    std::optional<std::array<int, 3>> takenAwayFor_; // the window takenAway_ belongs to
+    std::map<WindowKey, std::optional<cv::Mat>> things_;
+    Unchanged unchanged_;                   // see unchanged()
+    std::optional<WindowKey> unchangedFor_; // the window unchanged_ is of
+    cv::Rect lastSource_;                   // the source of the copy copyInto laid last
+    std::optional<WindowKey> takenAwayFor_; // the window takenAway_ belongs to
     std::optional<cv::Mat> takenAway_;
     std::array<int, kKinds> unpainted_{}, unseen_{};
 };
