@@ -136,8 +136,16 @@ constexpr int kMostSecondLooks = 1;
 // How many finder rounds may replace edits that the finder does not see as planned.
 constexpr int kFinderRounds = 4;
 // How many kinds of change there are (PhotoChange).
-constexpr size_t kKinds = 8;
-static_assert(size_t(PhotoChange::Moved) + 1 == kKinds, "kKinds counts every PhotoChange");
+constexpr size_t kKinds = 9;
+static_assert(size_t(PhotoChange::Doubled) + 1 == kKinds, "kKinds counts every PhotoChange");
+// Ground is even (a place for a fill grown from it, a thing doubled laid on it) where its light,
+// and its colour counting 1.3 times, spread by less than this (standard deviation, Lab).
+constexpr double kEvenGround = 14;
+// A thing doubled lands on bare ground whose mean colour lies this near (Lab) the colour of
+// the ground around it.
+constexpr double kBareGround = 16;
+// How many places a thing is tried doubled on.
+constexpr size_t kLandings = 3;
 // How far apart (Lab distance) the ground on one side of a moved thing may be from the
 // ground on the same side of it before: a narrow strip of ground varies more than the whole
 // rim (kNearBackground), but not as much as the grounds on either side of a border.
@@ -577,7 +585,7 @@ class Painter {
   public:
     Painter(const cv::Mat& base, const LevelRules& rules, quint32 seed)
         : base_(base), altered_(base.clone()), rules_(rules), rng_(seed ^ 0x9e3779b9u),
-          seed_(seed) {
+          doubleRng_(seed ^ 0x27d4eb2fu), seed_(seed) {
         grid_.picture = base.size();
         grid_.kx = double(base.cols) / canvasGrid().width();
         grid_.ky = double(base.rows) / canvasGrid().height();
@@ -609,6 +617,10 @@ class Painter {
                       PhotoChange::Mirrored, PhotoChange::Turned,     PhotoChange::Resized,
                       PhotoChange::Added,    PhotoChange::Moved};
         std::shuffle(kindOrder_.begin(), kindOrder_.end(), rng_.engine);
+        // Doubling draws from a source of its own: where nothing is doubled, the other kinds
+        // make the same choices as they would without it.
+        kindOrder_.insert(kindOrder_.begin() + doubleRng_.between(0, int(kindOrder_.size())),
+                          PhotoChange::Doubled);
         fill(wanted);
         for (int round = 0; round < kFinderRounds; ++round) {
             if (int(done_.size()) < rules_.fewest)
@@ -626,6 +638,8 @@ class Painter {
     const std::vector<Done>& done() const { return done_; }
 
   private:
+    // A copy of another thing of the photo laid over the thing of a place (a duplicate, an
+    // added detail). A doubled thing is none: it is laid on bare ground like its own.
     static bool isCopy(PhotoChange kind) {
         return kind == PhotoChange::Duplicated || kind == PhotoChange::Added;
     }
@@ -644,12 +658,22 @@ class Painter {
         return uses;
     }
 
-    // How many kinds `uses` has at least one change of.
-    static int kindsIn(const KindUses& uses) {
+    // How many kinds `uses` has at least one change of. A thing doubled and a thing
+    // duplicated over another are one kind: both show a thing twice.
+    static int kindsIn(KindUses uses) {
+        uses[size_t(PhotoChange::Duplicated)] += uses[size_t(PhotoChange::Doubled)];
+        uses[size_t(PhotoChange::Doubled)] = 0;
         return int(std::count_if(uses.begin(), uses.end(), [](int n) { return n > 0; }));
     }
 
     int distinctKinds() const { return kindsIn(kindUses()); }
+
+    // Whether a change of `kind` would add a kind to a puzzle of `uses`.
+    static bool addsKind(KindUses uses, PhotoChange kind) {
+        const int before = kindsIn(uses);
+        ++uses[size_t(kind)];
+        return kindsIn(uses) > before;
+    }
 
     // The kinds in the seed's order, those used least in `uses` first.
     std::vector<PhotoChange> leastUsedFirst(const KindUses& uses) const {
@@ -668,8 +692,7 @@ class Painter {
         for (const PhotoChange kind : kindOrder_) {
             if (distinctKinds() >= 5)
                 break;
-            if (std::any_of(done_.begin(), done_.end(),
-                            [&](const Done& d) { return d.kind == kind; }))
+            if (!addsKind(kindUses(), kind))
                 continue;
             // Any window clear of the boxes, also one refused before: the kinds that paint
             // differently each time (a turn, a source, a size) may take it now. A copy first
@@ -708,11 +731,13 @@ class Painter {
             if (uses[size_t(done_[i].kind)] < 2)
                 continue;
             const Done old = done_[i];
+            const cv::Rect area = grid_.toPicture(old.box);
+            const cv::Mat painted = altered_(area).clone();
             restore(old.box);
             done_.erase(done_.begin() + std::ptrdiff_t(i));
             bool replaced = false;
             for (PhotoChange kind : kindOrder_) {
-                if (uses[size_t(kind)] > 0)
+                if (!addsKind(uses, kind))
                     continue;
                 if (auto done = tryKind(kind, old.window)) {
                     done_.insert(done_.begin() + std::ptrdiff_t(i), *done);
@@ -721,8 +746,14 @@ class Painter {
                 }
             }
             if (!replaced) {
-                if (auto done = tryKind(old.kind, old.window))
+                // Painted again, or else put back as it was (a thing doubled is known by the
+                // place it landed on, and is not painted there again).
+                if (auto done = tryKind(old.kind, old.window)) {
                     done_.insert(done_.begin() + std::ptrdiff_t(i), *done);
+                } else {
+                    painted.copyTo(altered_(area));
+                    done_.insert(done_.begin() + std::ptrdiff_t(i), old);
+                }
             }
         }
         return distinctKinds() >= 5 && int(done_.size()) >= rules_.fewest && dropUnseen() == 0;
@@ -949,10 +980,11 @@ class Painter {
         return thing;
     }
 
-    // What the caches kept per window know a window by: its place and side (windows are
-    // squares).
-    using WindowKey = std::array<int, 3>;
-    static WindowKey keyOf(const cv::Rect& window) { return {window.x, window.y, window.width}; }
+    // What the caches kept per window know a window by: its place and size.
+    using WindowKey = std::array<int, 4>;
+    static WindowKey keyOf(const cv::Rect& window) {
+        return {window.x, window.y, window.width, window.height};
+    }
 
     // The window found at `window` (canvas pixels), or null for a place that is none.
     const Window* windowAt(const cv::Rect& window) const {
@@ -1017,7 +1049,7 @@ class Painter {
     // (picture pixels): one thing copied twice would show as the same blob in two places.
     bool copiedAlready(const cv::Rect& source) const {
         return std::any_of(done_.begin(), done_.end(),
-                           [&](const Done& d) { return isCopy(d.kind) && d.source == source; });
+                           [&](const Done& d) { return !d.source.empty() && d.source == source; });
     }
 
     // Lays a copy of the thing of `source` (its picture pixels and mask) into `patch`: a
@@ -1055,16 +1087,43 @@ class Painter {
         return true;
     }
 
-    // Paints one change of `kind` in `window`, then checks it on the canvas grid. Returns
-    // the change (its box in canvas pixels, a copy's source), or nullopt with the window put
-    // back as it was.
+    // Paints one change of `kind` to the thing of `window`, then checks it on the canvas grid.
+    // Returns the change (its box in canvas pixels, a copy's source), or nullopt with the
+    // picture as it was. A thing doubled is laid on bare ground elsewhere: its change is the
+    // window of the place it lands on.
     std::optional<Done> tryKind(PhotoChange kind, const cv::Rect& window) {
-        const cv::Rect area = grid_.toPicture(window);
+        if (kind != PhotoChange::Doubled) {
+            // A thing doubled stays as it is: changed, its second one would show another thing.
+            if (std::any_of(done_.begin(), done_.end(), [&](const Done& d) {
+                    return d.kind == PhotoChange::Doubled && d.source == grid_.toPicture(window);
+                })) {
+                ++unpainted_[size_t(kind)];
+                return std::nullopt;
+            }
+            return tryKindIn(kind, window, window);
+        }
+        const std::vector<Landing> landings = landingsFor(window);
+        if (landings.empty())
+            ++unpainted_[size_t(kind)];
+        for (const Landing& landing : landings) {
+            landing_ = landing;
+            if (auto done = tryKindIn(kind, window, landing.window))
+                return done;
+        }
+        return std::nullopt;
+    }
+
+    // tryKind's work: the change to `window`'s thing painted in `paintedIn` (canvas pixels;
+    // the window itself but for a thing doubled).
+    std::optional<Done> tryKindIn(PhotoChange kind, const cv::Rect& window,
+                                  const cv::Rect& paintedIn) {
+        const cv::Rect area = grid_.toPicture(paintedIn);
         const cv::Mat original = base_(area);
         // Painted on a copy of the base picture: only the pixels this change alters go into
         // the altered picture, so that windows may overlap where no change lies.
         cv::Mat changed = original.clone();
-        currentWindow_ = window;
+        currentWindow_ = paintedIn;
+        thingWindow_ = window;
         bool painted = false;
         try {
             painted = paintKind(kind, original, changed);
@@ -1101,7 +1160,10 @@ class Painter {
                 mine(other).setTo(0);
         }
         changed.copyTo(altered_(area), mine);
-        return Done{window, *box, kind, isCopy(kind) ? lastSource_ : cv::Rect()};
+        const cv::Rect source = kind == PhotoChange::Doubled ? grid_.toPicture(window)
+                                : isCopy(kind)               ? lastSource_
+                                                             : cv::Rect();
+        return Done{paintedIn, *box, kind, source};
     }
 
     // How wide, in pixels, the picture's edges are along `mask`'s outline: the step in
@@ -1256,6 +1318,8 @@ class Painter {
             filled->copyTo(patch);
             return true;
         }
+        case PhotoChange::Doubled:
+            return doubleOnto(original, patch);
         case PhotoChange::Duplicated:
         case PhotoChange::Added: {
             const bool added = kind == PhotoChange::Added;
@@ -1344,6 +1408,170 @@ class Painter {
         return false;
     }
 
+    // A place a thing doubled may land on: the window it is painted in, and the middle of
+    // the bare ground found there (canvas pixels).
+    struct Landing {
+        cv::Rect window;
+        cv::Point middle;
+    };
+
+    // Up to kLandings places, in an order the seed picks, where a second one of `window`'s
+    // thing could stand: bare ground of the colour of the ground around the thing, as even
+    // as it (a second bird in the sky, one more window on the wall, another pebble on the
+    // path), clear of the boxes and of the thing itself. Only a whole thing standing apart
+    // from even ground is doubled: a piece of texture or pattern doubled shows cut, and a copy
+    // over another thing (a duplicate) shows pasted more often. Judged on the canvas grid; the
+    // painting judges the ground again at the picture's detail.
+    std::vector<Landing> landingsFor(const cv::Rect& window) {
+        if (copiedAlready(grid_.toPicture(window)))
+            return {};
+        const Window* w = windowAt(window);
+        if (!w)
+            return {};
+        const std::vector<Landing>& bare = bareLandings(*w);
+        const cv::Rect keepOff = inflated(window, kWindowGap);
+        std::vector<Landing> found;
+        for (const Landing& l : bare)
+            if ((l.window & keepOff).area() == 0 && clearOfBoxes(l.window))
+                found.push_back(l);
+        const cv::Rect r = cv::boundingRect(w->thing);
+        const int side = std::max(r.width, r.height) + 4;
+        std::shuffle(found.begin(), found.end(), doubleRng_.engine);
+        // A few places well apart: neighbours of a place that fails fail alike.
+        std::vector<Landing> chosen;
+        for (const Landing& l : found) {
+            if (chosen.size() >= kLandings)
+                break;
+            if (std::none_of(chosen.begin(), chosen.end(), [&](const Landing& c) {
+                    return std::abs(c.middle.x - l.middle.x) < side &&
+                           std::abs(c.middle.y - l.middle.y) < side;
+                }))
+                chosen.push_back(l);
+        }
+        return chosen;
+    }
+
+    // The places of landingsFor before the boxes and the thing's own window are kept clear
+    // of, every second canvas pixel in reading order (none for a thing that is not doubled);
+    // worked out once per window.
+    const std::vector<Landing>& bareLandings(const Window& w) {
+        const WindowKey key = keyOf(w.canvas);
+        if (const auto known = bareLandings_.find(key); known != bareLandings_.end())
+            return known->second;
+        std::vector<Landing>& found = bareLandings_[key];
+        if (w.flat || w.onEdges < kLiftedOutlineOnEdges || w.apart < kMovedApart)
+            return found;
+        const cv::Mat rim = rimOf(w.thing, 2);
+        if (!evenUnder(small_(w.canvas), rim))
+            return found;
+        // Seen at the panel size: laid on ground of its ground's colour, enough of the thing's
+        // pixels stand out from it by more than a visible change (a faint thing doubled is
+        // painted and checked in vain). With a little room for the landing's own colour.
+        {
+            const cv::Scalar groundColour = cv::mean(small_(w.canvas), rim);
+            cv::Mat ground(w.canvas.size(), CV_8UC3, groundColour);
+            const cv::Mat standsOut = channelChange(small_(w.canvas), ground) > kVisibleChange - 4;
+            if (cv::countNonZero(standsOut & w.thing) < rules_.visiblePixels)
+                return found;
+        }
+        const cv::Scalar ground = cv::mean(labGrid_(w.canvas), rim);
+        const cv::Rect r = cv::boundingRect(w.thing);
+        // The square judged: the thing's, with a little ground round it.
+        const int side = std::max(r.width, r.height) + 4;
+        const BareGround& bare = bareGround(side);
+        // The other things found of a size that could stand on this ground (a larger one may
+        // be the ground itself), by their bounds.
+        std::vector<cv::Rect> others;
+        for (const Window& o : windows_)
+            if (o.canvas != w.canvas && o.canvas.width <= 2 * w.canvas.width)
+                others.push_back(cv::boundingRect(o.thing) + o.canvas.tl());
+        const QSize pressable = pressableSizePx();
+        const int half = w.canvas.width / 2;
+        for (int y = kEdgeMargin + side / 2; y < pressable.height() - kEdgeMargin - side / 2;
+             y += 2) {
+            const float* spread = bare.spread.ptr<float>(y);
+            const cv::Vec3f* mean = bare.mean.ptr<cv::Vec3f>(y);
+            for (int x = kEdgeMargin + side / 2; x < pressable.width() - kEdgeMargin - side / 2;
+                 x += 2) {
+                if (spread[x] >= kEvenGround * kEvenGround)
+                    continue;
+                const cv::Vec3f m = mean[x];
+                if (std::hypot(m[0] - ground[0], m[1] - ground[1], m[2] - ground[2]) > kBareGround)
+                    continue;
+                // No other thing found there, faint as it may be against the ground.
+                const cv::Rect under(x - side / 2, y - side / 2, side, side);
+                if (std::any_of(others.begin(), others.end(),
+                                [&](const cv::Rect& o) { return (o & under).area() > 0; }))
+                    continue;
+                const int wx = std::clamp(x - half, kEdgeMargin,
+                                          pressable.width() - kEdgeMargin - w.canvas.width);
+                const int wy = std::clamp(y - half, kEdgeMargin,
+                                          pressable.height() - kEdgeMargin - w.canvas.height);
+                found.push_back(
+                    {cv::Rect(wx, wy, w.canvas.width, w.canvas.height), cv::Point(x, y)});
+            }
+        }
+        return found;
+    }
+
+    // How even the canvas grid is around each pixel, over a square of `side`: the mean Lab
+    // (CV_32FC3) and the largest spread of light and colour (colour counting 1.3 times, as
+    // evenUnder), squared (CV_32F). Worked out once per side.
+    struct BareGround {
+        cv::Mat mean, spread;
+    };
+    const BareGround& bareGround(int side) {
+        if (const auto known = bareGround_.find(side); known != bareGround_.end())
+            return known->second;
+        BareGround bare;
+        const cv::Size box(side, side);
+        cv::boxFilter(labGrid_, bare.mean, CV_32F, box);
+        cv::Mat squares;
+        cv::boxFilter(labGrid_.mul(labGrid_), squares, CV_32F, box);
+        std::array<cv::Mat, 3> v;
+        cv::Mat variance = squares - bare.mean.mul(bare.mean);
+        cv::split(variance, v.data());
+        cv::max(v[0], 1.69 * v[1], bare.spread);
+        cv::max(bare.spread, 1.69 * v[2], bare.spread);
+        return bareGround_.emplace(side, std::move(bare)).first->second;
+    }
+
+    // Lays a second one of thingWindow_'s thing into `patch` (the patch of landing_'s window;
+    // `original` the same unchanged), its middle on the landing's. False, with `patch`
+    // untouched, when it would reach the patch's sides or when the ground there, at the
+    // picture's detail, is not bare ground like the thing's own on every side.
+    bool doubleOnto(const cv::Mat& original, cv::Mat& patch) {
+        const auto found = thingIn(thingWindow_);
+        if (!found)
+            return false;
+        cv::Mat from, mask;
+        cv::resize(base_(grid_.toPicture(thingWindow_)), from, patch.size(), 0, 0,
+                   cv::INTER_LINEAR);
+        cv::resize(*found, mask, patch.size(), 0, 0, cv::INTER_LINEAR);
+        cv::threshold(mask, mask, 127, 255, cv::THRESH_BINARY);
+        const cv::Rect r = cv::boundingRect(mask);
+        if (r.empty())
+            return false;
+        const cv::Point2d middle((landing_.middle.x - currentWindow_.x) * grid_.kx,
+                                 (landing_.middle.y - currentWindow_.y) * grid_.ky);
+        const cv::Mat move = (cv::Mat_<double>(2, 3) << 1, 0, middle.x - (r.x + r.width / 2.0), 0,
+                              1, middle.y - (r.y + r.height / 2.0));
+        cv::Mat moved, movedMask;
+        cv::warpAffine(mask, movedMask, move, patch.size(), cv::INTER_LINEAR);
+        cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
+        if (!awayFromSides(movedMask, 3))
+            return false;
+        // Bare where it lands and all round it, as the thing's own ground is.
+        const int rimWidth = std::max(2, patch.cols / 30);
+        const cv::Mat toRim = rimOf(movedMask, rimWidth);
+        if (!evenUnder(original, movedMask | toRim) ||
+            !sameGround(from, rimOf(mask, rimWidth), original, toRim, true))
+            return false;
+        cv::warpAffine(from, moved, move, patch.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        paste(moved, movedMask, patch);
+        return true;
+    }
+
     // How far to shift `thing` (a mask of the current window's patch, in its pixels) for a
     // move: along one of eight directions (the seed picks which is tried first), as far as
     // the patch allows up to half the thing's side, and at least a quarter of it so the move
@@ -1420,15 +1648,20 @@ class Painter {
     static bool evenRim(const cv::Mat& patch, const cv::Mat& thing) {
         cv::Mat hole;
         cv::dilate(thing, hole, round(std::max(3, patch.cols / 28) | 1));
-        const cv::Mat rim = rimOf(hole, std::max(2, patch.cols / 30));
-        if (cv::countNonZero(rim) < 20)
-            return false;
-        const cv::Mat lab = labOf(pixelsUnder(patch, rim));
-        cv::Scalar mean, spread;
-        cv::meanStdDev(lab, mean, spread);
         // (A little grain is allowed: the fill copies a piece of the photo nearby with its
         // grain, and is refused afterwards when it shows.)
-        return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < 14;
+        return evenUnder(patch, rimOf(hole, std::max(2, patch.cols / 30)));
+    }
+
+    // Whether `patch` varies little in colour and light under `mask` (at least 20 pixels):
+    // the spread of light, and of colour counting 1.3 times, below kEvenGround.
+    static bool evenUnder(const cv::Mat& patch, const cv::Mat& mask) {
+        if (cv::countNonZero(mask) < 20)
+            return false;
+        const cv::Mat lab = labOf(pixelsUnder(patch, mask));
+        cv::Scalar mean, spread;
+        cv::meanStdDev(lab, mean, spread);
+        return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < kEvenGround;
     }
 
     // How far apart the colours around a thing in `from` and around the place `to` are
@@ -1727,6 +1960,7 @@ class Painter {
     QImage baseWork_; // the base at the finder's working size
     LevelRules rules_;
     Rng rng_;
+    Rng doubleRng_; // the choices of a thing doubled (landingsFor)
     quint32 seed_;
     Grid grid_;
     std::vector<Window> windows_;
@@ -1734,7 +1968,11 @@ class Painter {
     std::vector<cv::Rect> refused_;
     std::vector<PhotoChange> kindOrder_;
     std::vector<Done> done_;
-    cv::Rect currentWindow_; // the window tryKind is painting
+    cv::Rect currentWindow_; // the window tryKind is painting in (a thing doubled: its landing)
+    cv::Rect thingWindow_;   // the found window whose thing tryKind changes
+    Landing landing_;        // where the thing doubled that tryKind paints lands
+    std::map<int, BareGround> bareGround_;                   // by side, see bareGround()
+    std::map<WindowKey, std::vector<Landing>> bareLandings_; // see bareLandings()
     // Copies only of things standing apart from their ground (kCopiedApart): while windows
     // are taken the first time, before a puzzle short of its fewest takes any copy it can.
     bool copiesStandApart_ = false;

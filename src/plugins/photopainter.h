@@ -27,9 +27,20 @@ enum class PhotoProblem {
     TooPlain,   // too little in the picture to paint enough fair differences
 };
 
-// The kinds of change painted into a photo. Moved: a thing shifted a little on its own ground,
-// its old place filled.
-enum class PhotoChange { Removed, Duplicated, Recoloured, Mirrored, Turned, Resized, Added, Moved };
+// The kinds of change painted into a photo. Duplicated: a copy of another thing of the photo
+// laid over a thing. Moved: a thing shifted a little on its own ground, its old place filled.
+// Doubled: a second one of a thing, laid on bare ground like its own elsewhere in the photo.
+enum class PhotoChange {
+    Removed,
+    Duplicated,
+    Recoloured,
+    Mirrored,
+    Turned,
+    Resized,
+    Added,
+    Moved,
+    Doubled
+};
 
 struct PhotoPuzzle {
     PhotoProblem problem = PhotoProblem::None;

@@ -709,6 +709,48 @@ class TestPhotoPuzzle : public QObject {
         }
     }
 
+    // A thing doubled is a second one of a thing of the photo, standing on bare ground: where
+    // its box lies the base shows only ground, and what the altered picture shows there is
+    // found elsewhere in the base as it is. Made photos of things on grass, at 普通.
+    void aThingDoubledStandsOnBareGround() {
+        const QSize canvas = kv::canvasSizePx();
+        int doubled = 0;
+        for (const quint32 n : {1u, 2u, 3u}) {
+            const kv::PhotoPuzzle puzzle =
+                kv::photo::makePhotoPuzzle(kvtest::richPhoto({2560, 1600}, n), Level::Normal, 7);
+            QCOMPARE(puzzle.problem, PhotoProblem::None);
+            cv::Mat base, altered, baseGrey;
+            cv::resize(bgrOf(puzzle.base), base, cv::Size(canvas.width(), canvas.height()), 0, 0,
+                       cv::INTER_AREA);
+            cv::resize(bgrOf(puzzle.altered), altered, base.size(), 0, 0, cv::INTER_AREA);
+            cv::cvtColor(base, baseGrey, cv::COLOR_BGR2GRAY);
+            for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+                if (puzzle.changes[i] != kv::PhotoChange::Doubled)
+                    continue;
+                ++doubled;
+                const QRect r = boxPixels(puzzle.boxes[i]);
+                const cv::Rect box(r.x(), r.y(), r.width(), r.height());
+                const QString where =
+                    QStringLiteral("photo %1, box %2 at %3,%4").arg(n).arg(i).arg(r.x()).arg(r.y());
+                cv::Scalar mean, spread;
+                cv::meanStdDev(baseGrey(box), mean, spread);
+                QVERIFY2(spread[0] < 8, qPrintable(where + QStringLiteral(": the base is no bare "
+                                                                          "ground there (%1)")
+                                                               .arg(spread[0])));
+                cv::Mat match;
+                cv::matchTemplate(base, altered(box), match, cv::TM_CCOEFF_NORMED);
+                double best = 0;
+                cv::Point at;
+                cv::minMaxLoc(match, nullptr, &best, nullptr, &at);
+                QVERIFY2(best > 0.8, qPrintable(where + QStringLiteral(": no thing of the base "
+                                                                       "like it (%1)")
+                                                            .arg(best)));
+                QVERIFY2((cv::Rect(at, box.size()) & box).area() == 0, qPrintable(where));
+            }
+        }
+        QVERIFY2(doubled > 0, "no thing doubled in three photos of things on grass");
+    }
+
     void cropKeepsTheMiddle() {
         // Left third red, middle green, right third blue: a wide photo keeps the green.
         QImage photo(3000, 1000, QImage::Format_RGB32);

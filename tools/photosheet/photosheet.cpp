@@ -20,8 +20,8 @@
 #include "richphotos.h"
 
 namespace {
-const char* const kKindNames[] = {"removed", "duplicated", "recoloured", "mirrored",
-                                  "turned",  "resized",    "added",      "moved"};
+const char* const kKindNames[] = {"removed", "duplicated", "recoloured", "mirrored", "turned",
+                                  "resized", "added",      "moved",      "doubled"};
 } // namespace
 
 int main(int argc, char* argv[]) {
