@@ -144,6 +144,9 @@ constexpr double kEvenGround = 14;
 // A thing doubled lands on bare ground whose mean colour lies this near (Lab) the colour of
 // the ground around it.
 constexpr double kBareGround = 16;
+// A step in grey of this many levels is an edge of the ground a thing doubled is not laid
+// across (a fold of cloth, the seam of two slabs), faint as it may be.
+constexpr float kFaintEdge = 6;
 // How many places a thing is tried doubled on.
 constexpr size_t kLandings = 3;
 // How far apart (Lab distance) the ground on one side of a moved thing may be from the
@@ -1498,8 +1501,14 @@ class Painter {
                 const cv::Vec3f m = mean[x];
                 if (std::hypot(m[0] - ground[0], m[1] - ground[1], m[2] - ground[2]) > kBareGround)
                     continue;
-                // No other thing found there, faint as it may be against the ground.
+                // No other thing found there, faint as it may be against the ground, and no
+                // edge (a fold, a seam of the ground) the thing would be laid across.
                 const cv::Rect under(x - side / 2, y - side / 2, side, side);
+                const cv::Mat& e = groundEdges();
+                if (e.at<int>(under.y + side, under.x + side) - e.at<int>(under.y, under.x + side) -
+                        e.at<int>(under.y + side, under.x) + e.at<int>(under.y, under.x) >
+                    0)
+                    continue;
                 if (std::any_of(others.begin(), others.end(),
                                 [&](const cv::Rect& o) { return (o & under).area() > 0; }))
                     continue;
@@ -1512,6 +1521,21 @@ class Painter {
             }
         }
         return found;
+    }
+
+    // The integral (cv::integral, CV_32S) of the canvas pixels on an edge of the ground, even
+    // a faint one (a grey step of about kFaintEdge levels); worked out once.
+    const cv::Mat& groundEdges() {
+        if (groundEdges_.empty()) {
+            cv::Mat grey, gx, gy, gradient;
+            cv::cvtColor(small_, grey, cv::COLOR_BGR2GRAY);
+            cv::Sobel(grey, gx, CV_32F, 1, 0);
+            cv::Sobel(grey, gy, CV_32F, 0, 1);
+            cv::magnitude(gx, gy, gradient);
+            const cv::Mat edges = gradient > 4 * kFaintEdge;
+            cv::integral(edges / 255, groundEdges_, CV_32S);
+        }
+        return groundEdges_;
     }
 
     // How even the canvas grid is around each pixel, over a square of `side`: the mean Lab
@@ -1972,6 +1996,7 @@ class Painter {
     cv::Rect thingWindow_;   // the found window whose thing tryKind changes
     Landing landing_;        // where the thing doubled that tryKind paints lands
     std::map<int, BareGround> bareGround_;                   // by side, see bareGround()
+    cv::Mat groundEdges_;                                    // see groundEdges()
     std::map<WindowKey, std::vector<Landing>> bareLandings_; // see bareLandings()
     // Copies only of things standing apart from their ground (kCopiedApart): while windows
     // are taken the first time, before a puzzle short of its fewest takes any copy it can.
