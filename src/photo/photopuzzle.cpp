@@ -514,6 +514,17 @@ bool awayFromSides(const cv::Mat& mask, int margin) {
            r.y + r.height <= mask.rows - margin;
 }
 
+// `mask` moved by the affine `move` into a mask of `size`, its edge kept sharp; nullopt when
+// it comes within 3 pixels of the sides (a thing moved there would be cut off).
+std::optional<cv::Mat> maskMovedInside(const cv::Mat& mask, const cv::Mat& move, cv::Size size) {
+    cv::Mat moved;
+    cv::warpAffine(mask, moved, move, size, cv::INTER_LINEAR);
+    cv::threshold(moved, moved, 127, 255, cv::THRESH_BINARY);
+    if (!awayFromSides(moved, 3))
+        return std::nullopt;
+    return moved;
+}
+
 // A mask softened at its edge, as weights 0..1 (CV_32F).
 cv::Mat softened(const cv::Mat& mask, double sigma) {
     cv::Mat weights;
@@ -1073,11 +1084,11 @@ class Painter {
         const double spread = added ? 0.12 : 0.06;
         move.at<double>(0, 2) += patch.cols / 2.0 - c.x + (rng_.unit() - 0.5) * patch.cols * spread;
         move.at<double>(1, 2) += patch.rows / 2.0 - c.y + (rng_.unit() - 0.5) * patch.rows * spread;
-        cv::Mat movedFrom, movedMask;
-        cv::warpAffine(mask, movedMask, move, patch.size(), cv::INTER_LINEAR);
-        cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
-        if (!awayFromSides(movedMask, 3))
+        const auto moved = maskMovedInside(mask, move, patch.size());
+        if (!moved)
             return false;
+        const cv::Mat& movedMask = *moved;
+        cv::Mat movedFrom;
         // A thing from a wholly different background would look cut out: not taken.
         const int rimWidth = std::max(2, from.cols / 30);
         if (!sameGround(from, rimOf(mask, rimWidth), original, rimOf(movedMask, rimWidth)))
@@ -1375,13 +1386,13 @@ class Painter {
                 move = cv::getRotationMatrix2D(c, 0, shrink ? 1.0 - 0.3 * s : 1.0 + 0.45 * s);
                 covers = !shrink;
             }
-            cv::Mat moved, movedMask;
+            const auto movedThing = maskMovedInside(*thing, move, patch.size());
+            if (!movedThing)
+                return false;
+            const cv::Mat& movedMask = *movedThing;
+            cv::Mat moved;
             cv::warpAffine(original, moved, move, patch.size(), cv::INTER_LINEAR,
                            cv::BORDER_REFLECT);
-            cv::warpAffine(*thing, movedMask, move, patch.size(), cv::INTER_LINEAR);
-            cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
-            if (!awayFromSides(movedMask, 3))
-                return false;
             // A moved thing lands on the ground beside it, which must be ground like its own,
             // side by side. Judged before its old place is filled (the costly part), on the
             // ground the moved thing's rim reaches outside that place.
@@ -1437,8 +1448,7 @@ class Painter {
         for (const Landing& l : bare)
             if ((l.window & keepOff).area() == 0 && clearOfBoxes(l.window))
                 found.push_back(l);
-        const cv::Rect r = cv::boundingRect(w->thing);
-        const int side = std::max(r.width, r.height) + 4;
+        const int side = groundSide(*w);
         std::shuffle(found.begin(), found.end(), doubleRng_.engine);
         // A few places well apart: neighbours of a place that fails fail alike.
         std::vector<Landing> chosen;
@@ -1452,6 +1462,13 @@ class Painter {
                 chosen.push_back(l);
         }
         return chosen;
+    }
+
+    // The side of the square of ground a thing doubled needs (canvas pixels): the thing's,
+    // with a little ground round it.
+    static int groundSide(const Window& w) {
+        const cv::Rect r = cv::boundingRect(w.thing);
+        return std::max(r.width, r.height) + 4;
     }
 
     // The places of landingsFor before the boxes and the thing's own window are kept clear
@@ -1478,10 +1495,9 @@ class Painter {
                 return found;
         }
         const cv::Scalar ground = cv::mean(labGrid_(w.canvas), rim);
-        const cv::Rect r = cv::boundingRect(w.thing);
-        // The square judged: the thing's, with a little ground round it.
-        const int side = std::max(r.width, r.height) + 4;
+        const int side = groundSide(w);
         const BareGround& bare = bareGround(side);
+        const cv::Mat& edges = groundEdges();
         // The other things found of a size that could stand on this ground (a larger one may
         // be the ground itself), by their bounds.
         std::vector<cv::Rect> others;
@@ -1504,9 +1520,9 @@ class Painter {
                 // No other thing found there, faint as it may be against the ground, and no
                 // edge (a fold, a seam of the ground) the thing would be laid across.
                 const cv::Rect under(x - side / 2, y - side / 2, side, side);
-                const cv::Mat& e = groundEdges();
-                if (e.at<int>(under.y + side, under.x + side) - e.at<int>(under.y, under.x + side) -
-                        e.at<int>(under.y + side, under.x) + e.at<int>(under.y, under.x) >
+                if (edges.at<int>(under.y + side, under.x + side) -
+                        edges.at<int>(under.y, under.x + side) -
+                        edges.at<int>(under.y + side, under.x) + edges.at<int>(under.y, under.x) >
                     0)
                     continue;
                 if (std::any_of(others.begin(), others.end(),
@@ -1580,11 +1596,11 @@ class Painter {
                                  (landing_.middle.y - currentWindow_.y) * grid_.ky);
         const cv::Mat move = (cv::Mat_<double>(2, 3) << 1, 0, middle.x - (r.x + r.width / 2.0), 0,
                               1, middle.y - (r.y + r.height / 2.0));
-        cv::Mat moved, movedMask;
-        cv::warpAffine(mask, movedMask, move, patch.size(), cv::INTER_LINEAR);
-        cv::threshold(movedMask, movedMask, 127, 255, cv::THRESH_BINARY);
-        if (!awayFromSides(movedMask, 3))
+        const auto movedThing = maskMovedInside(mask, move, patch.size());
+        if (!movedThing)
             return false;
+        const cv::Mat& movedMask = *movedThing;
+        cv::Mat moved;
         // Bare where it lands and all round it, as the thing's own ground is.
         const int rimWidth = std::max(2, patch.cols / 30);
         const cv::Mat toRim = rimOf(movedMask, rimWidth);
