@@ -148,7 +148,7 @@ constexpr double kBareGround = 16;
 // across (a fold of cloth, the seam of two slabs), faint as it may be.
 constexpr float kFaintEdge = 6;
 // How many places a thing is tried doubled on.
-constexpr size_t kLandings = 3;
+constexpr size_t kLandings = 2;
 // How far apart (Lab distance) the ground on one side of a moved thing may be from the
 // ground on the same side of it before: a narrow strip of ground varies more than the whole
 // rim (kNearBackground), but not as much as the grounds on either side of a border.
@@ -1464,6 +1464,12 @@ class Painter {
         return chosen;
     }
 
+    // The sum over `r` of the picture whose integral (cv::integral, CV_32S) is `sums`.
+    static int countIn(const cv::Mat& sums, const cv::Rect& r) {
+        return sums.at<int>(r.y + r.height, r.x + r.width) - sums.at<int>(r.y, r.x + r.width) -
+               sums.at<int>(r.y + r.height, r.x) + sums.at<int>(r.y, r.x);
+    }
+
     // The side of the square of ground a thing doubled needs (canvas pixels): the thing's,
     // with a little ground round it.
     static int groundSide(const Window& w) {
@@ -1500,10 +1506,13 @@ class Painter {
         const cv::Mat& edges = groundEdges();
         // The other things found of a size that could stand on this ground (a larger one may
         // be the ground itself), by their bounds.
-        std::vector<cv::Rect> others;
+        // Counted over a square by their integral, as a place is judged in a few steps however
+        // many things there are.
+        cv::Mat covered = cv::Mat::zeros(labGrid_.size(), CV_8U), others;
         for (const Window& o : windows_)
             if (o.canvas != w.canvas && o.canvas.width <= 2 * w.canvas.width)
-                others.push_back(cv::boundingRect(o.thing) + o.canvas.tl());
+                covered(cv::boundingRect(o.thing) + o.canvas.tl()).setTo(1);
+        cv::integral(covered, others, CV_32S);
         const QSize pressable = pressableSizePx();
         const int half = w.canvas.width / 2;
         for (int y = kEdgeMargin + side / 2; y < pressable.height() - kEdgeMargin - side / 2;
@@ -1520,13 +1529,7 @@ class Painter {
                 // No other thing found there, faint as it may be against the ground, and no
                 // edge (a fold, a seam of the ground) the thing would be laid across.
                 const cv::Rect under(x - side / 2, y - side / 2, side, side);
-                if (edges.at<int>(under.y + side, under.x + side) -
-                        edges.at<int>(under.y, under.x + side) -
-                        edges.at<int>(under.y + side, under.x) + edges.at<int>(under.y, under.x) >
-                    0)
-                    continue;
-                if (std::any_of(others.begin(), others.end(),
-                                [&](const cv::Rect& o) { return (o & under).area() > 0; }))
+                if (countIn(edges, under) > 0 || countIn(others, under) > 0)
                     continue;
                 const int wx = std::clamp(x - half, kEdgeMargin,
                                           pressable.width() - kEdgeMargin - w.canvas.width);
