@@ -1154,14 +1154,16 @@ class Painter {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
-        const auto [before, after] = asSeen(changed);
-        if (smeared(before, after) || seamShows(before, after)) {
+        // Nothing the measure of finished puzzles finds painted-on in the box. Judged before
+        // the checks below, which cost more: it refuses most of the changes that fail (a thing
+        // doubled on bare ground with an outline sharper than anything around it).
+        if (const QString why = lookFaults(kind, *box, changed); !why.isEmpty()) {
+            qCDebug(lcPhoto) << "looks painted-on:" << int(kind) << why;
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
-        // Nor anything the measure of finished puzzles finds painted-on in the box.
-        if (const QString why = lookFaults(kind, *box, changed); !why.isEmpty()) {
-            qCDebug(lcPhoto) << "looks painted-on:" << int(kind) << why;
+        const auto [before, after] = asSeen(changed);
+        if (smeared(before, after) || seamShows(before, after)) {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
@@ -1235,17 +1237,21 @@ class Painter {
     // The window with half its side of the base picture around it, before and after the
     // change `changed` makes to the window's patch, as the player sees them: at twice the
     // canvas grid, so that grain and seams are judged alike in small and large photos.
+    // Only the window's patch is shrunk anew: what the change does to it, shrunk, is added to
+    // the base picture as seen (the shrink is linear, and the change dies away inside the
+    // patch, so that this is the whole picture shrunk with the change in it).
     std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& changed) {
-        const cv::Rect canvasAround = seenAround();
-        const cv::Rect around = grid_.toPicture(canvasAround);
-        const cv::Rect area = grid_.toPicture(currentWindow_);
-        cv::Mat whole = base_(around).clone();
-        const cv::Rect inside = (area & around) - around.tl();
-        changed(cv::Rect(inside.tl() + around.tl() - area.tl(), inside.size()))
-            .copyTo(whole(inside));
-        cv::Mat after;
-        cv::resize(whole, after, unchanged().seen.size(), 0, 0, cv::INTER_AREA);
-        return {unchanged().seen, after};
+        const Unchanged& before = unchanged();
+        const cv::Rect inSeen((currentWindow_.x - seenAround().x) * 2,
+                              (currentWindow_.y - seenAround().y) * 2, currentWindow_.width * 2,
+                              currentWindow_.height * 2);
+        cv::Mat patch, change;
+        cv::resize(changed, patch, inSeen.size(), 0, 0, cv::INTER_AREA);
+        cv::subtract(patch, before.patchSeen, change, cv::noArray(), CV_16S);
+        cv::Mat after = before.seen.clone(), laid;
+        cv::add(before.seen(inSeen), change, laid, cv::noArray(), CV_16S);
+        laid.convertTo(after(inSeen), CV_8U);
+        return {before.seen, after};
     }
 
     // The current window with half its side around it (canvas pixels), within the canvas:
@@ -1257,19 +1263,25 @@ class Painter {
 
     // The current window's base pixels as the checks compare them, shrunk once per window
     // (every kind tried there compares against the same): `onGrid` at the window's canvas
-    // size, `seen` as asSeen gives the picture before the change.
+    // size; `seen` as asSeen gives the picture before the change (a part of seenBase_), and
+    // `patchSeen` the window's patch alone shrunk to its place in `seen`.
     struct Unchanged {
-        cv::Mat onGrid, seen;
+        cv::Mat onGrid, seen, patchSeen;
     };
     const Unchanged& unchanged() {
         const WindowKey key = keyOf(currentWindow_);
         if (unchangedFor_ != key) {
+            if (seenBase_.empty())
+                cv::resize(base_, seenBase_,
+                           cv::Size(canvasGrid().width() * 2, canvasGrid().height() * 2), 0, 0,
+                           cv::INTER_AREA);
             const cv::Rect canvasAround = seenAround();
-            const cv::Size seen(canvasAround.width * 2, canvasAround.height * 2);
-            cv::resize(base_(grid_.toPicture(canvasAround)), unchanged_.seen, seen, 0, 0,
+            unchanged_.seen = seenBase_(cv::Rect(canvasAround.x * 2, canvasAround.y * 2,
+                                                 canvasAround.width * 2, canvasAround.height * 2));
+            const cv::Mat patch = base_(grid_.toPicture(currentWindow_));
+            cv::resize(patch, unchanged_.onGrid, currentWindow_.size(), 0, 0, cv::INTER_AREA);
+            cv::resize(patch, unchanged_.patchSeen, currentWindow_.size() * 2, 0, 0,
                        cv::INTER_AREA);
-            cv::resize(base_(grid_.toPicture(currentWindow_)), unchanged_.onGrid,
-                       currentWindow_.size(), 0, 0, cv::INTER_AREA);
             unchangedFor_ = key;
         }
         return unchanged_;
@@ -2022,6 +2034,7 @@ class Painter {
     bool copiesStandApart_ = false;
     std::map<WindowKey, std::optional<cv::Mat>> things_;
     Unchanged unchanged_;                   // see unchanged()
+    cv::Mat seenBase_;                      // the base at twice the canvas grid, see unchanged()
     std::optional<WindowKey> unchangedFor_; // the window unchanged_ is of
     cv::Rect lastSource_;                   // the source of the copy copyInto laid last
     std::optional<WindowKey> takenAwayFor_; // the window takenAway_ belongs to
