@@ -595,6 +595,29 @@ cv::Mat membraneFitted(const cv::Mat& source, const cv::Mat& target, const cv::M
     return out;
 }
 
+// How far `templ` (8-bit BGR) is from `search` (8-bit BGR, at least as large) along `rim`
+// (CV_8U of templ's size, nonzero where counted), at each place templ fits in search: the
+// sum over the rim's pixels of the squared differences, over all three channels (CV_32F,
+// as cv::matchTemplate's TM_SQDIFF with the rim as its mask gives). Worked out from plain
+// correlations, sum of rim * search^2 - 2 * sum of (rim * templ) * search + sum of
+// rim * templ^2, which cost a fraction of a masked match.
+cv::Mat rimMismatch(const cv::Mat& search, const cv::Mat& templ, const cv::Mat& rim) {
+    cv::Mat s, t, m;
+    search.convertTo(s, CV_32F);
+    templ.convertTo(t, CV_32F);
+    cv::Mat(rim != 0).convertTo(m, CV_32F, 1.0 / 255);
+    cv::Mat m3;
+    cv::merge(std::vector<cv::Mat>{m, m, m}, m3);
+    const cv::Mat weighted = t.mul(m3);
+    cv::Mat squares;
+    cv::transform(s.mul(s), squares, cv::Matx13f(1, 1, 1));
+    cv::Mat onRim, across;
+    cv::matchTemplate(squares, m, onRim, cv::TM_CCORR);
+    cv::matchTemplate(s, weighted, across, cv::TM_CCORR);
+    const cv::Scalar own = cv::sum(weighted.mul(t));
+    return onRim - 2 * across + (own[0] + own[1] + own[2]);
+}
+
 class Painter {
   public:
     Painter(const cv::Mat& base, const LevelRules& rules, quint32 seed)
@@ -1782,10 +1805,7 @@ class Painter {
         const int rimPixels = cv::countNonZero(rim);
         if (rimPixels < 12)
             return false;
-        cv::Mat rim3;
-        cv::merge(std::vector<cv::Mat>{rim, rim, rim}, rim3);
-        cv::Mat cost;
-        cv::matchTemplate(search, templ, cost, cv::TM_SQDIFF, rim3);
+        cv::Mat cost = rimMismatch(search, templ, rim);
         // A piece overlapping the place itself would copy the thing back.
         const cv::Point here(int(std::lround((area.x - context.x) * shrink)),
                              int(std::lround((area.y - context.y) * shrink)));
