@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -72,6 +74,25 @@ cv::Mat edgeStrength(const cv::Mat& grey) {
     return cv::Mat(m / 4);
 }
 
+// The cube root of `t` (a positive, normal float) to within a float's rounding: a guess from
+// the exponent's bits (a few per cent off), then two of Halley's steps, which triple the
+// correct digits each. A fraction of the cost of std::cbrt, which the Lab of every pixel
+// judged needs three times.
+namespace {
+float cubeRoot(float t) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    bits = bits / 3 + 709921077u;
+    float y;
+    std::memcpy(&y, &bits, sizeof y);
+    for (int i = 0; i < 2; ++i) {
+        const float y3 = y * y * y;
+        y *= (y3 + 2 * t) / (2 * y3 + t);
+    }
+    return y;
+}
+} // namespace
+
 cv::Mat labOf(const cv::Mat& bgr) {
     CV_Assert(bgr.type() == CV_8UC3);
     static const std::array<float, 256> linear = [] {
@@ -83,7 +104,7 @@ cv::Mat labOf(const cv::Mat& bgr) {
         return t;
     }();
     const auto f = [](float t) {
-        return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f;
+        return t > 0.008856f ? cubeRoot(t) : 7.787f * t + 16.0f / 116.0f;
     };
     cv::Mat lab(bgr.size(), CV_32FC3);
     for (int y = 0; y < bgr.rows; ++y) {
