@@ -496,10 +496,8 @@ std::vector<Window> thingWindows(const cv::Mat& small, const cv::Mat& labF, cons
         w.secondLook = true;
         distinct.push_back(std::move(w));
     }
-    // What the kinds ask of a thing, worked out for the first looks now (second looks are
-    // seldom reached: the painter weighs them when it does).
-    for (size_t i = 0; i < firstLooks; ++i)
-        weigh(labF, distinct[i]);
+    // What the kinds ask of a thing is worked out when the painter first asks (weigh): of
+    // some 300 windows, a few dozen are tried.
     return distinct;
 }
 
@@ -1040,22 +1038,34 @@ class Painter {
 
     // The share of `window`'s thing's outline standing apart from its ground (Window::apart);
     // 0 for a window that is not one of the things found.
-    double apartShare(const cv::Rect& window) const {
-        const Window* w = windowAt(window);
+    double apartShare(const cv::Rect& window) {
+        const Window* w = weighedAt(window);
         return w ? w->apart : 0;
     }
 
     // Whether `window`'s thing is a whole thing of one colour (Window::whole).
-    bool wholeThingIn(const cv::Rect& window) const {
-        const Window* w = windowAt(window);
+    bool wholeThingIn(const cv::Rect& window) {
+        const Window* w = weighedAt(window);
         return w && w->whole;
     }
 
     // Whether `window`'s thing is a flat plane: taken away, moved or copied it leaves or
     // makes a slab (a pale piece of wall grown, a featureless patch laid elsewhere).
-    bool flatThing(const cv::Rect& window) const {
-        const Window* w = windowAt(window);
+    bool flatThing(const cv::Rect& window) {
+        const Window* w = weighedAt(window);
         return w && w->flat;
+    }
+
+    // The window found at `window`, as windowAt, weighed first unless it is a second look
+    // (which is weighed only when it is tried itself); null for a place that is none.
+    const Window* weighedAt(const cv::Rect& window) {
+        for (Window& w : windows_)
+            if (w.canvas == window) {
+                if (!w.secondLook)
+                    weigh(labGrid_, w);
+                return &w;
+            }
+        return nullptr;
     }
 
     // Up to kCopySources other windows of about the side `window` times `shrink` whose things
@@ -1474,7 +1484,7 @@ class Painter {
     std::vector<Landing> landingsFor(const cv::Rect& window) {
         if (copiedAlready(grid_.toPicture(window)))
             return {};
-        const Window* w = windowAt(window);
+        const Window* w = weighedAt(window);
         if (!w)
             return {};
         const std::vector<Landing>& bare = bareLandings(*w);
