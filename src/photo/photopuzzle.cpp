@@ -1304,13 +1304,9 @@ class Painter {
     const Unchanged& unchanged() {
         const WindowKey key = keyOf(currentWindow_);
         if (unchangedFor_ != key) {
-            if (seenBase_.empty())
-                cv::resize(base_, seenBase_,
-                           cv::Size(canvasGrid().width() * 2, canvasGrid().height() * 2), 0, 0,
-                           cv::INTER_AREA);
             const cv::Rect canvasAround = seenAround();
-            unchanged_.seen = seenBase_(cv::Rect(canvasAround.x * 2, canvasAround.y * 2,
-                                                 canvasAround.width * 2, canvasAround.height * 2));
+            unchanged_.seen = seenBase()(cv::Rect(canvasAround.x * 2, canvasAround.y * 2,
+                                                  canvasAround.width * 2, canvasAround.height * 2));
             const cv::Mat patch = base_(grid_.toPicture(currentWindow_));
             cv::resize(patch, unchanged_.onGrid, currentWindow_.size(), 0, 0, cv::INTER_AREA);
             cv::resize(patch, unchanged_.patchSeen, currentWindow_.size() * 2, 0, 0,
@@ -1318,6 +1314,34 @@ class Painter {
             unchangedFor_ = key;
         }
         return unchanged_;
+    }
+
+    // The base picture at twice the canvas grid (shrunk once, when first asked for).
+    const cv::Mat& seenBase() {
+        if (seenBase_.empty())
+            cv::resize(base_, seenBase_,
+                       cv::Size(canvasGrid().width() * 2, canvasGrid().height() * 2), 0, 0,
+                       cv::INTER_AREA);
+        return seenBase_;
+    }
+
+    // The part `part` of the base picture (picture pixels) shrunk to `size`: from seenBase()
+    // when that has detail enough (a shrink to at most twice the canvas grid), which costs a
+    // fraction of shrinking the picture's own pixels.
+    cv::Mat shrunkPart(const cv::Rect& part, cv::Size size) {
+        const double sx = 2.0 / grid_.kx, sy = 2.0 / grid_.ky; // seenBase() per picture pixel
+        cv::Mat out;
+        if (size.width > part.width * sx || size.height > part.height * sy) {
+            cv::resize(base_(part), out, size, 0, 0, cv::INTER_AREA);
+            return out;
+        }
+        const cv::Mat& seen = seenBase();
+        const int x0 = int(std::lround(part.x * sx)), y0 = int(std::lround(part.y * sy));
+        const int x1 = std::min(seen.cols, int(std::lround((part.x + part.width) * sx)));
+        const int y1 = std::min(seen.rows, int(std::lround((part.y + part.height) * sy)));
+        cv::resize(seen(cv::Rect(x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0))), out, size, 0,
+                   0, cv::INTER_AREA);
+        return out;
     }
 
     // Whether a change looks smeared: where it changed (its outline left out) its fine detail
@@ -1805,10 +1829,11 @@ class Painter {
         const cv::Size templSize(std::max(1, int(std::lround(area.width * shrink))),
                                  std::max(1, int(std::lround(area.height * shrink))));
         cv::Mat templ, smallHole, search;
-        cv::resize(original, templ, templSize, 0, 0, cv::INTER_AREA);
+        templ = shrunkPart(area, templSize);
         cv::resize(hole, smallHole, templSize, 0, 0, cv::INTER_LINEAR);
         cv::threshold(smallHole, smallHole, 0, 255, cv::THRESH_BINARY);
-        cv::resize(base_(context), search, cv::Size(), shrink, shrink, cv::INTER_AREA);
+        search = shrunkPart(
+            context, cv::Size(cvRound(context.width * shrink), cvRound(context.height * shrink)));
         if (search.cols <= templ.cols || search.rows <= templ.rows)
             return false;
         const cv::Mat rim = rimOf(smallHole, 3);
