@@ -624,7 +624,11 @@ class Painter {
         grid_.picture = base.size();
         grid_.kx = double(base.cols) / canvasGrid().width();
         grid_.ky = double(base.rows) / canvasGrid().height();
-        cv::resize(base_, small_, cv::Size(canvasGrid().width(), canvasGrid().height()), 0, 0,
+        // The canvas grid halves the grid the checks see changes on: shrunk from it by a whole
+        // factor, which is quick and gives the same averages as shrinking the picture itself.
+        cv::resize(base_, seenBase_, cv::Size(canvasGrid().width() * 2, canvasGrid().height() * 2),
+                   0, 0, cv::INTER_AREA);
+        cv::resize(seenBase_, small_, cv::Size(canvasGrid().width(), canvasGrid().height()), 0, 0,
                    cv::INTER_AREA);
     }
 
@@ -948,7 +952,10 @@ class Painter {
         // The base picture's copy at the working size is made once.
         if (baseWork_.isNull()) {
             cv::Mat baseWork;
-            cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
+            if (working == seenBase_.size())
+                baseWork = seenBase_;
+            else
+                cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
             baseWork_ = imageOf(baseWork);
         }
         cv::Mat alteredWork;
@@ -1182,7 +1189,10 @@ class Painter {
             ++unpainted_[size_t(kind)];
             return std::nullopt;
         }
-        const auto box = checkedBox(changed);
+        // The patch as the checks see it, at twice the canvas grid, shrunk once for all of them.
+        cv::Mat changedSeen;
+        cv::resize(changed, changedSeen, currentWindow_.size() * 2, 0, 0, cv::INTER_AREA);
+        const auto box = checkedBox(changedSeen);
         if (!box) {
             ++unseen_[size_t(kind)];
             return std::nullopt;
@@ -1195,7 +1205,7 @@ class Painter {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
-        const auto [before, after] = asSeen(changed);
+        const auto [before, after] = asSeen(changedSeen);
         if (smeared(before, after) || seamShows(before, after)) {
             ++unseen_[size_t(kind)];
             return std::nullopt;
@@ -1268,19 +1278,19 @@ class Painter {
     }
 
     // The window with half its side of the base picture around it, before and after the
-    // change `changed` makes to the window's patch, as the player sees them: at twice the
-    // canvas grid, so that grain and seams are judged alike in small and large photos.
+    // change `changedSeen` makes to the window's patch (the patch as changed, shrunk to twice
+    // the window's canvas size), as the player sees them: at twice the canvas grid, so that
+    // grain and seams are judged alike in small and large photos.
     // Only the window's patch is shrunk anew: what the change does to it, shrunk, is added to
     // the base picture as seen (the shrink is linear, and the change dies away inside the
     // patch, so that this is the whole picture shrunk with the change in it).
-    std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& changed) {
+    std::pair<cv::Mat, cv::Mat> asSeen(const cv::Mat& changedSeen) {
         const Unchanged& before = unchanged();
         const cv::Rect inSeen((currentWindow_.x - seenAround().x) * 2,
                               (currentWindow_.y - seenAround().y) * 2, currentWindow_.width * 2,
                               currentWindow_.height * 2);
-        cv::Mat patch, change;
-        cv::resize(changed, patch, inSeen.size(), 0, 0, cv::INTER_AREA);
-        cv::subtract(patch, before.patchSeen, change, cv::noArray(), CV_16S);
+        cv::Mat change;
+        cv::subtract(changedSeen, before.patchSeen, change, cv::noArray(), CV_16S);
         cv::Mat after = before.seen.clone(), laid;
         cv::add(before.seen(inSeen), change, laid, cv::noArray(), CV_16S);
         laid.convertTo(after(inSeen), CV_8U);
@@ -1307,23 +1317,17 @@ class Painter {
             const cv::Rect canvasAround = seenAround();
             unchanged_.seen = seenBase()(cv::Rect(canvasAround.x * 2, canvasAround.y * 2,
                                                   canvasAround.width * 2, canvasAround.height * 2));
-            const cv::Mat patch = base_(grid_.toPicture(currentWindow_));
-            cv::resize(patch, unchanged_.onGrid, currentWindow_.size(), 0, 0, cv::INTER_AREA);
-            cv::resize(patch, unchanged_.patchSeen, currentWindow_.size() * 2, 0, 0,
+            cv::resize(base_(grid_.toPicture(currentWindow_)), unchanged_.patchSeen,
+                       currentWindow_.size() * 2, 0, 0, cv::INTER_AREA);
+            cv::resize(unchanged_.patchSeen, unchanged_.onGrid, currentWindow_.size(), 0, 0,
                        cv::INTER_AREA);
             unchangedFor_ = key;
         }
         return unchanged_;
     }
 
-    // The base picture at twice the canvas grid (shrunk once, when first asked for).
-    const cv::Mat& seenBase() {
-        if (seenBase_.empty())
-            cv::resize(base_, seenBase_,
-                       cv::Size(canvasGrid().width() * 2, canvasGrid().height() * 2), 0, 0,
-                       cv::INTER_AREA);
-        return seenBase_;
-    }
+    // The base picture at twice the canvas grid.
+    const cv::Mat& seenBase() const { return seenBase_; }
 
     // The part `part` of the base picture (picture pixels) shrunk to `size`: from seenBase()
     // when that has detail enough (a shrink to at most twice the canvas grid), which costs a
@@ -2021,14 +2025,14 @@ class Painter {
         return true;
     }
 
-    // The box of the change `changed` makes to the current window's patch, on the canvas
-    // grid, when a player can see it there and it keeps clear of the other boxes; nullopt
-    // otherwise.
-    std::optional<cv::Rect> checkedBox(const cv::Mat& changed) {
+    // The box of the change `changedSeen` makes to the current window's patch (the patch as
+    // changed, shrunk to twice the window's canvas size), on the canvas grid, when a player
+    // can see it there and it keeps clear of the other boxes; nullopt otherwise.
+    std::optional<cv::Rect> checkedBox(const cv::Mat& changedSeen) {
         const cv::Rect& window = currentWindow_;
         const cv::Mat& before = unchanged().onGrid;
         cv::Mat after;
-        cv::resize(changed, after, window.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(changedSeen, after, window.size(), 0, 0, cv::INTER_AREA);
         const cv::Mat change = channelChange(before, after);
         cv::Mat seen = change > kVisibleChange;
         const int visible = cv::countNonZero(seen);
@@ -2089,7 +2093,7 @@ class Painter {
     bool copiesStandApart_ = false;
     std::map<WindowKey, std::optional<cv::Mat>> things_;
     Unchanged unchanged_;                   // see unchanged()
-    cv::Mat seenBase_;                      // the base at twice the canvas grid, see unchanged()
+    cv::Mat seenBase_;                      // the base at twice the canvas grid
     std::optional<WindowKey> unchangedFor_; // the window unchanged_ is of
     cv::Rect lastSource_;                   // the source of the copy copyInto laid last
     std::optional<WindowKey> takenAwayFor_; // the window takenAway_ belongs to
@@ -2362,6 +2366,36 @@ QString checkPuzzle(const QImage& baseImage, const QImage& alteredImage,
     return {};
 }
 
+namespace {
+
+// What looks painted-on in the pictures `base` and `altered` of `puzzle` (the decoded files),
+// as the measure of finished puzzles judges each box (lookOf, paintedOn): the first box that
+// does, in a few words; empty when none does.
+QString paintedOnIn(const QImage& base, const QImage& altered, const PhotoPuzzle& puzzle) {
+    const cv::Mat wholeBase = bgrOf(base);
+    const int shrink = judgingShrink(wholeBase.size());
+    const cv::Mat before = judged(wholeBase, shrink), after = judged(bgrOf(altered), shrink);
+    for (size_t i = 0; i < puzzle.boxes.size() && i < puzzle.changes.size(); ++i) {
+        const RegionTwips& b = puzzle.boxes[i];
+        const cv::Rect box(int(std::lround(b.left / kTwipsPerPixel)),
+                           int(std::lround(b.top / kTwipsPerPixel)),
+                           int(std::lround(b.width / kTwipsPerPixel)),
+                           int(std::lround(b.height / kTwipsPerPixel)));
+        const auto look =
+            lookOf(before, after, judgedBox(box, wholeBase.size(), shrink), puzzle.changes[i]);
+        const QString why =
+            look ? paintedOn(*look, puzzle.changes[i]) : QStringLiteral("too little changed");
+        if (!why.isEmpty())
+            return QStringLiteral("the box at %1,%2 looks painted-on: %3")
+                .arg(box.x)
+                .arg(box.y)
+                .arg(why);
+    }
+    return {};
+}
+
+} // namespace
+
 std::optional<PuzzleJpegs> encodeChecked(const PhotoPuzzle& puzzle, QString* why) {
     const auto encode = [](const QImage& image) {
         QByteArray bytes;
@@ -2377,9 +2411,13 @@ std::optional<PuzzleJpegs> encodeChecked(const PhotoPuzzle& puzzle, QString* why
             *why = QStringLiteral("the pictures cannot be encoded as JPEG");
         return std::nullopt;
     }
-    const QString failed =
-        checkPuzzle(QImage::fromData(jpegs.base, "JPEG"), QImage::fromData(jpegs.altered, "JPEG"),
-                    puzzle.boxes, kJpegNoise);
+    const QImage base = QImage::fromData(jpegs.base, "JPEG");
+    const QImage altered = QImage::fromData(jpegs.altered, "JPEG");
+    QString failed = checkPuzzle(base, altered, puzzle.boxes, kJpegNoise);
+    // The painter judges its changes before they are recompressed, with a margin for what
+    // recompression does; a change at the edge of that margin is judged again here.
+    if (failed.isEmpty())
+        failed = paintedOnIn(base, altered, puzzle);
     if (!failed.isEmpty()) {
         if (why)
             *why = failed;

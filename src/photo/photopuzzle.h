@@ -74,8 +74,10 @@ struct PuzzleJpegs {
 };
 
 // Encodes both pictures as JPEG (quality scenes::kJpegQuality) and checks the puzzle again
-// on the decoded files (checkPuzzle with the noise that recompression leaves). nullopt, with
-// what failed in `why` when given, when the files would not hold a fair puzzle.
+// on the decoded files (checkPuzzle with the noise that recompression leaves), and judges
+// each box there as the measure of finished puzzles does (photo/look.h). nullopt, with what
+// failed in `why` when given, when the files would not hold a fair puzzle or a change in
+// them looks painted-on.
 std::optional<PuzzleJpegs> encodeChecked(const PhotoPuzzle& puzzle, QString* why = nullptr);
 
 // Finds a puzzle at `level` for the photo at `path` whose JPEG files pass the checks: the

@@ -444,6 +444,28 @@ class TestPhotoPuzzle : public QObject {
         QCOMPARE(afterOther.boxes, first.boxes);
     }
 
+    // The files are judged again after recompression: a change that looks laid on there (a
+    // flat patch with a hard edge on grainy ground) is not offered, although its box holds
+    // a change the finder sees.
+    void aChangeThatLooksPaintedOnIsNotOffered() {
+        kv::PhotoPuzzle puzzle =
+            kv::photo::makePhotoPuzzleFromFile(path("rich.jpg"), Level::Normal, 3);
+        QCOMPARE(puzzle.problem, PhotoProblem::None);
+        QString why;
+        QVERIFY2(kv::photo::encodeChecked(puzzle, &why), qPrintable(why));
+        const double scale = double(puzzle.base.width()) / kv::canvasSizePx().width();
+        const QRect box = boxPixels(puzzle.boxes.front());
+        const QRect inside(int(box.x() * scale), int(box.y() * scale), int(box.width() * scale),
+                           int(box.height() * scale));
+        QPainter painter(&puzzle.altered);
+        painter.fillRect(inside.adjusted(inside.width() / 4, inside.height() / 4,
+                                         -inside.width() / 4, -inside.height() / 4),
+                         QColor(250, 20, 220));
+        painter.end();
+        QVERIFY(!kv::photo::encodeChecked(puzzle, &why));
+        QVERIFY2(why.contains(QStringLiteral("painted-on")), qPrintable(why));
+    }
+
     void plainPicturesAreRefused_data() {
         QTest::addColumn<QImage>("photo");
         QTest::addColumn<Level>("level");
