@@ -515,8 +515,23 @@ bool awayFromSides(const cv::Mat& mask, int margin) {
 // `mask` moved by the affine `move` into a mask of `size`, its edge kept sharp; nullopt when
 // it comes within 3 pixels of the sides (a thing moved there would be cut off).
 std::optional<cv::Mat> maskMovedInside(const cv::Mat& mask, const cv::Mat& move, cv::Size size) {
-    cv::Mat moved;
-    cv::warpAffine(mask, moved, move, size, cv::INTER_LINEAR);
+    // Only where the mask's bounds land is anything moved: the rest stays empty.
+    const cv::Rect bounds = inflated(cv::boundingRect(mask), 1);
+    std::vector<cv::Point2f> corners{cv::Point2f(float(bounds.x), float(bounds.y)),
+                                     cv::Point2f(float(bounds.br().x), float(bounds.y)),
+                                     cv::Point2f(float(bounds.x), float(bounds.br().y)),
+                                     cv::Point2f(float(bounds.br().x), float(bounds.br().y))};
+    cv::transform(corners, corners, move);
+    const cv::Rect lands =
+        inflated(cv::boundingRect(corners), 2) & cv::Rect(0, 0, size.width, size.height);
+    cv::Mat moved = cv::Mat::zeros(size, CV_8U);
+    if (lands.empty())
+        return std::nullopt;
+    cv::Mat shifted = move.clone();
+    shifted.at<double>(0, 2) -= lands.x;
+    shifted.at<double>(1, 2) -= lands.y;
+    cv::Mat part = moved(lands);
+    cv::warpAffine(mask, part, shifted, lands.size(), cv::INTER_LINEAR);
     cv::threshold(moved, moved, 127, 255, cv::THRESH_BINARY);
     if (!awayFromSides(moved, 3))
         return std::nullopt;
@@ -1014,8 +1029,13 @@ class Painter {
         if (thing) {
             cv::Mat large;
             cv::resize(*thing, large, grid_.toPicture(window).size(), 0, 0, cv::INTER_LINEAR);
-            cv::GaussianBlur(large, large, cv::Size(0, 0), std::max(0.5, grid_.kx * 0.5));
-            cv::threshold(large, large, 127, 255, cv::THRESH_BINARY);
+            // Blurred only near the thing: farther away the blur of an empty mask is empty.
+            const double sigma = std::max(0.5, grid_.kx * 0.5);
+            const cv::Rect near = inflated(cv::boundingRect(large), int(std::ceil(4 * sigma)) + 2) &
+                                  cv::Rect(0, 0, large.cols, large.rows);
+            cv::Mat blurred = cv::Mat::zeros(large.size(), CV_8U), part = blurred(near);
+            cv::GaussianBlur(large(near), part, cv::Size(0, 0), sigma);
+            cv::threshold(blurred, large, 127, 255, cv::THRESH_BINARY);
             thing = large;
         }
         things_.emplace(key, thing);
