@@ -583,6 +583,28 @@ class TestPhotoPuzzle : public QObject {
 
     // How much of a thing's outline stands apart from its ground: the measure that keeps
     // pieces of longer things (a stretch of a trace, a strand) from being copied.
+    // The judges' own Lab conversion agrees with OpenCV's over the whole colour cube, within
+    // what OpenCV's 8-bit conversion loses to its tables and rounding (a little over 2).
+    void labMatchesOpenCv() {
+        cv::Mat colours(52 * 52, 52, CV_8UC3);
+        for (int r = 0; r < 52; ++r)
+            for (int g = 0; g < 52; ++g)
+                for (int b = 0; b < 52; ++b)
+                    colours.at<cv::Vec3b>(r * 52 + g, b) =
+                        cv::Vec3b(uchar(b * 5), uchar(g * 5), uchar(r * 5));
+        cv::Mat expected, mine;
+        cv::cvtColor(colours, expected, cv::COLOR_BGR2Lab);
+        expected.convertTo(expected, CV_32FC3);
+        cv::absdiff(kv::photo::labOf(colours), expected, mine);
+        double worst = 0;
+        cv::Point where;
+        cv::minMaxLoc(mine.reshape(1), nullptr, &worst, nullptr, &where);
+        QVERIFY2(
+            worst <= 2.5,
+            qPrintable(
+                QStringLiteral("off by %1 at %2,%3").arg(worst).arg(where.x / 3).arg(where.y)));
+    }
+
     void outlineStandsApart_data() {
         QTest::addColumn<QString>("shape");
         QTest::addColumn<float>("lightWeight");
