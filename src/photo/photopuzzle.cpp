@@ -180,9 +180,12 @@ struct Rng {
     double unit() { return double(engine()) / double(std::mt19937::max()); }
 };
 
-// A picture as 8-bit BGR. RGB32 pixels lie in memory as B, G, R, 255 (the byte order of
-// 0xffRRGGBB on a little-endian machine), so one pass drops the fourth byte.
+// A picture as 8-bit BGR (empty for a null picture). RGB32 pixels lie in memory as B, G, R,
+// 255 (the byte order of 0xffRRGGBB on a little-endian machine), so one pass drops the fourth
+// byte.
 cv::Mat bgrOf(const QImage& image) {
+    if (image.isNull())
+        return {};
     const QImage rgb32 =
         image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
             ? image
@@ -524,9 +527,9 @@ std::optional<cv::Mat> maskMovedInside(const cv::Mat& mask, const cv::Mat& move,
     cv::transform(corners, corners, move);
     const cv::Rect lands =
         inflated(cv::boundingRect(corners), 2) & cv::Rect(0, 0, size.width, size.height);
-    cv::Mat moved = cv::Mat::zeros(size, CV_8U);
     if (lands.empty())
         return std::nullopt;
+    cv::Mat moved = cv::Mat::zeros(size, CV_8U);
     cv::Mat shifted = move.clone();
     shifted.at<double>(0, 2) -= lands.x;
     shifted.at<double>(1, 2) -= lands.y;
@@ -1335,8 +1338,8 @@ class Painter {
         const WindowKey key = keyOf(currentWindow_);
         if (unchangedFor_ != key) {
             const cv::Rect canvasAround = seenAround();
-            unchanged_.seen = seenBase()(cv::Rect(canvasAround.x * 2, canvasAround.y * 2,
-                                                  canvasAround.width * 2, canvasAround.height * 2));
+            unchanged_.seen = seenBase_(cv::Rect(canvasAround.x * 2, canvasAround.y * 2,
+                                                 canvasAround.width * 2, canvasAround.height * 2));
             cv::resize(base_(grid_.toPicture(currentWindow_)), unchanged_.patchSeen,
                        currentWindow_.size() * 2, 0, 0, cv::INTER_AREA);
             cv::resize(unchanged_.patchSeen, unchanged_.onGrid, currentWindow_.size(), 0, 0,
@@ -1346,20 +1349,17 @@ class Painter {
         return unchanged_;
     }
 
-    // The base picture at twice the canvas grid.
-    const cv::Mat& seenBase() const { return seenBase_; }
-
-    // The part `part` of the base picture (picture pixels) shrunk to `size`: from seenBase()
+    // The part `part` of the base picture (picture pixels) shrunk to `size`: from seenBase_
     // when that has detail enough (a shrink to at most twice the canvas grid), which costs a
     // fraction of shrinking the picture's own pixels.
     cv::Mat shrunkPart(const cv::Rect& part, cv::Size size) {
-        const double sx = 2.0 / grid_.kx, sy = 2.0 / grid_.ky; // seenBase() per picture pixel
+        const double sx = 2.0 / grid_.kx, sy = 2.0 / grid_.ky; // seenBase_ per picture pixel
         cv::Mat out;
         if (size.width > part.width * sx || size.height > part.height * sy) {
             cv::resize(base_(part), out, size, 0, 0, cv::INTER_AREA);
             return out;
         }
-        const cv::Mat& seen = seenBase();
+        const cv::Mat& seen = seenBase_;
         const int x0 = int(std::lround(part.x * sx)), y0 = int(std::lround(part.y * sy));
         const int x1 = std::min(seen.cols, int(std::lround((part.x + part.width) * sx)));
         const int y1 = std::min(seen.rows, int(std::lround((part.y + part.height) * sy)));
@@ -2307,23 +2307,29 @@ PhotoPuzzle paintFileKeepingShape(const QString& path, scenes::Level level, quin
     return paintKeepingShape(photo, level, seed);
 }
 
-QString checkPuzzle(const QImage& baseImage, const QImage& alteredImage,
-                    const std::vector<RegionTwips>& boxes, int noise) {
-    if (baseImage.isNull() || baseImage.size() != alteredImage.size())
+namespace {
+
+// A box of a puzzle (twips) in canvas pixels.
+cv::Rect canvasBoxOf(const RegionTwips& box) {
+    const QRect r = twipsRect(box.left, box.top, box.width, box.height);
+    return cv::Rect(r.x(), r.y(), r.width(), r.height());
+}
+
+// checkPuzzle's work, on both pictures as 8-bit BGR (bgrOf).
+QString checkBgr(const cv::Mat& base, const cv::Mat& altered, const std::vector<RegionTwips>& boxes,
+                 int noise) {
+    if (base.empty() || base.size() != altered.size())
         return QStringLiteral("the pictures are missing or differ in size");
     const cv::Size grid(canvasGrid().width(), canvasGrid().height());
     cv::Mat before, after;
-    cv::resize(bgrOf(baseImage), before, grid, 0, 0, cv::INTER_AREA);
-    cv::resize(bgrOf(alteredImage), after, grid, 0, 0, cv::INTER_AREA);
+    cv::resize(base, before, grid, 0, 0, cv::INTER_AREA);
+    cv::resize(altered, after, grid, 0, 0, cv::INTER_AREA);
     cv::Mat change = channelChange(before, after);
     const QSize pressable = pressableSizePx();
     cv::Mat inside(grid, CV_8U, cv::Scalar(0));
     std::vector<cv::Rect> rects;
     for (const RegionTwips& b : boxes) {
-        const cv::Rect r(int(std::lround(b.left / kTwipsPerPixel)),
-                         int(std::lround(b.top / kTwipsPerPixel)),
-                         int(std::lround(b.width / kTwipsPerPixel)),
-                         int(std::lround(b.height / kTwipsPerPixel)));
+        const cv::Rect r = canvasBoxOf(b);
         if (r.x < 0 || r.y < 0 || r.x + r.width > pressable.width() ||
             r.y + r.height > pressable.height() || r.width <= 0 || r.height <= 0)
             return QStringLiteral("the box at %1,%2 is outside the pressable area")
@@ -2358,8 +2364,8 @@ QString checkPuzzle(const QImage& baseImage, const QImage& alteredImage,
 
     cv::Mat baseWork, alteredWork;
     const cv::Size working(workingSize().width(), workingSize().height());
-    cv::resize(bgrOf(baseImage), baseWork, working, 0, 0, cv::INTER_AREA);
-    cv::resize(bgrOf(alteredImage), alteredWork, working, 0, 0, cv::INTER_AREA);
+    cv::resize(base, baseWork, working, 0, 0, cv::INTER_AREA);
+    cv::resize(altered, alteredWork, working, 0, 0, cv::INTER_AREA);
     const std::vector<RegionTwips> found = findDifferences(imageOf(baseWork), imageOf(alteredWork));
     std::vector<int> hits(rects.size(), 0);
     for (const RegionTwips& f : found) {
@@ -2386,23 +2392,16 @@ QString checkPuzzle(const QImage& baseImage, const QImage& alteredImage,
     return {};
 }
 
-namespace {
-
-// What looks painted-on in the pictures `base` and `altered` of `puzzle` (the decoded files),
-// as the measure of finished puzzles judges each box (lookOf, paintedOn): the first box that
-// does, in a few words; empty when none does.
-QString paintedOnIn(const QImage& base, const QImage& altered, const PhotoPuzzle& puzzle) {
-    const cv::Mat wholeBase = bgrOf(base);
-    const int shrink = judgingShrink(wholeBase.size());
-    const cv::Mat before = judged(wholeBase, shrink), after = judged(bgrOf(altered), shrink);
+// What looks painted-on in the pictures `base` and `altered` (8-bit BGR of one size) of
+// `puzzle`, as the measure of finished puzzles judges each box (lookOf, paintedOn): the first
+// box that does, in a few words; empty when none does.
+QString paintedOnIn(const cv::Mat& base, const cv::Mat& altered, const PhotoPuzzle& puzzle) {
+    const int shrink = judgingShrink(base.size());
+    const cv::Mat before = judged(base, shrink), after = judged(altered, shrink);
     for (size_t i = 0; i < puzzle.boxes.size() && i < puzzle.changes.size(); ++i) {
-        const RegionTwips& b = puzzle.boxes[i];
-        const cv::Rect box(int(std::lround(b.left / kTwipsPerPixel)),
-                           int(std::lround(b.top / kTwipsPerPixel)),
-                           int(std::lround(b.width / kTwipsPerPixel)),
-                           int(std::lround(b.height / kTwipsPerPixel)));
+        const cv::Rect box = canvasBoxOf(puzzle.boxes[i]);
         const auto look =
-            lookOf(before, after, judgedBox(box, wholeBase.size(), shrink), puzzle.changes[i]);
+            lookOf(before, after, judgedBox(box, base.size(), shrink), puzzle.changes[i]);
         const QString why =
             look ? paintedOn(*look, puzzle.changes[i]) : QStringLiteral("too little changed");
         if (!why.isEmpty())
@@ -2415,6 +2414,11 @@ QString paintedOnIn(const QImage& base, const QImage& altered, const PhotoPuzzle
 }
 
 } // namespace
+
+QString checkPuzzle(const QImage& baseImage, const QImage& alteredImage,
+                    const std::vector<RegionTwips>& boxes, int noise) {
+    return checkBgr(bgrOf(baseImage), bgrOf(alteredImage), boxes, noise);
+}
 
 std::optional<PuzzleJpegs> encodeChecked(const PhotoPuzzle& puzzle, QString* why) {
     const auto encode = [](const QImage& image) {
@@ -2431,9 +2435,10 @@ std::optional<PuzzleJpegs> encodeChecked(const PhotoPuzzle& puzzle, QString* why
             *why = QStringLiteral("the pictures cannot be encoded as JPEG");
         return std::nullopt;
     }
-    const QImage base = QImage::fromData(jpegs.base, "JPEG");
-    const QImage altered = QImage::fromData(jpegs.altered, "JPEG");
-    QString failed = checkPuzzle(base, altered, puzzle.boxes, kJpegNoise);
+    // Each decoded file is turned into BGR once, for the checks and the measure alike.
+    const cv::Mat base = bgrOf(QImage::fromData(jpegs.base, "JPEG"));
+    const cv::Mat altered = bgrOf(QImage::fromData(jpegs.altered, "JPEG"));
+    QString failed = checkBgr(base, altered, puzzle.boxes, kJpegNoise);
     // The painter judges its changes before they are recompressed, with a margin for what
     // recompression does; a change at the edge of that margin is judged again here.
     if (failed.isEmpty())
