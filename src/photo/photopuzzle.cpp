@@ -117,6 +117,9 @@ constexpr int kMostCopies = 1;
 // kinds) is refused, and the next seed is tried: copies are the changes most likely to sit on
 // ground of another kind, and a puzzle of many reads as pasted together.
 constexpr int kMostCopiesInAll = 4;
+// How many windows are tried for a change of another kind in place of a copy the puzzle keeps
+// only to reach its level's fewest (each window costs the tries of every kind but copies).
+constexpr int kMostTriedElsewhere = 24;
 // The share of its outline along which a thing must stand apart from its ground in colour or
 // light to be copied while a puzzle still has other windows to paint: a piece of a trace, a
 // strand of fur or a chunk of pith runs on into its surroundings, and a copy of it shows cut.
@@ -927,7 +930,9 @@ class Painter {
     // Copies look laid on more often than any other kind: each copy the puzzle's five kinds
     // do not need is taken back, and its window painted with another kind; where none fits,
     // the copy stays out while the puzzle keeps the level's fewest, and other windows are
-    // painted without copies up to `wanted`; otherwise it goes back as it was.
+    // painted without copies up to `wanted`; otherwise a change of another kind is looked for
+    // in any window clear of the boxes (otherThanCopyElsewhere), and only where there is none
+    // does the copy go back as it was.
     void fewerCopies(int wanted) {
         // From the last: a change painted instead lands at the same place in done_, those of
         // other windows after it, so each copy is looked at once.
@@ -953,11 +958,34 @@ class Painter {
                 std::vector<cv::Rect> none;
                 fillFrom(wanted, Pass::None, none);
                 copiesStandApart_ = false;
+            } else if ((instead = otherThanCopyElsewhere(uses))) {
+                // Not past the others in done_: looked at from the last, it is not a copy.
+                done_.push_back(*instead);
             } else {
                 copied.copyTo(altered_(area));
                 done_.insert(done_.begin() + std::ptrdiff_t(i), old);
             }
         }
+    }
+
+    // A change of a kind other than a copy, the kinds least used in `uses` first, in one of
+    // the first kMostTriedElsewhere windows clear of the boxes, also one refused before: a
+    // turn, a size or a fill's piece may come out otherwise now, and the windows of a crowded
+    // photo have run out by the time this is asked. Nullopt when none can be painted.
+    std::optional<Done> otherThanCopyElsewhere(const KindUses& uses) {
+        int tried = 0;
+        for (Window& w : windows_) {
+            if (!clearOfBoxes(w.canvas) || !mayLook(w))
+                continue;
+            if (++tried > kMostTriedElsewhere)
+                break;
+            weigh(labGrid_, w);
+            for (PhotoChange kind : leastUsedFirst(uses))
+                if (!isCopy(kind))
+                    if (auto done = tryKind(kind, w.canvas))
+                        return done;
+        }
+        return std::nullopt;
     }
 
     // Runs the difference finder over the pictures as the game compares them and takes
