@@ -118,8 +118,9 @@ constexpr int kMostCopies = 1;
 // ground of another kind, and a puzzle of many reads as pasted together.
 constexpr int kMostCopiesInAll = 4;
 // How many windows are tried for a change of another kind in place of a copy the puzzle keeps
-// only to reach its level's fewest (each window costs the tries of every kind but copies).
-constexpr int kMostTriedElsewhere = 24;
+// only to reach its level's fewest (each window costs the tries of every kind but copies; on
+// the photos tried, a window that takes one was among the first five).
+constexpr int kMostTriedElsewhere = 6;
 // The share of its outline along which a thing must stand apart from its ground in colour or
 // light to be copied while a puzzle still has other windows to paint: a piece of a trace, a
 // strand of fur or a chunk of pith runs on into its surroundings, and a copy of it shows cut.
@@ -931,7 +932,7 @@ class Painter {
     // do not need is taken back, and its window painted with another kind; where none fits,
     // the copy stays out while the puzzle keeps the level's fewest, and other windows are
     // painted without copies up to `wanted`; otherwise a change of another kind is looked for
-    // in any window clear of the boxes (otherThanCopyElsewhere), and only where there is none
+    // in a few windows still free (otherThanCopyElsewhere), and only where there is none
     // does the copy go back as it was.
     void fewerCopies(int wanted) {
         // From the last: a change painted instead lands at the same place in done_, those of
@@ -969,13 +970,13 @@ class Painter {
     }
 
     // A change of a kind other than a copy, the kinds least used in `uses` first, in one of
-    // the first kMostTriedElsewhere windows clear of the boxes, also one refused before: a
-    // turn, a size or a fill's piece may come out otherwise now, and the windows of a crowded
-    // photo have run out by the time this is asked. Nullopt when none can be painted.
+    // the first kMostTriedElsewhere windows free for it (isFree: clear of the boxes and not
+    // refused before; a window refused once seldom takes a change when tried again). Nullopt
+    // when none can be painted.
     std::optional<Done> otherThanCopyElsewhere(const KindUses& uses) {
         int tried = 0;
         for (Window& w : windows_) {
-            if (!clearOfBoxes(w.canvas) || !mayLook(w))
+            if (!isFree(w, false) || !mayLook(w))
                 continue;
             if (++tried > kMostTriedElsewhere)
                 break;
