@@ -2048,9 +2048,11 @@ class Painter {
             // way it leans away from the middle grey; its shading stays. Only an even thing
             // (a panel, a sign, a painted surface): a grey patch of texture (bark, stone, a
             // blurred background) turned lighter or darker looks like a stain painted on.
+            // And only one whose outline follows the photo's edges, as a lifted thing's must:
+            // the soft end of a shadow on a wall, turned lighter or darker, reads as a stain.
             cv::Scalar lightMean, lightSpread;
             cv::meanStdDev(p[0], lightMean, lightSpread, mask);
-            if (lightSpread[0] > kEvenThing)
+            if (lightSpread[0] > kEvenThing || outlineShare(currentWindow_) < kLiftedOutlineOnEdges)
                 return false;
             const double light = cv::mean(p[0], mask)[0];
             const double shift = (40 + 25 * strength) * (light > 128 ? -1 : 1);
