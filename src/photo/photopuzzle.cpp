@@ -960,7 +960,8 @@ class Painter {
                 fillFrom(wanted, Pass::None, none);
                 copiesStandApart_ = false;
             } else if ((instead = otherThanCopyElsewhere(uses))) {
-                // Not past the others in done_: looked at from the last, it is not a copy.
+                // At the end of done_, past the place the loop has reached: it is no copy, so
+                // there is nothing to look at again.
                 done_.push_back(*instead);
             } else {
                 copied.copyTo(altered_(area));

@@ -581,8 +581,6 @@ class TestPhotoPuzzle : public QObject {
                                    kv::PhotoChange::Removed));
     }
 
-    // How much of a thing's outline stands apart from its ground: the measure that keeps
-    // pieces of longer things (a stretch of a trace, a strand) from being copied.
     // The judges' own Lab conversion agrees with OpenCV's over the whole colour cube, within
     // what OpenCV's 8-bit conversion loses to its tables and rounding (a little over 2).
     void labMatchesOpenCv() {
@@ -605,6 +603,8 @@ class TestPhotoPuzzle : public QObject {
                 QStringLiteral("off by %1 at %2,%3").arg(worst).arg(where.x / 3).arg(where.y)));
     }
 
+    // How much of a thing's outline stands apart from its ground: the measure that keeps
+    // pieces of longer things (a stretch of a trace, a strand) from being copied.
     void outlineStandsApart_data() {
         QTest::addColumn<QString>("shape");
         QTest::addColumn<float>("lightWeight");
