@@ -164,7 +164,7 @@ double FocusMap::blurredBelow(const cv::Mat& edges) const {
         return *it;
     };
     const double softQuarter = at(0.25), sharpTenth = at(0.9);
-    return softQuarter < kBlurred && sharpTenth >= kDepth * softQuarter ? kOutOfFocus : 0;
+    return softQuarter < kBlurred && sharpTenth >= kInFocus ? kOutOfFocus : 0;
 }
 
 cv::Rect lookedAround(const cv::Rect& box) {

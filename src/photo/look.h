@@ -108,16 +108,18 @@ class FocusMap {
     double sharpness(const cv::Rect& area, const cv::Mat& mask) const;
 
     // The sharpness below which a place of this photo counts as out of focus
-    // (kOutOfFocus), or 0 when nothing does. Only a photo with sharp things before a blurred
-    // background has such places: a quarter of its edged blocks of 16 x 16 canvas pixels
-    // below kBlurred, and its sharpest tenth kDepth times sharper than that quarter. A photo
-    // soft all over (a small or shaken one, bark close up) or sharp all over gives 0: its
+    // (kOutOfFocus), or 0 when nothing does. Only a photo with things in focus before a
+    // blurred background has such places: a quarter of its edged blocks of 16 x 16 canvas
+    // pixels below kBlurred, and its sharpest tenth at least kInFocus. That tenth is the
+    // things in focus, which in a camera's photo of some size are themselves a little soft
+    // on the judging grid (a dragonfly before foliage, a bird on a blurred trunk: 3.9 to
+    // 4.8). A photo soft all over (a small or shaken one) or sharp all over gives 0: its
     // softest edges are its things' own. `edges`: CV_8U of the canvas grid, nonzero on edge
     // pixels.
     double blurredBelow(const cv::Mat& edges) const;
 
     static constexpr double kBlurred = 2.0;
-    static constexpr double kDepth = 4.0;
+    static constexpr double kInFocus = 3.5;
     static constexpr double kOutOfFocus = 2.2;
 
   private:

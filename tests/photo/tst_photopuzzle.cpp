@@ -38,11 +38,11 @@ namespace {
 
 const QString kRealPhotos = QStringLiteral(KV_REAL_PHOTOS_DIR);
 // Rich real photos among the system's wallpapers, with the Debian package that installs each:
-// a nuthatch on bark, half the picture one texture and half a blurred background, so that
-// its things are few, small and faint.
+// a nuthatch on bark, half the picture the trunk and half a blurred background.
 const QString kWallpapers = QStringLiteral(KV_WALLPAPERS_DIR);
-// The bark's things in focus are too few for the large changes of 简单: the photo is refused
-// there.
+// The trunk is out of focus but for a few ridges beside the bird: the photo's things in focus
+// are too few for any level, and it is refused at every one (its blurred bark, changed, shows
+// slate blots and smudges).
 const std::pair<const char*, const char*> kRealWallpapers[] = {
     {"Kleiber_by_Lukas_Baubkus.jpg", "lomiri-wallpapers-20.04"},
 };
@@ -283,7 +283,7 @@ class TestPhotoPuzzle : public QObject {
                                  .arg(photo, package)));
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
-        if (QFileInfo(photo).fileName() == kBark && level == Level::Easy) {
+        if (QFileInfo(photo).fileName() == kBark) {
             // Refused as a photo with too little in it, never made into a puzzle of blurred
             // blobs.
             QCOMPARE(puzzle.problem, PhotoProblem::TooPlain);
@@ -314,30 +314,25 @@ class TestPhotoPuzzle : public QObject {
     }
 
     // Painted differences look photographed, not painted on: for photos that fooled the
-    // painter before (a facade, fruit, a circuit board, fur, bark) at every level and two
-    // seeds, no box shows a smooth blob on grainy ground, a seam sharper than the photo's own
-    // edges, a filled place of another light, a recolour on part of a thing, or a grey thing
-    // turned lighter or darker on coloured ground (a grey stain).
+    // painter before (a facade, fruit, a circuit board, fur) at every level and two seeds, no
+    // box shows a smooth blob on grainy ground, a seam sharper than the photo's own edges, a
+    // filled place of another light, a recolour on part of a thing, or a grey thing turned
+    // lighter or darker on coloured ground (a grey stain).
     void differencesLookPhotographed_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
         QTest::addColumn<quint32>("seed");
-        const QString kleiber = QDir(kWallpapers).filePath(kBark);
         const QStringList photos{QDir(kRealPhotos).filePath(QStringLiteral("building.jpg")),
                                  QDir(kRealPhotos).filePath(QStringLiteral("fruits.jpg")),
                                  QDir(kRealPhotos).filePath(QStringLiteral("board.jpg")),
-                                 QDir(kRealPhotos).filePath(QStringLiteral("baboon.jpg")), kleiber};
+                                 QDir(kRealPhotos).filePath(QStringLiteral("baboon.jpg"))};
         for (const QString& photo : photos)
-            for (Level level : kv::scenes::kLevels) {
-                // The bark is refused at 简单 (everyLevelIsFair).
-                if (photo == kleiber && level == Level::Easy)
-                    continue;
+            for (Level level : kv::scenes::kLevels)
                 for (const quint32 seed : {7u, 21u})
                     QTest::newRow(QFileInfo(photo).baseName().toUtf8() + ' ' +
                                   kv::scenes::levelName(level).toUtf8() + ' ' +
                                   QByteArray::number(seed))
                         << photo << level << seed;
-            }
     }
     void differencesLookPhotographed() {
         QFETCH(QString, photo);
@@ -685,16 +680,19 @@ class TestPhotoPuzzle : public QObject {
             QVERIFY2(distance < 20, qPrintable(QString::number(distance)));
     }
 
-    // How sharply a photo is focused, place by place: a photo of sharp things before a
-    // blurred background has out-of-focus places, one sharp all over or soft all over has
-    // none (its softest edges are its things' own).
+    // How sharply a photo is focused, place by place: a photo of things in focus before a
+    // blurred background has out-of-focus places, also when a camera's lens leaves its
+    // things a little soft; one sharp all over or soft all over has none (its softest edges
+    // are its things' own).
     void focusTellsTheBlurredBackground_data() {
         QTest::addColumn<double>("topBlur"); // the Gaussian blur of the top part, photo pixels
         QTest::addColumn<double>("bottomBlur");
         QTest::addColumn<bool>("outOfFocus");
         QTest::newRow("sharp all over") << 0.0 << 0.0 << false;
         QTest::newRow("sharp before a blurred background") << 10.0 << 0.0 << true;
+        QTest::newRow("a little soft before a blurred background") << 10.0 << 1.5 << true;
         QTest::newRow("soft all over") << 6.0 << 6.0 << false;
+        QTest::newRow("a little soft all over") << 3.0 << 3.0 << false;
     }
     void focusTellsTheBlurredBackground() {
         QFETCH(double, topBlur);
@@ -721,7 +719,7 @@ class TestPhotoPuzzle : public QObject {
         const double bottomSharpness = focus.sharpness(bottom, edges(bottom));
         if (outOfFocus) {
             QVERIFY2(topSharpness < below, qPrintable(QString::number(topSharpness)));
-            QVERIFY2(bottomSharpness > 2 * below, qPrintable(QString::number(bottomSharpness)));
+            QVERIFY2(bottomSharpness > 1.4 * below, qPrintable(QString::number(bottomSharpness)));
         } else {
             QVERIFY2(std::abs(topSharpness - bottomSharpness) < 0.5 * bottomSharpness,
                      qPrintable(QStringLiteral("%1 %2").arg(topSharpness).arg(bottomSharpness)));
@@ -729,11 +727,18 @@ class TestPhotoPuzzle : public QObject {
         QCOMPARE(focus.sharpness(top, cv::Mat::zeros(top.size(), CV_8U)), 0.0);
     }
 
-    // In a photo of sharp things before a blurred background, every difference goes on the
-    // sharp things: a changed blob in the blur reads as a smudge.
+    // In a photo of things in focus before a blurred background, every difference goes on
+    // the things in focus, sharp or a little soft: a changed blob in the blur reads as a
+    // smudge.
+    void nothingChangesInTheBlur_data() {
+        QTest::addColumn<double>("sharpBlur"); // the blur of the things in focus, photo pixels
+        QTest::newRow("sharp things") << 0.0;
+        QTest::newRow("things a little soft") << 1.5;
+    }
     void nothingChangesInTheBlur() {
+        QFETCH(double, sharpBlur);
         const QSize size(2560, 1600);
-        const QImage photo = depthOfField(kvtest::richPhoto(size, 6), 10.0, 0.0);
+        const QImage photo = depthOfField(kvtest::richPhoto(size, 6), 10.0, sharpBlur);
         const kv::PhotoPuzzle puzzle = kv::photo::makePhotoPuzzle(photo, Level::Normal, 7);
         QCOMPARE(puzzle.problem, PhotoProblem::None);
         // The blurred top part, on the canvas: the base is the photo's middle at the canvas
