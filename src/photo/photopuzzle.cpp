@@ -127,6 +127,9 @@ constexpr int kMostTriedElsewhere = 6;
 constexpr double kCopiedApart = 0.8;
 // The same share for a thing to be moved: a move of a piece of texture shuffles it.
 constexpr double kMovedApart = 0.8;
+// A thing whose smallest enclosing rectangle is this many times as long as it is wide is long:
+// it is turned only end over end.
+constexpr float kLongThing = 1.6f;
 // How much stricter than the measure of finished puzzles the painter judges a change's look
 // (paintedOn), as it sees the pictures before JPEG recompression.
 constexpr double kLookMargin = 1.1;
@@ -1498,7 +1501,13 @@ class Painter {
                 move = (cv::Mat_<double>(2, 3) << -1, 0, 2 * r.x + r.width - 1, 0, 1, 0);
             } else if (kind == PhotoChange::Turned) {
                 const double angles[] = {180, 90, -90};
-                move = cv::getRotationMatrix2D(c, angles[rng_.between(0, 2)], 1.0);
+                double angle = angles[rng_.between(0, 2)];
+                // A long thing turned across its line (a streak of snow across the slope, a
+                // bristle across the brush, a shard of a rim) breaks the lie of everything
+                // around it; turned end over end it keeps its line.
+                if (angle != 180 && longThing(*thing))
+                    angle = 180;
+                move = cv::getRotationMatrix2D(c, angle, 1.0);
             } else if (kind == PhotoChange::Moved) {
                 const auto shift = shiftFor(*thing);
                 if (!shift)
@@ -1807,6 +1816,18 @@ class Painter {
                    cv::BORDER_CONSTANT, cv::Scalar(0));
         rim(near) = wider & ~mask(near);
         return rim;
+    }
+
+    // Whether `thing` (a mask, 255 inside) is long: the sides of the smallest rectangle
+    // around it, at any angle, at least kLongThing to one.
+    static bool longThing(const cv::Mat& thing) {
+        std::vector<cv::Point> inside;
+        cv::findNonZero(thing, inside);
+        if (inside.empty())
+            return false;
+        const cv::Size2f sides = cv::minAreaRect(inside).size;
+        return std::max(sides.width, sides.height) >=
+               kLongThing * std::max(1.0f, std::min(sides.width, sides.height));
     }
 
     // Whether what surrounds a thing is even enough to fill its place from: the surroundings

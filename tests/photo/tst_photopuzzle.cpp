@@ -18,13 +18,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLineF>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 
@@ -756,6 +760,103 @@ class TestPhotoPuzzle : public QObject {
                                     .arg(r.width())
                                     .arg(r.height())));
         }
+    }
+
+    // A long thing is turned only end over end: turned across its line (a streak of snow
+    // across the slope, a bristle across the brush) it breaks the lie of all around it.
+    // Made photos with sticks lying about on bare ground, each half red and half yellow, so
+    // that a stick turned end over end changes along its own line, where one turned by a
+    // quarter would change a cross.
+    void aLongThingIsTurnedEndOverEnd() {
+        const QSize canvas = kv::canvasSizePx();
+        const double scale = canvas.height() / 1600.0; // photo pixels to canvas pixels
+        const double left = (2560 - 1600.0 * canvas.width() / canvas.height()) / 2;
+        int turned = 0;
+        for (const quint32 n : {1u, 2u, 3u, 4u, 5u, 6u}) {
+            QImage photo = kvtest::richPhoto({2560, 1600}, n);
+            std::vector<std::pair<QPointF, double>> sticks; // middles (canvas), angles
+            {
+                // Only where the ground around is bare: a stick lying over another thing
+                // makes one thing with it, and not a long one.
+                const QImage before = photo.copy();
+                const auto bare = [&](const QPointF& at) {
+                    int lo = 255, hi = 0;
+                    for (int dy = -60; dy <= 60; dy += 4)
+                        for (int dx = -60; dx <= 60; dx += 4) {
+                            const int g = qGray(before.pixel(int(at.x()) + dx, int(at.y()) + dy));
+                            lo = std::min(lo, g);
+                            hi = std::max(hi, g);
+                        }
+                    return hi - lo < 40;
+                };
+                QRandomGenerator rng(n + 100);
+                QPainter p(&photo);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                for (int tries = 0; tries < 2000 && sticks.size() < 24; ++tries) {
+                    const QPointF at(left + 120 + rng.bounded(1300.0), 120 + rng.bounded(1360.0));
+                    const QPointF middle((at.x() - left) * scale, at.y() * scale);
+                    if (!bare(at) || std::any_of(sticks.begin(), sticks.end(), [&](const auto& s) {
+                            return QLineF(s.first, middle).length() < 240 * scale;
+                        }))
+                        continue;
+                    const double angle = rng.bounded(180.0);
+                    p.save();
+                    p.translate(at);
+                    p.rotate(angle);
+                    p.setBrush(QColor(200, 40, 30));
+                    p.drawRect(QRectF(-70, -11, 70, 22));
+                    p.setBrush(QColor(240, 220, 60));
+                    p.drawRect(QRectF(0, -11, 70, 22));
+                    p.restore();
+                    sticks.push_back({middle, angle});
+                }
+            }
+            kvtest::addGrain(photo, 3, n + 7);
+            for (const quint32 seed : {1u, 2u, 3u}) {
+                const kv::PhotoPuzzle puzzle =
+                    kv::photo::makePhotoPuzzle(photo, Level::Normal, seed);
+                if (puzzle.problem != PhotoProblem::None)
+                    continue;
+                cv::Mat base, altered;
+                cv::resize(bgrOf(puzzle.base), base, cv::Size(canvas.width(), canvas.height()), 0,
+                           0, cv::INTER_AREA);
+                cv::resize(bgrOf(puzzle.altered), altered, base.size(), 0, 0, cv::INTER_AREA);
+                for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+                    if (puzzle.changes[i] != kv::PhotoChange::Turned)
+                        continue;
+                    const QRect r = boxPixels(puzzle.boxes[i]);
+                    const auto in = [&](const auto& s) { return r.contains(s.first.toPoint()); };
+                    if (std::count_if(sticks.begin(), sticks.end(), in) != 1)
+                        continue;
+                    const double line = std::find_if(sticks.begin(), sticks.end(), in)->second;
+                    // The line of the change: the long axis of what plainly changed.
+                    const cv::Rect box(r.x(), r.y(), r.width(), r.height());
+                    cv::Mat diff;
+                    cv::absdiff(base(box), altered(box), diff);
+                    std::vector<cv::Mat> channels;
+                    cv::split(diff, channels);
+                    const cv::Mat changed =
+                        cv::max(cv::max(channels[0], channels[1]), channels[2]) > 40;
+                    const cv::Moments m = cv::moments(changed, true);
+                    const double a = m.mu20 / m.m00, b = m.mu11 / m.m00, c = m.mu02 / m.m00;
+                    const double spread = std::sqrt((a - c) * (a - c) + 4 * b * b);
+                    const double along = (a + c + spread) / 2, across = (a + c - spread) / 2;
+                    const double axis = 0.5 * std::atan2(2 * b, a - c) * 180 / M_PI;
+                    const double off = std::abs(std::remainder(axis - line, 180.0));
+                    const QString where = QStringLiteral("photo %1 seed %2 box %3: %4 times as "
+                                                         "long as wide, %5 degrees off its line")
+                                              .arg(n)
+                                              .arg(seed)
+                                              .arg(i)
+                                              .arg(along / std::max(across, 1e-6))
+                                              .arg(off);
+                    QVERIFY2(along > 4 * across && off < 20, qPrintable(where));
+                    ++turned;
+                }
+            }
+        }
+        QVERIFY2(turned >= 2, qPrintable(QString::number(turned)));
     }
 
     // A thing doubled is a second one of a thing of the photo, standing on bare ground: where
