@@ -400,7 +400,7 @@ std::vector<Window> thingWindows(const cv::Mat& small, const cv::Mat& labF, cons
     cv::Sobel(grey, gy, CV_32F, 0, 1);
     cv::magnitude(gx, gy, gradient);
     edges = gradient > kEdgeGradient;
-    // In a photo of sharp things before a blurred background, nothing in the blur is
+    // In a photo of things in focus before a blurred background, nothing in the blur is
     // changed: a blurred blob (a face in the crowd, a leaf behind the squirrel) has no shape
     // of its own, and any change to it reads as a smudge. Judged along the thing's outline.
     const double outOfFocus = focus.blurredBelow(edges);
