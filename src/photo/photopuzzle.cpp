@@ -111,12 +111,11 @@ constexpr double kGroundColour = 8;
 // first whose surroundings match the place's.
 constexpr size_t kCopySources = 6;
 // A copy seldom finds ground of its own kind to lie on; a puzzle has at most this many of each
-// kind of copy, the rest of its differences are other kinds.
+// kind of copy, the rest of its differences are other kinds. A puzzle that would end with
+// more (taken to reach its level's fewest) is refused, and the next seed is tried: copies are
+// the changes most likely to look pasted (a blob of pith on the lime, a squirrel's eye on the
+// bark), and a photo that only reaches its fewest with them has too little else to change.
 constexpr int kMostCopies = 1;
-// A puzzle that ends with more copies than this (taken to reach its level's fewest or its five
-// kinds) is refused, and the next seed is tried: copies are the changes most likely to sit on
-// ground of another kind, and a puzzle of many reads as pasted together.
-constexpr int kMostCopiesInAll = 4;
 // How many windows are tried for a change of another kind in place of a copy the puzzle keeps
 // only to reach its level's fewest (each window costs the tries of every kind but copies; on
 // the photos tried, a window that takes one was among the first five).
@@ -691,7 +690,7 @@ class Painter {
                 return false;
             if (dropUnseen() == 0) {
                 qCDebug(lcPhoto) << "kinds" << distinctKinds();
-                return (distinctKinds() >= 5 || mixKinds()) && copies() <= kMostCopiesInAll;
+                return (distinctKinds() >= 5 || mixKinds()) && !tooManyCopies();
             }
             fill(wanted);
         }
@@ -708,9 +707,11 @@ class Painter {
         return kind == PhotoChange::Duplicated || kind == PhotoChange::Added;
     }
 
-    int copies() const {
-        return int(std::count_if(done_.begin(), done_.end(),
-                                 [](const Done& d) { return isCopy(d.kind); }));
+    // Whether the puzzle holds more than kMostCopies of a kind of copy.
+    bool tooManyCopies() const {
+        const KindUses uses = kindUses();
+        return uses[size_t(PhotoChange::Duplicated)] > kMostCopies ||
+               uses[size_t(PhotoChange::Added)] > kMostCopies;
     }
 
     using KindUses = std::array<int, kKinds>; // changes of each kind, by PhotoChange
@@ -911,7 +912,8 @@ class Painter {
     // Takes further windows until `wanted` differences are painted or the windows run out.
     // Copies (duplicates, added details) seldom find ground of their own kind, so a puzzle
     // takes kMostCopies of each kind at first, and more only while it is short of the level's
-    // fewest.
+    // fewest (fewerCopies then looks for other changes in their place; a puzzle left with
+    // them is refused).
     void fill(int wanted) {
         CpuTimer timer;
         timer.start();

@@ -52,6 +52,14 @@ const std::pair<const char*, const char*> kRealWallpapers[] = {
 };
 const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 
+// Whether the painter refuses the real photo named `photo` at `level` as one with too little
+// in it. The bark at every level; the fruit, a close-up of a few halved fruits, at the two
+// levels of larger changes: it reaches their fewest only with several copies of pith and peel
+// laid on other fruit, and its hard puzzle has none of that.
+bool refusedAt(const QString& photo, Level level) {
+    return photo == kBark || (photo == QStringLiteral("fruits.jpg") && level != Level::Hard);
+}
+
 QRect boxPixels(const RegionTwips& box) {
     return QRect(qRound(box.left / kv::kTwipsPerPixel), qRound(box.top / kv::kTwipsPerPixel),
                  qRound(box.width / kv::kTwipsPerPixel), qRound(box.height / kv::kTwipsPerPixel));
@@ -287,9 +295,9 @@ class TestPhotoPuzzle : public QObject {
                                  .arg(photo, package)));
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
-        if (QFileInfo(photo).fileName() == kBark) {
+        if (refusedAt(QFileInfo(photo).fileName(), level)) {
             // Refused as a photo with too little in it, never made into a puzzle of blurred
-            // blobs.
+            // blobs or of copies laid on.
             QCOMPARE(puzzle.problem, PhotoProblem::TooPlain);
             QVERIFY(jpegs.base.isEmpty() && jpegs.altered.isEmpty());
             return;
@@ -332,11 +340,14 @@ class TestPhotoPuzzle : public QObject {
                                  QDir(kRealPhotos).filePath(QStringLiteral("baboon.jpg"))};
         for (const QString& photo : photos)
             for (Level level : kv::scenes::kLevels)
-                for (const quint32 seed : {7u, 21u})
+                for (const quint32 seed : {7u, 21u}) {
+                    if (refusedAt(QFileInfo(photo).fileName(), level))
+                        continue;
                     QTest::newRow(QFileInfo(photo).baseName().toUtf8() + ' ' +
                                   kv::scenes::levelName(level).toUtf8() + ' ' +
                                   QByteArray::number(seed))
                         << photo << level << seed;
+                }
     }
     void differencesLookPhotographed() {
         QFETCH(QString, photo);
@@ -377,16 +388,22 @@ class TestPhotoPuzzle : public QObject {
                        faults.join(QStringLiteral("; "))));
     }
 
-    // A copy (a duplicate, an added detail) seldom finds ground of its own kind, so a photo
-    // with enough else to change gets at most one of each: a facade, a circuit board and fur
-    // at every level.
+    // A copy (a duplicate, an added detail) seldom finds ground of its own kind, so a puzzle
+    // holds at most one of each, also where the photo has little else to change (the fruit's
+    // hard puzzle, the made photos): a facade, a circuit board, fur, fruit and the made photos
+    // at every level the painter gives them.
     void copiesAreTheException_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
-        for (const char* name : {"building.jpg", "board.jpg", "baboon.jpg"})
+        QStringList photos{path("rich.jpg"), path("rich-tall.png")};
+        for (const char* name : {"building.jpg", "board.jpg", "baboon.jpg", "fruits.jpg"})
+            photos << QDir(kRealPhotos).filePath(QString::fromLatin1(name));
+        for (const QString& photo : photos)
             for (Level level : kv::scenes::kLevels)
-                QTest::newRow(QByteArray(name) + ' ' + kv::scenes::levelName(level).toUtf8())
-                    << QDir(kRealPhotos).filePath(QString::fromLatin1(name)) << level;
+                if (!refusedAt(QFileInfo(photo).fileName(), level))
+                    QTest::newRow(QFileInfo(photo).fileName().toUtf8() + ' ' +
+                                  kv::scenes::levelName(level).toUtf8())
+                        << photo << level;
     }
     void copiesAreTheException() {
         QFETCH(QString, photo);

@@ -2,9 +2,11 @@
 // pictures side by side, at the panel size, with the boxes drawn in red, for looking over
 // the painted differences as a player would.
 //
-//   photosheet OUT_FOLDER LEVEL(0 简单, 1 普通, 2 困难) SEED PHOTO...
+//   photosheet [--checked] OUT_FOLDER LEVEL(0 简单, 1 普通, 2 困难) SEED PHOTO...
 //
 // A PHOTO given as rich:N, wall:N or sky:N is the tests' made-up photo of seed N (2560 x 1600).
+// With --checked, a photo file is painted as the game paints it (the seed, then the next few
+// when one fails, and checked on the JPEG files); without it, from the seed alone.
 
 #include "photo/photopuzzle.h"
 
@@ -26,10 +28,13 @@ const char* const kKindNames[] = {"removed", "duplicated", "recoloured", "mirror
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
+    const bool checked = args.size() > 1 && args[1] == QStringLiteral("--checked");
+    if (checked)
+        args.removeAt(1);
     QTextStream out(stdout);
     if (args.size() < 5) {
-        out << "usage: photosheet OUT_FOLDER LEVEL SEED PHOTO...\n";
+        out << "usage: photosheet [--checked] OUT_FOLDER LEVEL SEED PHOTO...\n";
         return 2;
     }
     const auto level = kv::scenes::kLevels[std::clamp(args[2].toInt(), 0, 2)];
@@ -47,6 +52,9 @@ int main(int argc, char* argv[]) {
                                                                   : kvtest::blankSky(size, n);
             timer.restart();
             puzzle = kv::photo::makePhotoPuzzle(photo, level, seed);
+        } else if (checked) {
+            kv::photo::PuzzleJpegs jpegs;
+            puzzle = kv::photo::makeCheckedPhotoPuzzle(path, level, seed, jpegs);
         } else {
             puzzle = kv::photo::makePhotoPuzzleFromFile(path, level, seed);
         }
