@@ -129,6 +129,11 @@ constexpr double kMovedApart = 0.8;
 // A thing whose smallest enclosing rectangle is this many times as long as it is wide is long:
 // it is turned only end over end.
 constexpr float kLongThing = 1.6f;
+// A thing whose upper half is lighter or darker than its lower half by more than this (Lab
+// light in 8-bit units, as labOf gives), with about the same colour (a and b within
+// kOneLight), is lit from one side, as a ledge over its shadow is: it is not turned.
+constexpr double kLitFromOneSide = 40;
+constexpr double kOneLight = 12;
 // How much stricter than the measure of finished puzzles the painter judges a change's look
 // (paintedOn), as it sees the pictures before JPEG recompression.
 constexpr double kLookMargin = 1.1;
@@ -1502,6 +1507,10 @@ class Painter {
                 const cv::Rect r = cv::boundingRect(*thing);
                 move = (cv::Mat_<double>(2, 3) << -1, 0, 2 * r.x + r.width - 1, 0, 1, 0);
             } else if (kind == PhotoChange::Turned) {
+                // Turned, the light of a thing lit from above or below (a sill over its shadow,
+                // a cornice's lit top) falls from the wrong side.
+                if (litFromOneSide(original, *thing, c.y))
+                    return false;
                 const double angles[] = {180, 90, -90};
                 double angle = angles[rng_.between(0, 2)];
                 // A long thing turned across its line (a streak of snow across the slope, a
@@ -1830,6 +1839,21 @@ class Painter {
         const cv::Size2f sides = cv::minAreaRect(inside).size;
         return std::max(sides.width, sides.height) >=
                kLongThing * std::max(1.0f, std::min(sides.width, sides.height));
+    }
+
+    // Whether `thing` (a mask of `patch`, BGR) is lit from above or below: the parts above
+    // and below `middle` (a row of the patch) differ in light by more than kLitFromOneSide
+    // and in colour by less than kOneLight. Things of two colours (a stick painted half red,
+    // half yellow) are not.
+    static bool litFromOneSide(const cv::Mat& patch, const cv::Mat& thing, float middle) {
+        const int row = std::clamp(int(middle), 1, thing.rows - 1);
+        const cv::Rect upper(0, 0, thing.cols, row), lower(0, row, thing.cols, thing.rows - row);
+        if (cv::countNonZero(thing(upper)) == 0 || cv::countNonZero(thing(lower)) == 0)
+            return false;
+        const cv::Scalar above = cv::mean(labOf(pixelsUnder(patch(upper), thing(upper))));
+        const cv::Scalar below = cv::mean(labOf(pixelsUnder(patch(lower), thing(lower))));
+        return std::abs(above[0] - below[0]) > kLitFromOneSide &&
+               std::hypot(above[1] - below[1], above[2] - below[2]) < kOneLight;
     }
 
     // Whether what surrounds a thing is even enough to fill its place from: the surroundings

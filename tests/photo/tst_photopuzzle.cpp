@@ -241,6 +241,54 @@ QImage depthOfField(const QImage& photo, double topBlur, double bottomBlur) {
     return out;
 }
 
+// A point of a made 2560 x 1600 photo on the canvas grid of its base picture (the photo's
+// middle at the canvas shape).
+QPointF onCanvas(const QPointF& at) {
+    const QSize canvas = kv::canvasSizePx();
+    const double scale = canvas.height() / 1600.0;
+    const double left = (2560 - 1600.0 * canvas.width() / canvas.height()) / 2;
+    return QPointF((at.x() - left) * scale, at.y() * scale);
+}
+
+// Up to `count` places of a made 2560 x 1600 `photo` (photo pixels, within its base picture)
+// where the ground is bare for 60 pixels all round and that lie at least 240 pixels apart,
+// drawn from `seed`: a thing laid there stands alone, not over another thing.
+std::vector<QPointF> bareSpots(const QImage& photo, quint32 seed, size_t count) {
+    const double left =
+        (2560 - 1600.0 * kv::canvasSizePx().width() / kv::canvasSizePx().height()) / 2;
+    const auto bare = [&](const QPointF& at) {
+        int lo = 255, hi = 0;
+        for (int dy = -60; dy <= 60; dy += 4)
+            for (int dx = -60; dx <= 60; dx += 4) {
+                const int g = qGray(photo.pixel(int(at.x()) + dx, int(at.y()) + dy));
+                lo = std::min(lo, g);
+                hi = std::max(hi, g);
+            }
+        return hi - lo < 40;
+    };
+    QRandomGenerator rng(seed);
+    std::vector<QPointF> spots;
+    for (int tries = 0; tries < 2000 && spots.size() < count; ++tries) {
+        const QPointF at(left + 120 + rng.bounded(1300.0), 120 + rng.bounded(1360.0));
+        if (bare(at) && std::none_of(spots.begin(), spots.end(), [&](const QPointF& s) {
+                return QLineF(s, at).length() < 240;
+            }))
+            spots.push_back(at);
+    }
+    return spots;
+}
+
+// The puzzles given at 普通 for `photo` from seeds 1 to 3, with their seeds.
+std::vector<std::pair<quint32, kv::PhotoPuzzle>> normalPuzzles(const QImage& photo) {
+    std::vector<std::pair<quint32, kv::PhotoPuzzle>> given;
+    for (const quint32 seed : {1u, 2u, 3u}) {
+        kv::PhotoPuzzle puzzle = kv::photo::makePhotoPuzzle(photo, Level::Normal, seed);
+        if (puzzle.problem == PhotoProblem::None)
+            given.emplace_back(seed, std::move(puzzle));
+    }
+    return given;
+}
+
 std::pair<int, int> boxRange(Level level) {
     switch (level) {
     case Level::Easy:
@@ -786,37 +834,17 @@ class TestPhotoPuzzle : public QObject {
     // quarter would change a cross.
     void aLongThingIsTurnedEndOverEnd() {
         const QSize canvas = kv::canvasSizePx();
-        const double scale = canvas.height() / 1600.0; // photo pixels to canvas pixels
-        const double left = (2560 - 1600.0 * canvas.width() / canvas.height()) / 2;
         int turned = 0;
         for (const quint32 n : {1u, 2u, 3u, 4u, 5u, 6u}) {
             QImage photo = kvtest::richPhoto({2560, 1600}, n);
             std::vector<std::pair<QPointF, double>> sticks; // middles (canvas), angles
             {
-                // Only where the ground around is bare: a stick lying over another thing
-                // makes one thing with it, and not a long one.
-                const QImage before = photo.copy();
-                const auto bare = [&](const QPointF& at) {
-                    int lo = 255, hi = 0;
-                    for (int dy = -60; dy <= 60; dy += 4)
-                        for (int dx = -60; dx <= 60; dx += 4) {
-                            const int g = qGray(before.pixel(int(at.x()) + dx, int(at.y()) + dy));
-                            lo = std::min(lo, g);
-                            hi = std::max(hi, g);
-                        }
-                    return hi - lo < 40;
-                };
                 QRandomGenerator rng(n + 100);
+                const std::vector<QPointF> spots = bareSpots(photo, n + 100, 24);
                 QPainter p(&photo);
                 p.setRenderHint(QPainter::Antialiasing);
                 p.setPen(Qt::NoPen);
-                for (int tries = 0; tries < 2000 && sticks.size() < 24; ++tries) {
-                    const QPointF at(left + 120 + rng.bounded(1300.0), 120 + rng.bounded(1360.0));
-                    const QPointF middle((at.x() - left) * scale, at.y() * scale);
-                    if (!bare(at) || std::any_of(sticks.begin(), sticks.end(), [&](const auto& s) {
-                            return QLineF(s.first, middle).length() < 240 * scale;
-                        }))
-                        continue;
+                for (const QPointF& at : spots) {
                     const double angle = rng.bounded(180.0);
                     p.save();
                     p.translate(at);
@@ -826,15 +854,11 @@ class TestPhotoPuzzle : public QObject {
                     p.setBrush(QColor(240, 220, 60));
                     p.drawRect(QRectF(0, -11, 70, 22));
                     p.restore();
-                    sticks.push_back({middle, angle});
+                    sticks.push_back({onCanvas(at), angle});
                 }
             }
             kvtest::addGrain(photo, 3, n + 7);
-            for (const quint32 seed : {1u, 2u, 3u}) {
-                const kv::PhotoPuzzle puzzle =
-                    kv::photo::makePhotoPuzzle(photo, Level::Normal, seed);
-                if (puzzle.problem != PhotoProblem::None)
-                    continue;
+            for (const auto& [seed, puzzle] : normalPuzzles(photo)) {
                 cv::Mat base, altered;
                 cv::resize(bgrOf(puzzle.base), base, cv::Size(canvas.width(), canvas.height()), 0,
                            0, cv::INTER_AREA);
@@ -874,6 +898,64 @@ class TestPhotoPuzzle : public QObject {
             }
         }
         QVERIFY2(turned >= 2, qPrintable(QString::number(turned)));
+    }
+
+    // A thing lit from above is not turned: turned, its light falls from below (a sill over
+    // its shadow, a cornice's lit top). Made photos with ledges lying about on bare ground,
+    // each a lit top over a shaded face of the same stuff; wherever a turn is painted over a
+    // ledge, the ledge's upper half stays the lighter.
+    void aThingLitFromAboveIsNotTurned() {
+        const QSize canvas = kv::canvasSizePx();
+        int changed = 0;
+        QStringList faults;
+        for (const quint32 n : {1u, 2u, 3u, 4u, 5u, 6u}) {
+            QImage photo = kvtest::richPhoto({2560, 1600}, n);
+            const std::vector<QPointF> ledges = bareSpots(photo, n + 200, 24);
+            {
+                QPainter p(&photo);
+                p.setPen(Qt::NoPen);
+                for (const QPointF& at : ledges) {
+                    p.fillRect(QRectF(at.x() - 60, at.y() - 20, 120, 20), QColor(235, 230, 215));
+                    p.fillRect(QRectF(at.x() - 60, at.y(), 120, 20), QColor(105, 100, 90));
+                }
+            }
+            kvtest::addGrain(photo, 3, n + 7);
+            for (const auto& [seed, puzzle] : normalPuzzles(photo)) {
+                const QImage altered =
+                    puzzle.altered.scaled(canvas, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                const auto light = [&](const QRect& r) {
+                    double sum = 0;
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        for (int x = r.left(); x <= r.right(); ++x)
+                            sum += qGray(altered.pixel(x, y));
+                    return sum / (r.width() * r.height());
+                };
+                for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+                    const QRect box = boxPixels(puzzle.boxes[i]);
+                    for (const QPointF& at : ledges) {
+                        const QPoint middle = onCanvas(at).toPoint();
+                        if (!box.contains(middle))
+                            continue;
+                        ++changed;
+                        if (puzzle.changes[i] != kv::PhotoChange::Turned)
+                            continue;
+                        // The ledge is 8 x 3 canvas pixels a half; its halves a little inside.
+                        const double upper = light(QRect(middle.x() - 3, middle.y() - 2, 7, 2));
+                        const double lower = light(QRect(middle.x() - 3, middle.y() + 1, 7, 2));
+                        if (upper < lower - 20)
+                            faults << QStringLiteral("photo %1 seed %2 box %3: %4 above, %5 below")
+                                          .arg(n)
+                                          .arg(seed)
+                                          .arg(i)
+                                          .arg(upper, 0, 'f', 0)
+                                          .arg(lower, 0, 'f', 0);
+                    }
+                }
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // The ledges are things the painter changes.
+        QVERIFY2(changed >= 10, qPrintable(QString::number(changed)));
     }
 
     // A thing doubled is a second one of a thing of the photo, standing on bare ground: where
