@@ -130,10 +130,11 @@ constexpr double kMovedApart = 0.8;
 // it is turned only end over end.
 constexpr float kLongThing = 1.6f;
 // A thing whose upper half is lighter or darker than its lower half by more than this (Lab
-// light in 8-bit units, as labOf gives), with about the same colour (a and b within
-// kOneLight), is lit from one side, as a ledge over its shadow is: it is not turned.
+// light in 8-bit units, as labOf gives), with about the same colour, is lit from one side, as
+// a ledge over its shadow is: it is not turned.
 constexpr double kLitFromOneSide = 40;
-constexpr double kOneLight = 12;
+// Two parts of a thing whose mean colours (a and b) lie this near are of the same stuff.
+constexpr double kSameColour = 12;
 // How much stricter than the measure of finished puzzles the painter judges a change's look
 // (paintedOn), as it sees the pictures before JPEG recompression.
 constexpr double kLookMargin = 1.1;
@@ -1843,7 +1844,7 @@ class Painter {
 
     // Whether `thing` (a mask of `patch`, BGR) is lit from above or below: the parts above
     // and below `middle` (a row of the patch) differ in light by more than kLitFromOneSide
-    // and in colour by less than kOneLight. Things of two colours (a stick painted half red,
+    // and in colour by less than kSameColour. Things of two colours (a stick painted half red,
     // half yellow) are not.
     static bool litFromOneSide(const cv::Mat& patch, const cv::Mat& thing, float middle) {
         const int row = std::clamp(int(middle), 1, thing.rows - 1);
@@ -1853,7 +1854,7 @@ class Painter {
         const cv::Scalar above = cv::mean(labOf(pixelsUnder(patch(upper), thing(upper))));
         const cv::Scalar below = cv::mean(labOf(pixelsUnder(patch(lower), thing(lower))));
         return std::abs(above[0] - below[0]) > kLitFromOneSide &&
-               std::hypot(above[1] - below[1], above[2] - below[2]) < kOneLight;
+               std::hypot(above[1] - below[1], above[2] - below[2]) < kSameColour;
     }
 
     // Whether what surrounds a thing is even enough to fill its place from: the surroundings

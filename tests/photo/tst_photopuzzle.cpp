@@ -241,21 +241,24 @@ QImage depthOfField(const QImage& photo, double topBlur, double bottomBlur) {
     return out;
 }
 
-// A point of a made 2560 x 1600 photo on the canvas grid of its base picture (the photo's
-// middle at the canvas shape).
-QPointF onCanvas(const QPointF& at) {
+// Where the base picture of a made 2560 x 1600 photo begins, in photo pixels: the base is
+// the photo's middle at the canvas shape, its full height.
+double madeBaseLeft() {
     const QSize canvas = kv::canvasSizePx();
-    const double scale = canvas.height() / 1600.0;
-    const double left = (2560 - 1600.0 * canvas.width() / canvas.height()) / 2;
-    return QPointF((at.x() - left) * scale, at.y() * scale);
+    return (2560 - 1600.0 * canvas.width() / canvas.height()) / 2;
+}
+
+// A point of a made 2560 x 1600 photo on the canvas grid of its base picture.
+QPointF onCanvas(const QPointF& at) {
+    const double scale = kv::canvasSizePx().height() / 1600.0;
+    return QPointF((at.x() - madeBaseLeft()) * scale, at.y() * scale);
 }
 
 // Up to `count` places of a made 2560 x 1600 `photo` (photo pixels, within its base picture)
 // where the ground is bare for 60 pixels all round and that lie at least 240 pixels apart,
 // drawn from `seed`: a thing laid there stands alone, not over another thing.
 std::vector<QPointF> bareSpots(const QImage& photo, quint32 seed, size_t count) {
-    const double left =
-        (2560 - 1600.0 * kv::canvasSizePx().width() / kv::canvasSizePx().height()) / 2;
+    const double left = madeBaseLeft();
     const auto bare = [&](const QPointF& at) {
         int lo = 255, hi = 0;
         for (int dy = -60; dy <= 60; dy += 4)
