@@ -130,11 +130,14 @@ constexpr double kMovedApart = 0.8;
 // it is turned only end over end.
 constexpr float kLongThing = 1.6f;
 // A thing whose upper half is lighter or darker than its lower half by more than this (Lab
-// light in 8-bit units, as labOf gives), with about the same colour, is lit from one side, as
-// a ledge over its shadow is: it is not turned.
-constexpr double kLitFromOneSide = 40;
+// light in 8-bit units, as labOf gives), the darker a shade of the lighter, is lit from one
+// side, as a ledge over its shadow or a tuft of grass over its own shade is: it is not turned.
+constexpr double kLitFromOneSide = 30;
 // Two parts of a thing whose mean colours (a and b) lie this near are of the same stuff.
 constexpr double kSameColour = 12;
+// How much stronger than the lit part's colour a shaded part's may be and still be a shade
+// of it (a shaded face of terracotta comes out a little deeper).
+constexpr double kDeeperShade = 1.5;
 // How much stricter than the measure of finished puzzles the painter judges a change's look
 // (paintedOn), as it sees the pictures before JPEG recompression.
 constexpr double kLookMargin = 1.1;
@@ -1843,9 +1846,9 @@ class Painter {
     }
 
     // Whether `thing` (a mask of `patch`, BGR) is lit from above or below: the parts above
-    // and below `middle` (a row of the patch) differ in light by more than kLitFromOneSide
-    // and in colour by less than kSameColour. Things of two colours (a stick painted half red,
-    // half yellow) are not.
+    // and below `middle` (a row of the patch) differ in light by more than kLitFromOneSide,
+    // and the darker part's colour is a shade of the lighter's (shadeOf). Things of two
+    // colours (a stick painted half red, half yellow) are not.
     static bool litFromOneSide(const cv::Mat& patch, const cv::Mat& thing, float middle) {
         const int row = std::clamp(int(middle), 1, thing.rows - 1);
         const cv::Rect upper(0, 0, thing.cols, row), lower(0, row, thing.cols, thing.rows - row);
@@ -1853,8 +1856,29 @@ class Painter {
             return false;
         const cv::Scalar above = cv::mean(labOf(pixelsUnder(patch(upper), thing(upper))));
         const cv::Scalar below = cv::mean(labOf(pixelsUnder(patch(lower), thing(lower))));
-        return std::abs(above[0] - below[0]) > kLitFromOneSide &&
-               std::hypot(above[1] - below[1], above[2] - below[2]) < kSameColour;
+        if (std::abs(above[0] - below[0]) <= kLitFromOneSide)
+            return false;
+        return above[0] > below[0] ? shadeOf(above, below) : shadeOf(below, above);
+    }
+
+    // Whether `dark` (a mean colour in Lab, as labOf gives) is a shade of the lighter `lit`,
+    // the same stuff in less light: of about its colour (a and b within kSameColour), both
+    // about grey, or its colour weakened along the same hue (a shadow keeps the hue of the
+    // grass or the ochre it falls on and loses some of its strength; a shaded face may come
+    // out a little deeper). Light is not compared.
+    static bool shadeOf(const cv::Scalar& lit, const cv::Scalar& dark) {
+        const double la = lit[1] - 128, lb = lit[2] - 128;
+        const double da = dark[1] - 128, db = dark[2] - 128;
+        if (std::hypot(la - da, lb - db) < kSameColour)
+            return true;
+        const double litChroma = std::hypot(la, lb);
+        if (litChroma < kSameColour)
+            return std::hypot(da, db) < kSameColour;
+        // Where the darker colour lies along the lighter's hue (1: as strong), and how far
+        // off that line.
+        const double along = (da * la + db * lb) / (litChroma * litChroma);
+        const double off = std::abs(da * lb - db * la) / litChroma;
+        return along >= 0 && along <= kDeeperShade && off < kSameColour;
     }
 
     // Whether what surrounds a thing is even enough to fill its place from: the surroundings

@@ -904,12 +904,29 @@ class TestPhotoPuzzle : public QObject {
     }
 
     // A thing lit from above is not turned: turned, its light falls from below (a sill over
-    // its shadow, a cornice's lit top). Made photos with ledges lying about on bare ground,
-    // each a lit top over a shaded face of the same stuff; wherever a turn is painted over a
-    // ledge, the ledge's upper half stays the lighter.
+    // its shadow, a cornice's lit top, a tuft of grass over its shade). Made photos with
+    // ledges lying about on bare ground, each a lit top over a shaded face of the same stuff;
+    // wherever a turn is painted over a ledge, the ledge's upper half stays the lighter. A
+    // ledge of two colours (yellow over red) is no lit thing, and is turned like any other.
+    void aThingLitFromAboveIsNotTurned_data() {
+        QTest::addColumn<QColor>("top");
+        QTest::addColumn<QColor>("face");
+        QTest::addColumn<bool>("lit");
+        QTest::newRow("stone sill") << QColor(235, 230, 215) << QColor(105, 100, 90) << true;
+        QTest::newRow("stone, softly lit")
+            << QColor(205, 200, 188) << QColor(160, 155, 145) << true;
+        QTest::newRow("moss over its shade") << QColor(120, 170, 60) << QColor(50, 75, 25) << true;
+        QTest::newRow("ochre over its shade")
+            << QColor(225, 180, 90) << QColor(120, 85, 40) << true;
+        QTest::newRow("yellow over red") << QColor(240, 210, 40) << QColor(190, 40, 40) << false;
+    }
+
     void aThingLitFromAboveIsNotTurned() {
+        QFETCH(QColor, top);
+        QFETCH(QColor, face);
+        QFETCH(bool, lit);
         const QSize canvas = kv::canvasSizePx();
-        int changed = 0;
+        int changed = 0, turned = 0;
         QStringList faults;
         for (const quint32 n : {1u, 2u, 3u, 4u, 5u, 6u}) {
             QImage photo = kvtest::richPhoto({2560, 1600}, n);
@@ -918,8 +935,8 @@ class TestPhotoPuzzle : public QObject {
                 QPainter p(&photo);
                 p.setPen(Qt::NoPen);
                 for (const QPointF& at : ledges) {
-                    p.fillRect(QRectF(at.x() - 60, at.y() - 20, 120, 20), QColor(235, 230, 215));
-                    p.fillRect(QRectF(at.x() - 60, at.y(), 120, 20), QColor(105, 100, 90));
+                    p.fillRect(QRectF(at.x() - 60, at.y() - 20, 120, 20), top);
+                    p.fillRect(QRectF(at.x() - 60, at.y(), 120, 20), face);
                 }
             }
             kvtest::addGrain(photo, 3, n + 7);
@@ -942,10 +959,11 @@ class TestPhotoPuzzle : public QObject {
                         ++changed;
                         if (puzzle.changes[i] != kv::PhotoChange::Turned)
                             continue;
+                        ++turned;
                         // The ledge is 8 x 3 canvas pixels a half; its halves a little inside.
                         const double upper = light(QRect(middle.x() - 3, middle.y() - 2, 7, 2));
                         const double lower = light(QRect(middle.x() - 3, middle.y() + 1, 7, 2));
-                        if (upper < lower - 20)
+                        if (lit && upper < lower - 20)
                             faults << QStringLiteral("photo %1 seed %2 box %3: %4 above, %5 below")
                                           .arg(n)
                                           .arg(seed)
@@ -959,6 +977,8 @@ class TestPhotoPuzzle : public QObject {
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         // The ledges are things the painter changes.
         QVERIFY2(changed >= 10, qPrintable(QString::number(changed)));
+        if (!lit)
+            QVERIFY2(turned > 0, "no ledge of two colours was turned");
     }
 
     // A thing doubled is a second one of a thing of the photo, standing on bare ground: where
