@@ -138,6 +138,12 @@ constexpr double kSameColour = 12;
 // How much stronger than the lit part's colour a shaded part's may be and still be a shade
 // of it (a shaded face of terracotta comes out a little deeper).
 constexpr double kDeeperShade = 1.5;
+// A thing turned or mirrored so that its grain (fur, brush strokes, grass, the lie of a
+// stripe's edge) runs across the grain of its ground by more than this is not: the strands
+// of a tuft of fur turned crosswise in the fur read as a smudge. The measure is the turn of
+// the grain away from the ground's, as a share of a right angle, times how plainly both are
+// grained (acrossTheGrain).
+constexpr double kAcrossTheGrain = 0.25;
 // How much stricter than the measure of finished puzzles the painter judges a change's look
 // (paintedOn), as it sees the pictures before JPEG recompression.
 constexpr double kLookMargin = 1.1;
@@ -1508,6 +1514,8 @@ class Painter {
             cv::Mat move;
             bool covers = false; // the moved thing covers the place of the original
             if (kind == PhotoChange::Mirrored) {
+                if (acrossTheGrain(original, *thing, 0, true) > kAcrossTheGrain)
+                    return false;
                 const cv::Rect r = cv::boundingRect(*thing);
                 move = (cv::Mat_<double>(2, 3) << -1, 0, 2 * r.x + r.width - 1, 0, 1, 0);
             } else if (kind == PhotoChange::Turned) {
@@ -1521,6 +1529,11 @@ class Painter {
                 // bristle across the brush, a shard of a rim) breaks the lie of everything
                 // around it; turned end over end it keeps its line.
                 if (angle != 180 && longThing(*thing))
+                    angle = 180;
+                // So is a grained thing whose grain a quarter turn would lay across its
+                // ground's: end over end, its strands keep their lie.
+                if (angle != 180 &&
+                    acrossTheGrain(original, *thing, angle, false) > kAcrossTheGrain)
                     angle = 180;
                 move = cv::getRotationMatrix2D(c, angle, 1.0);
             } else if (kind == PhotoChange::Moved) {
@@ -1843,6 +1856,44 @@ class Painter {
         const cv::Size2f sides = cv::minAreaRect(inside).size;
         return std::max(sides.width, sides.height) >=
                kLongThing * std::max(1.0f, std::min(sides.width, sides.height));
+    }
+
+    // How far turning `thing` (a mask of `patch`, BGR) by `degrees`, or mirroring it left to
+    // right, would turn its grain away from the grain of the ground around it: the growth of
+    // the angle between the two (the main direction of the picture's gradients inside the
+    // thing and in a ring around it, from their structure tensors), as a share of a right
+    // angle, times the smaller of the two coherences (0 for no grain, 1 for parallel lines).
+    // Negative when the change lays the grain more along the ground's.
+    static double acrossTheGrain(const cv::Mat& patch, const cv::Mat& thing, double degrees,
+                                 bool mirrored) {
+        cv::Mat grey, gx, gy;
+        cv::cvtColor(patch, grey, cv::COLOR_BGR2GRAY);
+        cv::Sobel(grey, gx, CV_32F, 1, 0);
+        cv::Sobel(grey, gy, CV_32F, 0, 1);
+        const cv::Mat xx = gx.mul(gx), yy = gy.mul(gy), xy = gx.mul(gy);
+        // The main direction of the gradients under `where` (degrees, modulo 180) and how
+        // plainly they share it.
+        const auto grain = [&](const cv::Mat& where) {
+            const double a = cv::mean(xx, where)[0], b = cv::mean(yy, where)[0];
+            const double c = cv::mean(xy, where)[0];
+            const double direction = 0.5 * std::atan2(2 * c, a - b) * 180 / CV_PI;
+            const double coherence = a + b > 1e-6 ? std::hypot(a - b, 2 * c) / (a + b) : 0;
+            return std::pair(direction, coherence);
+        };
+        // The inside away from the outline, whose own edges are no grain; all of a thing too
+        // small for that.
+        cv::Mat inside;
+        cv::erode(thing, inside, round(5));
+        const auto [within, withinCoherence] =
+            grain(cv::countNonZero(inside) > 20 ? inside : thing);
+        const auto [ground, groundCoherence] = grain(rimOf(thing, std::max(3, patch.cols / 12)));
+        const double after = mirrored ? -within : within + degrees;
+        const auto apart = [](double u, double v) {
+            const double d = std::fmod(std::abs(u - v), 180.0);
+            return std::min(d, 180 - d);
+        };
+        return std::min(withinCoherence, groundCoherence) *
+               (apart(after, ground) - apart(within, ground)) / 90;
     }
 
     // Whether `thing` (a mask of `patch`, BGR) is lit from above or below: the parts above

@@ -20,6 +20,7 @@
 #include <QImageReader>
 #include <QLineF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -979,6 +980,108 @@ class TestPhotoPuzzle : public QObject {
         QVERIFY2(changed >= 10, qPrintable(QString::number(changed)));
         if (!lit)
             QVERIFY2(turned > 0, "no ledge of two colours was turned");
+    }
+
+    // A grained thing keeps the lie of its grain: turned a quarter or mirrored, the strands of
+    // a tuft laid along the strands of its ground run across them and read as a smudge. A
+    // made photo of ground in diagonal strands with tufts of lighter strands lying the same
+    // way; wherever a mirror or a turn is painted over a tuft, its strands run as before.
+    void aGrainedThingKeepsTheLieOfItsGrain() {
+        const QSize size(kv::photo::kLargestBaseWidth, kv::photo::kLargestBaseHeight);
+        QImage photo(size, QImage::Format_RGB32);
+        photo.fill(QColor(85, 65, 45));
+        QRandomGenerator rng(5);
+        std::vector<QPointF> tufts;
+        {
+            QPainter p(&photo);
+            p.setRenderHint(QPainter::Antialiasing);
+            // Strands at 45 degrees, every 7 pixels, of a jittered brown.
+            const auto strands = [&](const QColor& colour, int spread) {
+                for (int k = -size.height(); k < size.width(); k += 7) {
+                    const int d = int(rng.bounded(2 * spread + 1)) - spread;
+                    p.setPen(
+                        QPen(QColor(colour.red() + d, colour.green() + d, colour.blue() + d), 2.5));
+                    p.drawLine(QPointF(k, size.height()), QPointF(k + size.height(), 0));
+                }
+            };
+            strands(QColor(130, 100, 70), 20);
+            // Tufts of several colours, each lopsided (a turn or a mirror shows), and plain
+            // pebbles between them.
+            const QColor tuftColours[] = {
+                {215, 190, 120}, {190, 210, 140}, {225, 170, 110}, {200, 200, 180}};
+            const QColor pebbleColours[] = {{70, 90, 150}, {160, 60, 50}, {220, 220, 210}};
+            for (int row = 0; row < 5; ++row)
+                for (int col = 0; col < 5; ++col) {
+                    const QPointF at(200 + col * 340 + rng.bounded(60.0),
+                                     220 + row * 340 + rng.bounded(60.0));
+                    const QColor light = tuftColours[(row + 2 * col) % 4];
+                    tufts.push_back(at);
+                    QPainterPath tuft;
+                    tuft.addEllipse(at, 70, 42);
+                    tuft.addEllipse(at + QPointF(45, -32), 34, 26);
+                    p.save();
+                    p.setClipPath(tuft.simplified());
+                    p.fillRect(photo.rect(), light);
+                    strands(light.darker(140), 10);
+                    p.restore();
+                    if (row < 4 && col < 4) {
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(pebbleColours[(row + col) % 3]);
+                        const QPointF between = at + QPointF(170, 170);
+                        p.drawEllipse(QRectF(between.x() - 30, between.y() - 22,
+                                             40 + rng.bounded(30.0), 30 + rng.bounded(20.0)));
+                    }
+                }
+        }
+        kvtest::addGrain(photo, 3, 9);
+        // The main direction of the gradients of `picture` in a square of 41 pixels about
+        // `at` (degrees, modulo 180), and how plainly they share it.
+        const auto grain = [](const QImage& picture, const QPointF& at) {
+            const QImage part = picture.copy(QRect(int(at.x()) - 20, int(at.y()) - 20, 41, 41))
+                                    .convertToFormat(QImage::Format_Grayscale8);
+            const cv::Mat grey(part.height(), part.width(), CV_8U,
+                               const_cast<uchar*>(part.constBits()), size_t(part.bytesPerLine()));
+            cv::Mat gx, gy;
+            cv::Sobel(grey, gx, CV_32F, 1, 0);
+            cv::Sobel(grey, gy, CV_32F, 0, 1);
+            const double a = cv::sum(gx.mul(gx))[0], b = cv::sum(gy.mul(gy))[0];
+            const double c = cv::sum(gx.mul(gy))[0];
+            return std::pair(0.5 * std::atan2(2 * c, a - b) * 180 / CV_PI,
+                             std::hypot(a - b, 2 * c) / (a + b));
+        };
+        const double panel = double(kv::canvasSizePx().width()) / size.width();
+        int lifted = 0;
+        QStringList faults;
+        for (const auto& [seed, puzzle] : normalPuzzles(photo)) {
+            QCOMPARE(puzzle.base.size(), size);
+            for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+                const kv::PhotoChange kind = puzzle.changes[i];
+                if (kind != kv::PhotoChange::Mirrored && kind != kv::PhotoChange::Turned)
+                    continue;
+                const QRect box = boxPixels(puzzle.boxes[i]);
+                for (const QPointF& at : tufts) {
+                    if (!box.contains((at * panel).toPoint()))
+                        continue;
+                    ++lifted;
+                    const auto [before, plain] = grain(puzzle.base, at);
+                    const auto [after, still] = grain(puzzle.altered, at);
+                    const double turned = std::fmod(std::abs(after - before), 180.0);
+                    if (plain > 0.5 && std::min(turned, 180 - turned) > 30)
+                        faults << QStringLiteral("seed %1 box %2 (%3): the strands at %4 lie at "
+                                                 "%5 degrees, were %6")
+                                      .arg(seed)
+                                      .arg(i)
+                                      .arg(kind == kv::PhotoChange::Mirrored ? "mirrored"
+                                                                             : "turned")
+                                      .arg(QStringLiteral("%1,%2").arg(at.x()).arg(at.y()))
+                                      .arg(after, 0, 'f', 0)
+                                      .arg(before, 0, 'f', 0);
+                }
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // Tufts are things the painter turns and mirrors.
+        QVERIFY2(lifted >= 3, qPrintable(QString::number(lifted)));
     }
 
     // A thing doubled is a second one of a thing of the photo, standing on bare ground: where
