@@ -138,11 +138,11 @@ constexpr double kSameColour = 12;
 // How much stronger than the lit part's colour a shaded part's may be and still be a shade
 // of it (a shaded face of terracotta comes out a little deeper).
 constexpr double kDeeperShade = 1.5;
-// A thing turned or mirrored so that its grain (fur, brush strokes, grass, the lie of a
-// stripe's edge) runs across the grain of its ground by more than this is not: the strands
-// of a tuft of fur turned crosswise in the fur read as a smudge. The measure is the turn of
-// the grain away from the ground's, as a share of a right angle, times how plainly both are
-// grained (acrossTheGrain).
+// A grained thing (fur, brush strokes, grass, the lie of a stripe's edge) that a mirror or a
+// quarter turn would lay across the grain of its ground by more than this is not mirrored,
+// and is turned only end over end: the strands of a tuft of fur laid crosswise in the fur
+// read as a smudge. The measure is the turn of the grain away from the ground's, as a share
+// of a right angle, times how plainly both are grained (acrossTheGrain).
 constexpr double kAcrossTheGrain = 0.25;
 // How much stricter than the measure of finished puzzles the painter judges a change's look
 // (paintedOn), as it sees the pictures before JPEG recompression.
@@ -1530,8 +1530,8 @@ class Painter {
                 // around it; turned end over end it keeps its line.
                 if (angle != 180 && longThing(*thing))
                     angle = 180;
-                // So is a grained thing whose grain a quarter turn would lay across its
-                // ground's: end over end, its strands keep their lie.
+                // So is a grained thing (a tuft of fur) whose grain a quarter turn would lay
+                // across its ground's: end over end, its strands keep their lie.
                 if (angle != 180 &&
                     acrossTheGrain(original, *thing, angle, false) > kAcrossTheGrain)
                     angle = 180;

@@ -1064,7 +1064,7 @@ class TestPhotoPuzzle : public QObject {
                         continue;
                     ++lifted;
                     const auto [before, plain] = grain(puzzle.base, at);
-                    const auto [after, still] = grain(puzzle.altered, at);
+                    const double after = grain(puzzle.altered, at).first;
                     const double turned = std::fmod(std::abs(after - before), 180.0);
                     if (plain > 0.5 && std::min(turned, 180 - turned) > 30)
                         faults << QStringLiteral("seed %1 box %2 (%3): the strands at %4 lie at "
