@@ -1866,8 +1866,8 @@ class Painter {
     // Negative when the change lays the grain more along the ground's.
     static double acrossTheGrain(const cv::Mat& patch, const cv::Mat& thing, double degrees,
                                  bool mirrored) {
-        cv::Mat grey, gx, gy;
-        cv::cvtColor(patch, grey, cv::COLOR_BGR2GRAY);
+        const cv::Mat grey = greyOf(patch);
+        cv::Mat gx, gy;
         cv::Sobel(grey, gx, CV_32F, 1, 0);
         cv::Sobel(grey, gy, CV_32F, 0, 1);
         const cv::Mat xx = gx.mul(gx), yy = gy.mul(gy), xy = gx.mul(gy);
