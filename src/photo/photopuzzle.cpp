@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "maker/boxdrawing.h"
+#include "photo/helperthread.h"
 #include "photo/look.h"
 #include "pictures/picturefile.h"
 #include "plugins/finder/finder.h"
@@ -120,6 +121,8 @@ constexpr int kMostCopies = 1;
 // only to reach its level's fewest (each window costs the tries of every kind but copies; on
 // the photos tried, a window that takes one was among the first five).
 constexpr int kMostTriedElsewhere = 6;
+// How many windows ahead of the one being painted the helper thread takes things away in.
+constexpr size_t kLookAhead = 2;
 // The share of its outline along which a thing must stand apart from its ground in colour or
 // light to be copied while a puzzle still has other windows to paint: a piece of a trace, a
 // strand of fur or a chunk of pith runs on into its surroundings, and a copy of it shows cut.
@@ -402,93 +405,130 @@ void weigh(const cv::Mat& labF, Window& w) {
     w.weighed = true;
 }
 
-// `small`: the picture on the canvas grid (BGR); `labF`: the same in Lab (labOf); `focus`:
-// the photo's focus on the same grid.
-std::vector<Window> thingWindows(const cv::Mat& small, const cv::Mat& labF, const FocusMap& focus,
-                                 const LevelRules& rules, Rng& rng, Rng& spareRng) {
+// A thing found standing out from its surroundings, before it is judged by the photo's focus
+// and given its window's score (thingWindows).
+struct Candidate {
+    cv::Rect window; // canvas pixels
+    cv::Mat thing;   // as Window::thing
+    double onEdges = 0;
+    double area = 0;     // the thing's pixels as found (canvas pixels)
+    double strength = 0; // how far it stands out from its surroundings, on average
+    bool spare = false;
+};
+
+// The things standing out from their surroundings blurred with `sigma` (canvas pixels), in
+// the order thingWindows takes them. `labF`: the canvas grid in Lab; `edges`: its edges,
+// widened a pixel. Reads only its arguments, so the blurs may be worked out side by side.
+std::vector<Candidate> candidatesAt(double sigma, const cv::Mat& labF, const cv::Mat& edges,
+                                    const LevelRules& rules) {
+    const QSize pressable = pressableSizePx();
+    const int largestWindow = rules.largestSide * 3 / 2;
+    const int smallestWindow = rules.smallestSide * 2 / 3;
+    const int smallestSpare = rules.spareSmallestSide * 2 / 3;
+    std::vector<Candidate> found;
+    // A wide blur is as good on a smaller copy and costs a fraction of the time.
+    const double shrink = sigma / 5.0;
+    cv::Mat reduced, surround;
+    cv::resize(labF, reduced, cv::Size(), 1.0 / shrink, 1.0 / shrink, cv::INTER_AREA);
+    cv::GaussianBlur(reduced, reduced, cv::Size(0, 0), sigma / shrink);
+    cv::resize(reduced, surround, labF.size(), 0, 0, cv::INTER_LINEAR);
+    cv::Mat away = labF - surround;
+    std::array<cv::Mat, 3> d;
+    cv::split(away, d.data());
+    cv::Mat colour = cv::abs(d[1]) + cv::abs(d[2]);
+    cv::Mat light = cv::abs(d[0]);
+    cv::Mat standsOut;
+    cv::max(colour, light, standsOut);
+    // Higher thresholds part things that touch and find the strong core of a faint
+    // spread (the knots and ridges of bark).
+    for (const float level : {kStandsOut, 1.8f * kStandsOut, 2.6f * kStandsOut}) {
+        cv::Mat mask = standsOut > level;
+        cv::morphologyEx(mask, mask, cv::MORPH_OPEN,
+                         cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        cv::Mat labels, stats, centroids;
+        const int count =
+            cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+        for (int i = 1; i < count; ++i) {
+            const cv::Rect bounds(
+                stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+            const int side = int(std::max(bounds.width, bounds.height) * 1.6) + 6;
+            if (side < smallestSpare || side > largestWindow)
+                continue;
+            if (side > pressable.width() - 2 * kEdgeMargin)
+                continue;
+            const int cx = bounds.x + bounds.width / 2, cy = bounds.y + bounds.height / 2;
+            const int x =
+                std::clamp(cx - side / 2, kEdgeMargin, pressable.width() - kEdgeMargin - side);
+            const int y =
+                std::clamp(cy - side / 2, kEdgeMargin, pressable.height() - kEdgeMargin - side);
+            const cv::Rect window(x, y, side, side);
+            cv::Mat piece = labels(window) == i;
+            cv::morphologyEx(piece, piece, cv::MORPH_CLOSE,
+                             cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+            cv::Mat thing = solidThing(piece);
+            if (thing.empty())
+                continue;
+            const double onEdges = outlineOnEdges(thing, edges, window.tl());
+            if (onEdges < kOutlineOnEdges || shadow(labF(window), thing))
+                continue;
+            const double area = stats.at<int>(i, cv::CC_STAT_AREA);
+            const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
+            const bool spare = side < smallestWindow || level > 2 * kStandsOut;
+            found.push_back({window, thing, onEdges, area, strength, spare});
+        }
+    }
+    return found;
+}
+
+// `small`: the picture on the canvas grid (BGR); `labF`: the same in Lab (labOf); `base`: the
+// picture at its own detail, whose focus is judged. The widest blur's things and the focus
+// are worked out on `helper` meanwhile.
+std::vector<Window> thingWindows(const cv::Mat& small, const cv::Mat& labF, const cv::Mat& base,
+                                 const LevelRules& rules, Rng& rng, Rng& spareRng,
+                                 HelperThread& helper) {
+    // The helper's jobs hold what they read and write: should this end early by a throw, a
+    // job still running reads nothing of it.
+    auto focus = std::make_shared<std::optional<FocusMap>>();
+    const auto focusJob = helper.post([focus, base] { focus->emplace(base); });
     // Where the picture has an edge, a little widened (an outline found by contrast lies
     // within a pixel of the edge).
-    cv::Mat grey, gx, gy, gradient, edges;
+    cv::Mat grey, gx, gy, gradient, edges, widened;
     cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
     cv::Sobel(grey, gx, CV_32F, 1, 0);
     cv::Sobel(grey, gy, CV_32F, 0, 1);
     cv::magnitude(gx, gy, gradient);
     edges = gradient > kEdgeGradient;
+    cv::dilate(edges, widened, cv::Mat());
+    auto widest = std::make_shared<std::vector<Candidate>>();
+    const auto widestJob = helper.post(
+        [widest, labF, widened, rules] { *widest = candidatesAt(20.0, labF, widened, rules); });
+    std::vector<Candidate> candidates = candidatesAt(5.0, labF, widened, rules);
+    for (Candidate& c : candidatesAt(10.0, labF, widened, rules))
+        candidates.push_back(std::move(c));
+    helper.finish(focusJob);
+    helper.finish(widestJob);
+    for (Candidate& c : *widest)
+        candidates.push_back(std::move(c));
     // In a photo of things in focus before a blurred background, nothing in the blur is
     // changed: a blurred blob (a face in the crowd, a leaf behind the squirrel) has no shape
     // of its own, and any change to it reads as a smudge. Judged along the thing's outline.
-    const double outOfFocus = focus.blurredBelow(edges);
-    cv::dilate(edges, edges, cv::Mat());
+    const double outOfFocus = (*focus)->blurredBelow(edges);
     const cv::Mat round5 = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
-    const QSize pressable = pressableSizePx();
-    const int largestWindow = rules.largestSide * 3 / 2;
-    const int smallestWindow = rules.smallestSide * 2 / 3;
-    const int smallestSpare = rules.spareSmallestSide * 2 / 3;
     std::vector<Window> windows;
-    for (const double sigma : {5.0, 10.0, 20.0}) {
-        // A wide blur is as good on a smaller copy and costs a fraction of the time.
-        const double shrink = sigma / 5.0;
-        cv::Mat reduced, surround;
-        cv::resize(labF, reduced, cv::Size(), 1.0 / shrink, 1.0 / shrink, cv::INTER_AREA);
-        cv::GaussianBlur(reduced, reduced, cv::Size(0, 0), sigma / shrink);
-        cv::resize(reduced, surround, labF.size(), 0, 0, cv::INTER_LINEAR);
-        cv::Mat away = labF - surround;
-        std::array<cv::Mat, 3> d;
-        cv::split(away, d.data());
-        cv::Mat colour = cv::abs(d[1]) + cv::abs(d[2]);
-        cv::Mat light = cv::abs(d[0]);
-        cv::Mat standsOut;
-        cv::max(colour, light, standsOut);
-        // Higher thresholds part things that touch and find the strong core of a faint
-        // spread (the knots and ridges of bark).
-        for (const float level : {kStandsOut, 1.8f * kStandsOut, 2.6f * kStandsOut}) {
-            cv::Mat mask = standsOut > level;
-            cv::morphologyEx(mask, mask, cv::MORPH_OPEN,
-                             cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
-            cv::Mat labels, stats, centroids;
-            const int count =
-                cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-            for (int i = 1; i < count; ++i) {
-                const cv::Rect bounds(
-                    stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                    stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-                const int side = int(std::max(bounds.width, bounds.height) * 1.6) + 6;
-                if (side < smallestSpare || side > largestWindow)
-                    continue;
-                if (side > pressable.width() - 2 * kEdgeMargin)
-                    continue;
-                const int cx = bounds.x + bounds.width / 2, cy = bounds.y + bounds.height / 2;
-                const int x =
-                    std::clamp(cx - side / 2, kEdgeMargin, pressable.width() - kEdgeMargin - side);
-                const int y =
-                    std::clamp(cy - side / 2, kEdgeMargin, pressable.height() - kEdgeMargin - side);
-                const cv::Rect window(x, y, side, side);
-                cv::Mat piece = labels(window) == i;
-                cv::morphologyEx(piece, piece, cv::MORPH_CLOSE,
-                                 cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
-                cv::Mat thing = solidThing(piece);
-                if (thing.empty())
-                    continue;
-                const double onEdges = outlineOnEdges(thing, edges, window.tl());
-                if (onEdges < kOutlineOnEdges || shadow(labF(window), thing))
-                    continue;
-                if (outOfFocus > 0) {
-                    cv::Mat outer, inner;
-                    cv::dilate(thing, outer, round5);
-                    cv::erode(thing, inner, round5);
-                    if (focus.sharpness(window, outer & ~inner) < outOfFocus)
-                        continue;
-                }
-                const double area = stats.at<int>(i, cv::CC_STAT_AREA);
-                const double strength = cv::mean(standsOut(bounds), labels(bounds) == i)[0];
-                // Spare windows draw from a source of their own, so that the level's windows
-                // come in the same order with or without them.
-                const bool spare = side < smallestWindow || level > 2 * kStandsOut;
-                const double score =
-                    strength * std::sqrt(area) * (0.7 + 0.6 * (spare ? spareRng : rng).unit());
-                windows.push_back({window, score, thing, onEdges, false, false, spare});
-            }
+    for (Candidate& c : candidates) {
+        if (outOfFocus > 0) {
+            cv::Mat outer, inner;
+            cv::dilate(c.thing, outer, round5);
+            cv::erode(c.thing, inner, round5);
+            if ((*focus)->sharpness(c.window, outer & ~inner) < outOfFocus)
+                continue;
         }
+        // Spare windows draw from a source of their own, so that the level's windows come in
+        // the same order with or without them.
+        const double score =
+            c.strength * std::sqrt(c.area) * (0.7 + 0.6 * (c.spare ? spareRng : rng).unit());
+        windows.push_back({c.window, score, c.thing, c.onEdges, false, false, c.spare});
     }
     std::stable_sort(windows.begin(), windows.end(), [](const Window& a, const Window& b) {
         return std::pair(!a.spare, a.score) > std::pair(!b.spare, b.score);
@@ -685,7 +725,7 @@ class Painter {
         timer.start();
         Rng spareRng(seed_ ^ 0x85ebca6bu);
         labGrid_ = labOf(small_);
-        windows_ = thingWindows(small_, labGrid_, FocusMap(base_), rules_, rng_, spareRng);
+        windows_ = thingWindows(small_, labGrid_, base_, rules_, rng_, spareRng, helper_);
         levelWindows_ = size_t(std::count_if(windows_.begin(), windows_.end(),
                                              [](const Window& w) { return !w.spare; }));
         qCDebug(lcPhoto) << "things found in" << timer.elapsed() << "ms";
@@ -898,6 +938,8 @@ class Painter {
                 !mayLook(candidate))
                 continue;
             weigh(labGrid_, candidate);
+            if (!copies)
+                lookAhead(i % windows_.size(), thingOnly);
             const KindUses uses = kindUses();
             bool painted = false, copyLeft = false;
             for (PhotoChange kind : leastUsedFirst(uses)) {
@@ -1076,6 +1118,13 @@ class Painter {
         const WindowKey key = keyOf(window);
         if (const auto known = things_.find(key); known != things_.end())
             return known->second;
+        std::optional<cv::Mat> thing = thingMaskOf(window);
+        things_.emplace(key, thing);
+        return thing;
+    }
+
+    // thingIn's work, remembering nothing (the helper thread works it out too).
+    std::optional<cv::Mat> thingMaskOf(const cv::Rect& window) const {
         std::optional<cv::Mat> thing;
         if (const Window* w = windowAt(window))
             thing = w->thing;
@@ -1091,7 +1140,6 @@ class Painter {
             cv::threshold(blurred, large, 127, 255, cv::THRESH_BINARY);
             thing = large;
         }
-        things_.emplace(key, thing);
         return thing;
     }
 
@@ -1402,7 +1450,7 @@ class Painter {
     // The part `part` of the base picture (picture pixels) shrunk to `size`: from seenBase_
     // when that has detail enough (a shrink to at most twice the canvas grid), which costs a
     // fraction of shrinking the picture's own pixels.
-    cv::Mat shrunkPart(const cv::Rect& part, cv::Size size) {
+    cv::Mat shrunkPart(const cv::Rect& part, cv::Size size) const {
         const double sx = 2.0 / grid_.kx, sy = 2.0 / grid_.ky; // seenBase_ per picture pixel
         cv::Mat out;
         if (size.width > part.width * sx || size.height > part.height * sy) {
@@ -1965,29 +2013,81 @@ class Painter {
 
     // The current window's patch with its thing taken away (cutOut), or null when it cannot
     // be. Worked out once while the kinds are tried in one window (only the last window's is
-    // kept: a full-resolution patch per window would add up). Owned by the painter; valid
-    // until it is asked for another window.
+    // kept: a full-resolution patch per window would add up), or taken from the helper thread
+    // when it has worked it out ahead (lookAhead). Owned by the painter; valid until it is
+    // asked for another window.
     const cv::Mat* thingTakenAway() {
         const WindowKey key = keyOf(currentWindow_);
         if (takenAwayFor_ != key) {
             takenAway_.reset();
-            if (const auto thing = thingIn(currentWindow_)) {
-                cv::Mat result;
-                if (cutOut(base_(grid_.toPicture(currentWindow_)), *thing, result))
-                    takenAway_ = result;
+            takenAwayFor_.reset();
+            bool known = false;
+            if (const auto ahead = ahead_.find(key); ahead != ahead_.end()) {
+                const Ahead done = ahead->second;
+                ahead_.erase(ahead);
+                // (What it threw reaches the change being painted, as it would have here.)
+                helper_.finish(done.job);
+                takenAway_ = std::move(done.cutOut->result);
+                known = true;
             }
+            if (!known)
+                if (const auto thing = thingIn(currentWindow_)) {
+                    cv::Mat result;
+                    if (cutOut(currentWindow_, *thing, result))
+                        takenAway_ = result;
+                }
             takenAwayFor_ = key;
         }
         return takenAway_ ? &*takenAway_ : nullptr;
     }
 
-    // `original` (the patch of the current window) with the thing under `thing` taken away:
+    // Hands the helper thread the cut-outs (thingTakenAway) of the next kLookAhead windows
+    // after windows_[from] that the fill may come to (free as the boxes stand now, as isFree
+    // with `thingOnly`), so that they are ready when it does; drops those handed in before
+    // for windows it has passed (keeping windows_[from]'s own). What it works out is what
+    // thingTakenAway would: the choice of a change never depends on which thread worked out a
+    // cut-out.
+    void lookAhead(size_t from, bool thingOnly) {
+        std::vector<WindowKey> next;
+        for (size_t j = from + 1; j < windows_.size() && next.size() < kLookAhead; ++j) {
+            const Window& w = windows_[j];
+            if (isFree(w, thingOnly) && mayLook(w) && !(w.weighed && w.flat))
+                next.push_back(keyOf(w.canvas));
+        }
+        const WindowKey here = keyOf(windows_[from].canvas);
+        for (auto it = ahead_.begin(); it != ahead_.end();) {
+            if (it->first != here && std::find(next.begin(), next.end(), it->first) == next.end()) {
+                helper_.drop(it->second.job);
+                it = ahead_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const WindowKey& key : next) {
+            if (ahead_.count(key) || takenAwayFor_ == key)
+                continue;
+            const cv::Rect window(key[0], key[1], key[2], key[3]);
+            auto cutOut = std::make_shared<AheadCutOut>();
+            auto job = helper_.post([this, window, cutOut] {
+                if (const auto thing = thingMaskOf(window)) {
+                    cv::Mat result;
+                    if (this->cutOut(window, *thing, result))
+                        cutOut->result = std::move(result);
+                }
+            });
+            ahead_.emplace(key, Ahead{std::move(job), std::move(cutOut)});
+        }
+    }
+
+    // The patch of `window` (canvas pixels) with the thing under `thing` taken away:
     // its place, a little grown, filled with a piece of the photo nearby whose surroundings
     // match the place's, its light and colour evened to the place's rim and laid in with a soft
     // edge. The piece keeps the photo's own grain, where a fill computed from the rim would
     // smear. False when the place reaches the patch's sides, no piece nearby matches, or the
     // filled place's grain or edge would show.
-    bool cutOut(const cv::Mat& original, const cv::Mat& thing, cv::Mat& result) {
+    bool cutOut(const cv::Rect& window, const cv::Mat& thing, cv::Mat& result) const {
+        const cv::Rect area = grid_.toPicture(window);
+        const cv::Mat original = base_(area);
         cv::Mat hole;
         // Grown past the thing's outline, and past its halo where the thing is blurred:
         // a halo left around the filled place shows as a ghost of the thing.
@@ -1997,7 +2097,6 @@ class Painter {
         if (!awayFromSides(hole, 3))
             return false;
         const cv::Rect holeBox = cv::boundingRect(hole);
-        const cv::Rect area = grid_.toPicture(currentWindow_);
         // The piece is looked for around the window, on a copy small enough that the place is
         // some 24 pixels across.
         const cv::Rect context =
@@ -2274,6 +2373,17 @@ class Painter {
     std::optional<WindowKey> takenAwayFor_; // the window takenAway_ belongs to
     std::optional<cv::Mat> takenAway_;
     std::array<int, kKinds> unpainted_{}, unseen_{};
+    // The cut-outs handed to the helper thread (lookAhead), by window.
+    struct AheadCutOut {
+        std::optional<cv::Mat> result; // the patch, when the thing could be taken away
+    };
+    struct Ahead {
+        std::shared_ptr<HelperThread::Job> job;
+        std::shared_ptr<AheadCutOut> cutOut;
+    };
+    std::map<WindowKey, Ahead> ahead_;
+    // Last, so that it is stopped before anything its jobs read goes.
+    HelperThread helper_;
 };
 
 // Marks `puzzle` refused for a photo that was not decoded (or whose size can't be read).
