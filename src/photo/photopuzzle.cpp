@@ -21,6 +21,8 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -1687,12 +1689,25 @@ class Painter {
 
     // The places of landingsFor before the boxes and the thing's own window are kept clear
     // of, every second canvas pixel in reading order (none for a thing that is not doubled);
-    // worked out once per window.
+    // worked out once per window (`w` weighed), or taken from the helper thread when it has
+    // worked them out ahead (lookAhead).
     const std::vector<Landing>& bareLandings(const Window& w) {
         const WindowKey key = keyOf(w.canvas);
         if (const auto known = bareLandings_.find(key); known != bareLandings_.end())
             return known->second;
-        std::vector<Landing>& found = bareLandings_[key];
+        if (const auto ahead = landingsAhead_.find(key); ahead != landingsAhead_.end()) {
+            const auto [job, landings] = ahead->second;
+            landingsAhead_.erase(ahead);
+            helper_.finish(job);
+            return bareLandings_[key] = std::move(*landings);
+        }
+        return bareLandings_[key] = bareLandingsOf(w);
+    }
+
+    // bareLandings' work, remembering nothing but the ground of each side (bareGround). The
+    // helper thread works it out too, for a window it weighs itself.
+    std::vector<Landing> bareLandingsOf(const Window& w) const {
+        std::vector<Landing> found;
         if (w.flat || w.onEdges < kLiftedOutlineOnEdges || w.apart < kMovedApart)
             return found;
         const cv::Mat rim = rimOf(w.thing, 2);
@@ -1708,9 +1723,10 @@ class Painter {
             if (cv::countNonZero(standsOut & w.thing) < rules_.visiblePixels)
                 return found;
         }
-        const cv::Scalar ground = cv::mean(labGrid_(w.canvas), rim);
+        const cv::Scalar colour = cv::mean(labGrid_(w.canvas), rim);
         const int side = groundSide(w);
-        const BareGround& bare = bareGround(side);
+        const std::shared_ptr<const BareGround> ground = bareGround(side);
+        const BareGround& bare = *ground;
         const cv::Mat& edges = groundEdges();
         // The other things found of a size that could stand on this ground (a larger one may
         // be the ground itself), by their bounds.
@@ -1732,7 +1748,7 @@ class Painter {
                 if (spread[x] >= kEvenGround * kEvenGround)
                     continue;
                 const cv::Vec3f m = mean[x];
-                if (std::hypot(m[0] - ground[0], m[1] - ground[1], m[2] - ground[2]) > kBareGround)
+                if (std::hypot(m[0] - colour[0], m[1] - colour[1], m[2] - colour[2]) > kBareGround)
                     continue;
                 // No other thing found there, faint as it may be against the ground, and no
                 // edge (a fold, a seam of the ground) the thing would be laid across.
@@ -1751,9 +1767,10 @@ class Painter {
     }
 
     // The integral (cv::integral, CV_32S) of the canvas pixels on an edge of the ground, even
-    // a faint one (a grey step of about kFaintEdge levels); worked out once.
-    const cv::Mat& groundEdges() {
-        if (groundEdges_.empty()) {
+    // a faint one (a grey step of about kFaintEdge levels); worked out once, by whichever
+    // thread asks first.
+    const cv::Mat& groundEdges() const {
+        std::call_once(groundEdgesOnce_, [this] {
             cv::Mat grey, gx, gy, gradient;
             cv::cvtColor(small_, grey, cv::COLOR_BGR2GRAY);
             cv::Sobel(grey, gx, CV_32F, 1, 0);
@@ -1761,20 +1778,25 @@ class Painter {
             cv::magnitude(gx, gy, gradient);
             const cv::Mat edges = gradient > 4 * kFaintEdge;
             cv::integral(edges / 255, groundEdges_, CV_32S);
-        }
+        });
         return groundEdges_;
     }
 
     // How even the canvas grid is around each pixel, over a square of `side`: the mean Lab
     // (CV_32FC3) and the largest spread of light and colour (colour counting 1.3 times, as
-    // evenUnder), squared (CV_32F). Worked out once per side.
+    // evenUnder), squared (CV_32F). Worked out once per side, by either thread (both may work
+    // out the same side at once; the first kept is used).
     struct BareGround {
         cv::Mat mean, spread;
     };
-    const BareGround& bareGround(int side) {
-        if (const auto known = bareGround_.find(side); known != bareGround_.end())
-            return known->second;
-        BareGround bare;
+    std::shared_ptr<const BareGround> bareGround(int side) const {
+        {
+            std::lock_guard lock(bareGroundMutex_);
+            if (const auto known = bareGround_.find(side); known != bareGround_.end())
+                return known->second;
+        }
+        auto made = std::make_shared<BareGround>();
+        BareGround& bare = *made;
         const cv::Size box(side, side);
         cv::boxFilter(labGrid_, bare.mean, CV_32F, box);
         cv::Mat squares;
@@ -1784,7 +1806,8 @@ class Painter {
         cv::split(variance, v.data());
         cv::max(v[0], 1.69 * v[1], bare.spread);
         cv::max(bare.spread, 1.69 * v[2], bare.spread);
-        return bareGround_.emplace(side, std::move(bare)).first->second;
+        std::lock_guard lock(bareGroundMutex_);
+        return bareGround_.emplace(side, std::move(made)).first->second;
     }
 
     // Lays a second one of thingWindow_'s thing into `patch` (the patch of landing_'s window;
@@ -2055,10 +2078,21 @@ class Painter {
                 next.push_back(keyOf(w.canvas));
         }
         const WindowKey here = keyOf(windows_[from].canvas);
+        const auto passed = [&](const WindowKey& key) {
+            return key != here && std::find(next.begin(), next.end(), key) == next.end();
+        };
         for (auto it = ahead_.begin(); it != ahead_.end();) {
-            if (it->first != here && std::find(next.begin(), next.end(), it->first) == next.end()) {
+            if (passed(it->first)) {
                 helper_.drop(it->second.job);
                 it = ahead_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = landingsAhead_.begin(); it != landingsAhead_.end();) {
+            if (passed(it->first)) {
+                helper_.drop(it->second.first);
+                it = landingsAhead_.erase(it);
             } else {
                 ++it;
             }
@@ -2076,6 +2110,22 @@ class Painter {
                 }
             });
             ahead_.emplace(key, Ahead{std::move(job), std::move(cutOut)});
+        }
+        // The places a second one of each thing could stand (bareLandings), for a thing
+        // weighed there afresh: the painter's own windows are weighed by this thread alone.
+        for (const WindowKey& key : next) {
+            if (landingsAhead_.count(key) || bareLandings_.count(key))
+                continue;
+            const Window* w = windowAt(cv::Rect(key[0], key[1], key[2], key[3]));
+            if (!w || w->secondLook)
+                continue;
+            auto landings = std::make_shared<std::vector<Landing>>();
+            auto job = helper_.post(
+                [this, fresh = Window{w->canvas, 0, w->thing, w->onEdges}, landings]() mutable {
+                    weigh(labGrid_, fresh);
+                    *landings = bareLandingsOf(fresh);
+                });
+            landingsAhead_.emplace(key, std::pair(std::move(job), std::move(landings)));
         }
     }
 
@@ -2359,8 +2409,11 @@ class Painter {
     cv::Rect currentWindow_; // the window tryKind is painting in (a thing doubled: its landing)
     cv::Rect thingWindow_;   // the found window whose thing tryKind changes
     Landing landing_;        // where the thing doubled that tryKind paints lands
-    std::map<int, BareGround> bareGround_;                   // by side, see bareGround()
-    cv::Mat groundEdges_;                                    // see groundEdges()
+    // By side, see bareGround(); the helper thread's too.
+    mutable std::map<int, std::shared_ptr<const BareGround>> bareGround_;
+    mutable std::mutex bareGroundMutex_;
+    mutable cv::Mat groundEdges_; // see groundEdges()
+    mutable std::once_flag groundEdgesOnce_;
     std::map<WindowKey, std::vector<Landing>> bareLandings_; // see bareLandings()
     // Copies only of things standing apart from their ground (kCopiedApart): while windows
     // are taken the first time, before a puzzle short of its fewest takes any copy it can.
@@ -2382,6 +2435,10 @@ class Painter {
         std::shared_ptr<AheadCutOut> cutOut;
     };
     std::map<WindowKey, Ahead> ahead_;
+    // The places handed to the helper thread (lookAhead), by window.
+    std::map<WindowKey,
+             std::pair<std::shared_ptr<HelperThread::Job>, std::shared_ptr<std::vector<Landing>>>>
+        landingsAhead_;
     // Last, so that it is stopped before anything its jobs read goes.
     HelperThread helper_;
 };
