@@ -175,9 +175,10 @@ constexpr double kBareGround = 16;
 constexpr float kFaintEdge = 6;
 // How many places a thing is tried doubled on.
 constexpr size_t kLandings = 2;
-// How far apart (Lab distance) the ground on one side of a moved thing may be from the
-// ground on the same side of it before: a narrow strip of ground varies more than the whole
-// rim (kNearBackground), but not as much as the grounds on either side of a border.
+// How far apart (Lab distance) the ground on one side of a moved, mirrored or turned thing
+// may be from the ground that lay on that side of it before: a narrow strip of ground varies
+// more than the whole rim (kNearBackground), but not as much as the grounds on either side
+// of a border.
 constexpr double kNearSide = 50;
 
 // The processor time this thread has spent, for the debug log of where the time goes (a
@@ -1595,6 +1596,22 @@ class Painter {
                 const bool shrink = evenRim(original, *thing) && rng_.unit() < 0.5;
                 move = cv::getRotationMatrix2D(c, 0, shrink ? 1.0 - 0.3 * s : 1.0 + 0.45 * s);
                 covers = !shrink;
+            }
+            // A thing on the border of two grounds (the edge of a cheek against the fur, a clump
+            // between the turf and the bare soil, a rind against the cloth), mirrored or turned,
+            // comes to face a ground with a side that lay against another: such a thing, whose
+            // grounds on opposite sides differ as the grounds of a border do, is not. Judged on
+            // the ground across the thing from each side, turned end over end about its middle.
+            if (kind == PhotoChange::Mirrored || kind == PhotoChange::Turned) {
+                const int rimWidth = std::max(2, original.cols / 30);
+                const cv::Mat half = cv::getRotationMatrix2D(c, 180, 1.0);
+                cv::Mat opposite, oppositeThing;
+                cv::warpAffine(original, opposite, half, patch.size(), cv::INTER_NEAREST,
+                               cv::BORDER_REFLECT);
+                cv::warpAffine(*thing, oppositeThing, half, patch.size(), cv::INTER_NEAREST);
+                if (sidesApart(original, rimOf(*thing, rimWidth), opposite,
+                               rimOf(oppositeThing, rimWidth)) > kNearSide)
+                    return false;
             }
             const auto movedThing = maskMovedInside(*thing, move, patch.size());
             if (!movedThing)

@@ -1084,6 +1084,113 @@ class TestPhotoPuzzle : public QObject {
         QVERIFY2(lifted >= 3, qPrintable(QString::number(lifted)));
     }
 
+    // A thing on the border of two grounds is neither mirrored nor turned: the side of it that
+    // lay against one ground would come to lie against the other (a cornice's lit face against
+    // the sky, the edge of a cheek in the fur). A made photo of stripes of sand and soil with
+    // clumps lying across the soft borders between them, each lit by the ground beside it
+    // (its side by the sand the lighter); wherever a mirror or a turn is painted over a clump,
+    // its lighter side still lies by the sand.
+    void aThingOnABorderKeepsItsSides() {
+        const QSize size(kv::photo::kLargestBaseWidth, kv::photo::kLargestBaseHeight);
+        QImage photo(size, QImage::Format_RGB32);
+        QRandomGenerator rng(8);
+        // The clumps' middles, each with whether the sand lies to its left.
+        std::vector<std::pair<QPointF, bool>> clumps;
+        {
+            QPainter p(&photo);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            // Each border a soft one, over 200 pixels, as a cliff meets the sky in a photo: a
+            // thing lying on it stands out from both grounds.
+            constexpr int stripe = 360;
+            const QColor sand(235, 225, 200), soil(60, 45, 35);
+            for (int x = 0; x < size.width(); x += stripe)
+                p.fillRect(QRect(x, 0, stripe, size.height()), (x / stripe) % 2 ? soil : sand);
+            for (int border = stripe; border < size.width(); border += stripe) {
+                const bool sandLeft = (border / stripe) % 2;
+                QLinearGradient soft(border - 100, 0, border + 100, 0);
+                soft.setColorAt(0, sandLeft ? sand : soil);
+                soft.setColorAt(1, sandLeft ? soil : sand);
+                p.fillRect(QRect(border - 100, 0, 200, size.height()), soft);
+            }
+            const QColor clumpColours[] = {{60, 150, 60}, {60, 110, 200}, {200, 60, 60}};
+            const QColor pebbleColours[] = {
+                {70, 90, 150}, {160, 60, 50}, {235, 235, 225}, {40, 40, 40}};
+            // Two fifths of the ground's colour in the clump's side by it.
+            const auto mixed = [](const QColor& a, const QColor& b) {
+                return QColor((3 * a.red() + 2 * b.red()) / 5, (3 * a.green() + 2 * b.green()) / 5,
+                              (3 * a.blue() + 2 * b.blue()) / 5);
+            };
+            for (int border = stripe; border < size.width(); border += stripe) {
+                const bool sandLeft = (border / stripe) % 2;
+                for (int y = 180; y < size.height() - 150; y += 330) {
+                    const QPointF at(border, y + rng.bounded(60.0));
+                    const QColor colour = clumpColours[clumps.size() % 3];
+                    clumps.emplace_back(at, sandLeft);
+                    QLinearGradient lit(at.x() - 40, 0, at.x() + 40, 0);
+                    lit.setColorAt(0, mixed(colour, sandLeft ? sand : soil));
+                    lit.setColorAt(1, mixed(colour, sandLeft ? soil : sand));
+                    p.setBrush(lit);
+                    p.drawEllipse(at, 44, 30);
+                    const QPointF pebble(border - stripe / 2.0 + rng.bounded(40.0),
+                                         y + 165 + rng.bounded(40.0));
+                    QPainterPath stone;
+                    stone.setFillRule(Qt::WindingFill);
+                    stone.addEllipse(pebble, 34 + rng.bounded(12.0), 24 + rng.bounded(10.0));
+                    stone.addEllipse(pebble + QPointF(24, 18), 16, 12);
+                    p.setBrush(pebbleColours[(clumps.size() + size_t(y)) % 4]);
+                    p.drawPath(stone.simplified());
+                }
+            }
+        }
+        kvtest::addGrain(photo, 4, 12);
+        const auto light = [](const QImage& picture, const QRect& r) {
+            double sum = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    sum += qGray(picture.pixel(x, y));
+            return sum / (r.width() * r.height());
+        };
+        const double panel = double(kv::canvasSizePx().width()) / size.width();
+        int changed = 0;
+        QStringList faults;
+        for (const auto& [seed, puzzle] : normalPuzzles(photo)) {
+            for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+                const kv::PhotoChange kind = puzzle.changes[i];
+                const QRect box = boxPixels(puzzle.boxes[i]);
+                for (const auto& [at, sandLeft] : clumps) {
+                    if (!box.contains((at * panel).toPoint()))
+                        continue;
+                    ++changed;
+                    if (kind != kv::PhotoChange::Mirrored && kind != kv::PhotoChange::Turned)
+                        continue;
+                    // The clump's sides a little inside it, the side by the sand first: in the
+                    // base that side is the lighter by some 25 grey levels.
+                    const QPoint middle = at.toPoint();
+                    const QRect leftSide(middle.x() - 30, middle.y() - 8, 14, 16);
+                    const QRect rightSide(middle.x() + 16, middle.y() - 8, 14, 16);
+                    const QRect bySand = sandLeft ? leftSide : rightSide;
+                    const QRect bySoil = sandLeft ? rightSide : leftSide;
+                    const double before = light(puzzle.base, bySand) - light(puzzle.base, bySoil);
+                    const double after =
+                        light(puzzle.altered, bySand) - light(puzzle.altered, bySoil);
+                    if (after < before / 2)
+                        faults << QStringLiteral("seed %1 box %2 (%3): the side by the sand %4 "
+                                                 "lighter, was %5")
+                                      .arg(seed)
+                                      .arg(i)
+                                      .arg(kind == kv::PhotoChange::Mirrored ? "mirrored"
+                                                                             : "turned")
+                                      .arg(after, 0, 'f', 0)
+                                      .arg(before, 0, 'f', 0);
+                }
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // The clumps are things the painter changes.
+        QVERIFY2(changed >= 3, qPrintable(QString::number(changed)));
+    }
+
     // A thing doubled is a second one of a thing of the photo, standing on bare ground: where
     // its box lies the base shows only ground, and what the altered picture shows there is
     // found elsewhere in the base as it is. Made photos of things on grass, at 普通.
