@@ -941,7 +941,7 @@ class Painter {
                 !mayLook(candidate))
                 continue;
             weigh(labGrid_, candidate);
-            if (!copies)
+            if (!copies) // (a pass of copies takes nothing away and doubles nothing)
                 lookAhead(i % windows_.size(), thingOnly);
             const KindUses uses = kindUses();
             bool painted = false, copyLeft = false;
@@ -2059,23 +2059,20 @@ class Painter {
     const cv::Mat* thingTakenAway() {
         const WindowKey key = keyOf(currentWindow_);
         if (takenAwayFor_ != key) {
+            // Forgotten first: a cut-out that throws leaves nothing remembered.
             takenAway_.reset();
             takenAwayFor_.reset();
-            bool known = false;
             if (const auto ahead = ahead_.find(key); ahead != ahead_.end()) {
                 const Ahead done = ahead->second;
                 ahead_.erase(ahead);
-                // (What it threw reaches the change being painted, as it would have here.)
+                // What it threw reaches the change being painted, as it would have here.
                 helper_.finish(done.job);
                 takenAway_ = std::move(done.cutOut->result);
-                known = true;
+            } else if (const auto thing = thingIn(currentWindow_)) {
+                cv::Mat result;
+                if (cutOut(currentWindow_, *thing, result))
+                    takenAway_ = result;
             }
-            if (!known)
-                if (const auto thing = thingIn(currentWindow_)) {
-                    cv::Mat result;
-                    if (cutOut(currentWindow_, *thing, result))
-                        takenAway_ = result;
-                }
             takenAwayFor_ = key;
         }
         return takenAway_ ? &*takenAway_ : nullptr;
@@ -2128,8 +2125,10 @@ class Painter {
             });
             ahead_.emplace(key, Ahead{std::move(job), std::move(cutOut)});
         }
-        // The places a second one of each thing could stand (bareLandings), for a thing
-        // weighed there afresh: the painter's own windows are weighed by this thread alone.
+        // The places a second one of each thing could stand (bareLandings), for a copy of the
+        // window weighed there (the painter's own windows are written by this thread alone).
+        // A second look is left out: it is not weighed until it is tried itself, and its
+        // places are worked out unweighed, here.
         for (const WindowKey& key : next) {
             if (landingsAhead_.count(key) || bareLandings_.count(key))
                 continue;
