@@ -1713,10 +1713,10 @@ class Painter {
         if (const auto known = bareLandings_.find(key); known != bareLandings_.end())
             return known->second;
         if (const auto ahead = landingsAhead_.find(key); ahead != landingsAhead_.end()) {
-            const auto [job, landings] = ahead->second;
+            const Ahead<std::vector<Landing>> done = ahead->second;
             landingsAhead_.erase(ahead);
-            helper_.finish(job);
-            return bareLandings_[key] = std::move(*landings);
+            helper_.finish(done.job);
+            return bareLandings_[key] = std::move(*done.result);
         }
         return bareLandings_[key] = bareLandingsOf(w);
     }
@@ -2063,11 +2063,11 @@ class Painter {
             takenAway_.reset();
             takenAwayFor_.reset();
             if (const auto ahead = ahead_.find(key); ahead != ahead_.end()) {
-                const Ahead done = ahead->second;
+                const Ahead<std::optional<cv::Mat>> done = ahead->second;
                 ahead_.erase(ahead);
                 // What it threw reaches the change being painted, as it would have here.
                 helper_.finish(done.job);
-                takenAway_ = std::move(done.cutOut->result);
+                takenAway_ = std::move(*done.result);
             } else if (const auto thing = thingIn(currentWindow_)) {
                 cv::Mat result;
                 if (cutOut(currentWindow_, *thing, result))
@@ -2092,38 +2092,30 @@ class Painter {
                 next.push_back(keyOf(w.canvas));
         }
         const WindowKey here = keyOf(windows_[from].canvas);
-        const auto passed = [&](const WindowKey& key) {
-            return key != here && std::find(next.begin(), next.end(), key) == next.end();
+        const auto dropPassed = [&](auto& handedIn) {
+            std::erase_if(handedIn, [&](const auto& entry) {
+                if (entry.first == here ||
+                    std::find(next.begin(), next.end(), entry.first) != next.end())
+                    return false;
+                helper_.drop(entry.second.job);
+                return true;
+            });
         };
-        for (auto it = ahead_.begin(); it != ahead_.end();) {
-            if (passed(it->first)) {
-                helper_.drop(it->second.job);
-                it = ahead_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = landingsAhead_.begin(); it != landingsAhead_.end();) {
-            if (passed(it->first)) {
-                helper_.drop(it->second.first);
-                it = landingsAhead_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        dropPassed(ahead_);
+        dropPassed(landingsAhead_);
         for (const WindowKey& key : next) {
             if (ahead_.count(key) || takenAwayFor_ == key)
                 continue;
             const cv::Rect window(key[0], key[1], key[2], key[3]);
-            auto cutOut = std::make_shared<AheadCutOut>();
-            auto job = helper_.post([this, window, cutOut] {
+            auto patch = std::make_shared<std::optional<cv::Mat>>();
+            auto job = helper_.post([this, window, patch] {
                 if (const auto thing = thingMaskOf(window)) {
                     cv::Mat result;
-                    if (this->cutOut(window, *thing, result))
-                        cutOut->result = std::move(result);
+                    if (cutOut(window, *thing, result))
+                        *patch = std::move(result);
                 }
             });
-            ahead_.emplace(key, Ahead{std::move(job), std::move(cutOut)});
+            ahead_.emplace(key, Ahead<std::optional<cv::Mat>>{std::move(job), std::move(patch)});
         }
         // The places a second one of each thing could stand (bareLandings), for a copy of the
         // window weighed there (the painter's own windows are written by this thread alone).
@@ -2141,7 +2133,8 @@ class Painter {
                     weigh(labGrid_, fresh);
                     *landings = bareLandingsOf(fresh);
                 });
-            landingsAhead_.emplace(key, std::pair(std::move(job), std::move(landings)));
+            landingsAhead_.emplace(
+                key, Ahead<std::vector<Landing>>{std::move(job), std::move(landings)});
         }
     }
 
@@ -2442,19 +2435,15 @@ class Painter {
     std::optional<WindowKey> takenAwayFor_; // the window takenAway_ belongs to
     std::optional<cv::Mat> takenAway_;
     std::array<int, kKinds> unpainted_{}, unseen_{};
-    // The cut-outs handed to the helper thread (lookAhead), by window.
-    struct AheadCutOut {
-        std::optional<cv::Mat> result; // the patch, when the thing could be taken away
-    };
-    struct Ahead {
+    // Work handed to the helper thread (lookAhead): its job, and where it leaves its result.
+    template <typename Result> struct Ahead {
         std::shared_ptr<HelperThread::Job> job;
-        std::shared_ptr<AheadCutOut> cutOut;
+        std::shared_ptr<Result> result;
     };
-    std::map<WindowKey, Ahead> ahead_;
-    // The places handed to the helper thread (lookAhead), by window.
-    std::map<WindowKey,
-             std::pair<std::shared_ptr<HelperThread::Job>, std::shared_ptr<std::vector<Landing>>>>
-        landingsAhead_;
+    // By window: the cut-outs (the patch, when the thing could be taken away) and the places
+    // a second one of the thing could stand.
+    std::map<WindowKey, Ahead<std::optional<cv::Mat>>> ahead_;
+    std::map<WindowKey, Ahead<std::vector<Landing>>> landingsAhead_;
     // Last, so that it is stopped before anything its jobs read goes.
     HelperThread helper_;
 };
