@@ -26,6 +26,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <set>
 
 #include <time.h>
 
@@ -149,6 +150,12 @@ constexpr double kDeeperShade = 1.5;
 // read as a smudge. The measure is the turn of the grain away from the ground's, as a share
 // of a right angle, times how plainly both are grained (acrossTheGrain).
 constexpr double kAcrossTheGrain = 0.25;
+// A thing whose own colour runs on past its outline (pixels within kSameColourRun of its
+// mean colour, joined to it, covering more than kPieceOfMore times its own pixels) is a
+// piece of something larger: a cornice's end, a sill, a stretch of a roof, a leaf of a
+// pattern. Mirrored or turned, it comes loose from the rest and floats as a blob.
+constexpr double kSameColourRun = 10;
+constexpr double kPieceOfMore = 1.15;
 // How much stricter than the measure of finished puzzles the painter judges a change's look
 // (paintedOn), as it sees the pictures before JPEG recompression.
 constexpr double kLookMargin = 1.1;
@@ -1180,6 +1187,42 @@ class Painter {
         return w && w->whole;
     }
 
+    // Whether `window`'s thing is a piece of something larger (kPieceOfMore): its colour runs
+    // on past its outline, over the canvas grid around its window (a window's side each way).
+    // Worked out once per window; false for a place that is no window.
+    bool pieceOfMore(const cv::Rect& window) {
+        const WindowKey key = keyOf(window);
+        if (const auto known = piecesOfMore_.find(key); known != piecesOfMore_.end())
+            return known->second;
+        const Window* w = windowAt(window);
+        bool piece = false;
+        if (w) {
+            const cv::Rect around =
+                inflated(w->canvas, w->canvas.width) & cv::Rect(0, 0, labGrid_.cols, labGrid_.rows);
+            cv::Mat thing = cv::Mat::zeros(around.size(), CV_8U);
+            w->thing.copyTo(thing(w->canvas - around.tl()));
+            const cv::Mat lab = labGrid_(around);
+            cv::Mat away, distance;
+            cv::absdiff(lab, cv::mean(lab, thing), away);
+            cv::transform(away.mul(away), distance, cv::Matx13f(1, 1, 1));
+            const cv::Mat same = (distance <= kSameColourRun * kSameColourRun) | thing;
+            cv::Mat labels, stats, centroids;
+            cv::connectedComponentsWithStats(same, labels, stats, centroids, 4, CV_32S);
+            // The runs of the thing's colour that reach into it, and how far they spread.
+            std::set<int> joined;
+            for (int y = 0; y < thing.rows; ++y)
+                for (int x = 0; x < thing.cols; ++x)
+                    if (thing.at<uchar>(y, x))
+                        joined.insert(labels.at<int>(y, x));
+            double run = 0;
+            for (const int label : joined)
+                run += stats.at<int>(label, cv::CC_STAT_AREA);
+            piece = run > kPieceOfMore * cv::countNonZero(thing);
+        }
+        piecesOfMore_.emplace(key, piece);
+        return piece;
+    }
+
     // Whether `window`'s thing is a flat plane: taken away, moved or copied it leaves or
     // makes a slab (a pale piece of wall grown, a featureless patch laid elsewhere).
     bool flatThing(const cv::Rect& window) {
@@ -1564,6 +1607,9 @@ class Painter {
             const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
             cv::Mat move;
             bool covers = false; // the moved thing covers the place of the original
+            if ((kind == PhotoChange::Mirrored || kind == PhotoChange::Turned) &&
+                pieceOfMore(currentWindow_))
+                return false;
             if (kind == PhotoChange::Mirrored) {
                 if (acrossTheGrain(original, *thing, 0, true) > kAcrossTheGrain)
                     return false;
@@ -2428,11 +2474,12 @@ class Painter {
     // are taken the first time, before a puzzle short of its fewest takes any copy it can.
     bool copiesStandApart_ = false;
     std::map<WindowKey, std::optional<cv::Mat>> things_;
-    Unchanged unchanged_;                   // see unchanged()
-    cv::Mat seenBase_;                      // the base at twice the canvas grid
-    std::optional<WindowKey> unchangedFor_; // the window unchanged_ is of
-    cv::Rect lastSource_;                   // the source of the copy copyInto laid last
-    std::optional<WindowKey> takenAwayFor_; // the window takenAway_ belongs to
+    std::map<WindowKey, bool> piecesOfMore_; // see pieceOfMore()
+    Unchanged unchanged_;                    // see unchanged()
+    cv::Mat seenBase_;                       // the base at twice the canvas grid
+    std::optional<WindowKey> unchangedFor_;  // the window unchanged_ is of
+    cv::Rect lastSource_;                    // the source of the copy copyInto laid last
+    std::optional<WindowKey> takenAwayFor_;  // the window takenAway_ belongs to
     std::optional<cv::Mat> takenAway_;
     std::array<int, kKinds> unpainted_{}, unseen_{};
     // Work handed to the helper thread (lookAhead): its job, and where it leaves its result.

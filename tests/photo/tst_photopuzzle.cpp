@@ -1084,6 +1084,83 @@ class TestPhotoPuzzle : public QObject {
         QVERIFY2(lifted >= 3, qPrintable(QString::number(lifted)));
     }
 
+    // A piece of something larger (a corbel of a cornice, a length of a sill, a stretch of a
+    // roof) is neither mirrored nor turned: it comes loose from the rest and floats as a blob.
+    // A made photo of sand with boulders of mossy stone, too large to change, each with wedges
+    // of the same stone jutting out of it, and pebbles between them; the painter finds the
+    // wedges' ends as things, and no mirror or turn is painted over the stone.
+    void aPieceOfSomethingLargerStaysInPlace() {
+        const QSize size(kv::photo::kLargestBaseWidth, kv::photo::kLargestBaseHeight);
+        QImage photo(size, QImage::Format_RGB32);
+        const QColor sand(215, 200, 165), stone(120, 150, 110);
+        photo.fill(sand);
+        QImage stoneMask(size, QImage::Format_Grayscale8);
+        stoneMask.fill(0);
+        QRandomGenerator rng(5);
+        {
+            QPainter p(&photo), m(&stoneMask);
+            for (QPainter* q : {&p, &m}) {
+                q->setRenderHint(QPainter::Antialiasing);
+                q->setPen(Qt::NoPen);
+            }
+            const QColor pebbleColours[] = {
+                {70, 90, 150}, {160, 60, 50}, {245, 245, 240}, {40, 40, 40}};
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column) {
+                    const QPointF middle(300 + column * 600 + rng.bounded(60.0),
+                                         300 + row * 610 + rng.bounded(60.0));
+                    QPainterPath boulder;
+                    boulder.setFillRule(Qt::WindingFill);
+                    boulder.addEllipse(middle, 170, 150);
+                    // Wedges, wide at the boulder and narrow at their ends.
+                    const double first = rng.bounded(90.0);
+                    for (double angle = first; angle < first + 360; angle += 90) {
+                        const QTransform t = QTransform()
+                                                 .translate(middle.x(), middle.y())
+                                                 .rotate(angle + rng.bounded(30.0));
+                        boulder.addPolygon(t.map(QPolygonF({QPointF(120, -45), QPointF(245, -15),
+                                                            QPointF(245, 15), QPointF(120, 45)})));
+                    }
+                    p.setBrush(stone);
+                    p.drawPath(boulder.simplified());
+                    m.setBrush(Qt::white);
+                    m.drawPath(boulder.simplified());
+                    if (row < 2 && column < 2) {
+                        const QPointF at =
+                            middle + QPointF(300 + rng.bounded(40.0), 305 + rng.bounded(40.0));
+                        QPainterPath pebble;
+                        pebble.setFillRule(Qt::WindingFill);
+                        pebble.addEllipse(at, 34 + rng.bounded(12.0), 24 + rng.bounded(10.0));
+                        pebble.addEllipse(at + QPointF(24, 18), 16, 12);
+                        p.setBrush(pebbleColours[(row * 2 + column) % 4]);
+                        p.drawPath(pebble.simplified());
+                    }
+                }
+        }
+        // Softened a little, as a lens would, then its grain.
+        photo = depthOfField(photo, 1.5, 1.5);
+        const double panel = double(kv::canvasSizePx().width()) / size.width();
+        int onStone = 0;
+        QStringList faults;
+        for (const auto& [seed, puzzle] : normalPuzzles(photo)) {
+            for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+                const kv::PhotoChange kind = puzzle.changes[i];
+                const QPointF middle = QRectF(boxPixels(puzzle.boxes[i])).center() / panel;
+                if (qGray(stoneMask.pixel(middle.toPoint())) < 128)
+                    continue;
+                ++onStone;
+                if (kind == kv::PhotoChange::Mirrored || kind == kv::PhotoChange::Turned)
+                    faults << QStringLiteral("seed %1 box %2: %3 over the stone")
+                                  .arg(seed)
+                                  .arg(i)
+                                  .arg(kind == kv::PhotoChange::Mirrored ? "mirrored" : "turned");
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // The wedges are things the painter changes in other ways.
+        QVERIFY2(onStone >= 3, qPrintable(QString::number(onStone)));
+    }
+
     // A thing on the border of two grounds is neither mirrored nor turned: the side of it that
     // lay against one ground would come to lie against the other (a cornice's lit face against
     // the sky, the edge of a cheek in the fur). A made photo of stripes of sand and soil with
