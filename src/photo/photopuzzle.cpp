@@ -1258,6 +1258,8 @@ class Painter {
                 continue;
             if (copiesStandApart_ && apartShare(other) < kCopiedApart)
                 continue;
+            if (pieceOfMore(other))
+                continue;
             if (copiedAlready(grid_.toPicture(other)))
                 continue;
             if (auto mask = thingIn(other))

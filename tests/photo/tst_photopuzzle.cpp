@@ -1085,10 +1085,11 @@ class TestPhotoPuzzle : public QObject {
     }
 
     // A piece of something larger (a corbel of a cornice, a length of a sill, a stretch of a
-    // roof) is neither mirrored nor turned: it comes loose from the rest and floats as a blob.
-    // A made photo of sand with boulders of mossy stone, too large to change, each with wedges
-    // of the same stone jutting out of it, and pebbles between them; the painter finds the
-    // wedges' ends as things, and no mirror or turn is painted over the stone.
+    // roof) is neither mirrored nor turned, nor copied elsewhere: it comes loose from the rest
+    // and floats as a blob. A made photo of sand with boulders of mossy stone, too large to
+    // change, each with wedges of the same stone jutting out of it, and pebbles between them;
+    // the painter finds the wedges' ends as things, and no mirror or turn is painted over the
+    // stone, and no copy lays stone where there was none.
     void aPieceOfSomethingLargerStaysInPlace() {
         const QSize size(kv::photo::kLargestBaseWidth, kv::photo::kLargestBaseHeight);
         QImage photo(size, QImage::Format_RGB32);
@@ -1142,10 +1143,30 @@ class TestPhotoPuzzle : public QObject {
         const double panel = double(kv::canvasSizePx().width()) / size.width();
         int onStone = 0;
         QStringList faults;
+        const auto isStone = [&](QRgb c) {
+            return std::abs(qRed(c) - stone.red()) + std::abs(qGreen(c) - stone.green()) +
+                       std::abs(qBlue(c) - stone.blue()) <
+                   45;
+        };
         for (const auto& [seed, puzzle] : normalPuzzles(photo)) {
             for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
                 const kv::PhotoChange kind = puzzle.changes[i];
-                const QPointF middle = QRectF(boxPixels(puzzle.boxes[i])).center() / panel;
+                const QRectF b = QRectF(boxPixels(puzzle.boxes[i]));
+                const QPointF middle = b.center() / panel;
+                if (kind == kv::PhotoChange::Duplicated || kind == kv::PhotoChange::Added) {
+                    // Stone where the base has none: a wedge's end copied onto the sand.
+                    const QRect r = QRectF(b.topLeft() / panel, b.bottomRight() / panel).toRect();
+                    int laid = 0;
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        for (int x = r.left(); x <= r.right(); ++x)
+                            laid += isStone(puzzle.altered.pixel(x, y)) &&
+                                    !isStone(puzzle.base.pixel(x, y));
+                    if (laid > 100)
+                        faults << QStringLiteral("seed %1 box %2: %3 pixels of stone copied")
+                                      .arg(seed)
+                                      .arg(i)
+                                      .arg(laid);
+                }
                 if (qGray(stoneMask.pixel(middle.toPoint())) < 128)
                     continue;
                 ++onStone;
