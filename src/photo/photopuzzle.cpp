@@ -153,7 +153,8 @@ constexpr double kAcrossTheGrain = 0.25;
 // A thing whose own colour runs on past its outline (pixels within kSameColourRun of its
 // mean colour, joined to it, covering more than kPieceOfMore times its own pixels) is a
 // piece of something larger: a cornice's end, a sill, a stretch of a roof, a leaf of a
-// pattern. Mirrored or turned, it comes loose from the rest and floats as a blob.
+// pattern. Mirrored, turned, resized or moved, it comes loose from the rest and floats as a
+// blob; copied elsewhere, it shows the edges it was cut along.
 constexpr double kSameColourRun = 10;
 constexpr double kPieceOfMore = 1.15;
 // How much stricter than the measure of finished puzzles the painter judges a change's look
@@ -1597,7 +1598,7 @@ class Painter {
         case PhotoChange::Moved: {
             const auto thing = thingIn(currentWindow_);
             if (!thing || flatThing(currentWindow_) ||
-                outlineShare(currentWindow_) < kLiftedOutlineOnEdges)
+                outlineShare(currentWindow_) < kLiftedOutlineOnEdges || pieceOfMore(currentWindow_))
                 return false;
             // Only a whole thing standing on even ground is moved: a piece of texture or
             // pattern that runs on into its ground (fur, bark, a trace) shuffles it, and
@@ -1609,9 +1610,6 @@ class Painter {
             const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
             cv::Mat move;
             bool covers = false; // the moved thing covers the place of the original
-            if ((kind == PhotoChange::Mirrored || kind == PhotoChange::Turned) &&
-                pieceOfMore(currentWindow_))
-                return false;
             if (kind == PhotoChange::Mirrored) {
                 if (acrossTheGrain(original, *thing, 0, true) > kAcrossTheGrain)
                     return false;

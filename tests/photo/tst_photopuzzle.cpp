@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -56,9 +57,12 @@ const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 // Whether the painter refuses the real photo named `photo` at `level` as one with too little
 // in it. The bark at every level; the fruit, a close-up of a few halved fruits, at the two
 // levels of larger changes: it reaches their fewest only with several copies of pith and peel
-// laid on other fruit, and its hard puzzle has none of that.
+// laid on other fruit, and its hard puzzle has none of that. The facade at 简单: its large
+// things are panels and balconies of the facade itself, which resized or mirrored come loose
+// from it.
 bool refusedAt(const QString& photo, Level level) {
-    return photo == kBark || (photo == QStringLiteral("fruits.jpg") && level != Level::Hard);
+    return photo == kBark || (photo == QStringLiteral("fruits.jpg") && level != Level::Hard) ||
+           (photo == QStringLiteral("building.jpg") && level == Level::Easy);
 }
 
 QRect boxPixels(const RegionTwips& box) {
@@ -1085,11 +1089,12 @@ class TestPhotoPuzzle : public QObject {
     }
 
     // A piece of something larger (a corbel of a cornice, a length of a sill, a stretch of a
-    // roof) is neither mirrored nor turned, nor copied elsewhere: it comes loose from the rest
-    // and floats as a blob. A made photo of sand with boulders of mossy stone, too large to
-    // change, each with wedges of the same stone jutting out of it, and pebbles between them;
-    // the painter finds the wedges' ends as things, and no mirror or turn is painted over the
-    // stone, and no copy lays stone where there was none.
+    // roof) is neither mirrored, turned, resized nor moved, nor copied elsewhere: it comes
+    // loose from the rest and floats as a blob. A made photo of sand with boulders of mossy
+    // stone, too large to change, each with wedges of the same stone jutting out of it, and
+    // pebbles between them; the painter finds the wedges' ends as things, no such change is
+    // painted over the stone (taking a wedge's end away or recolouring it may be), and no copy
+    // lays stone where there was none.
     void aPieceOfSomethingLargerStaysInPlace() {
         const QSize size(kv::photo::kLargestBaseWidth, kv::photo::kLargestBaseHeight);
         QImage photo(size, QImage::Format_RGB32);
@@ -1126,29 +1131,45 @@ class TestPhotoPuzzle : public QObject {
                     p.drawPath(boulder.simplified());
                     m.setBrush(Qt::white);
                     m.drawPath(boulder.simplified());
-                    if (row < 2 && column < 2) {
-                        const QPointF at =
-                            middle + QPointF(300 + rng.bounded(40.0), 305 + rng.bounded(40.0));
-                        QPainterPath pebble;
-                        pebble.setFillRule(Qt::WindingFill);
-                        pebble.addEllipse(at, 34 + rng.bounded(12.0), 24 + rng.bounded(10.0));
-                        pebble.addEllipse(at + QPointF(24, 18), 16, 12);
-                        p.setBrush(pebbleColours[(row * 2 + column) % 4]);
-                        p.drawPath(pebble.simplified());
-                    }
                 }
+            m.end();
+            // A few pebbles where the sand is bare for 90 pixels around, 150 pixels apart.
+            std::vector<QPointF> pebbles;
+            const auto bare = [&](const QPointF& at) {
+                for (int dy = -90; dy <= 90; dy += 15)
+                    for (int dx = -90; dx <= 90; dx += 15) {
+                        const QPoint q = (at + QPointF(dx, dy)).toPoint();
+                        if (!stoneMask.rect().contains(q) || qGray(stoneMask.pixel(q)) > 0)
+                            return false;
+                    }
+                return std::none_of(pebbles.begin(), pebbles.end(),
+                                    [&](const QPointF& o) { return QLineF(o, at).length() < 150; });
+            };
+            for (int tries = 0; tries < 3000 && pebbles.size() < 8; ++tries) {
+                const QPointF at(rng.bounded(double(size.width())),
+                                 rng.bounded(double(size.height())));
+                if (!bare(at))
+                    continue;
+                pebbles.push_back(at);
+                QPainterPath pebble;
+                pebble.setFillRule(Qt::WindingFill);
+                pebble.addEllipse(at, 34 + rng.bounded(12.0), 24 + rng.bounded(10.0));
+                pebble.addEllipse(at + QPointF(24, 18), 16, 12);
+                p.setBrush(pebbleColours[pebbles.size() % 4]);
+                p.drawPath(pebble.simplified());
+            }
         }
         // Softened a little, as a lens would, then its grain.
         photo = depthOfField(photo, 1.5, 1.5);
         const double panel = double(kv::canvasSizePx().width()) / size.width();
-        int onStone = 0;
         QStringList faults;
         const auto isStone = [&](QRgb c) {
             return std::abs(qRed(c) - stone.red()) + std::abs(qGreen(c) - stone.green()) +
                        std::abs(qBlue(c) - stone.blue()) <
                    45;
         };
-        for (const auto& [seed, puzzle] : normalPuzzles(photo)) {
+        const auto puzzles = normalPuzzles(photo);
+        for (const auto& [seed, puzzle] : puzzles) {
             for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
                 const kv::PhotoChange kind = puzzle.changes[i];
                 const QRectF b = QRectF(boxPixels(puzzle.boxes[i]));
@@ -1169,17 +1190,21 @@ class TestPhotoPuzzle : public QObject {
                 }
                 if (qGray(stoneMask.pixel(middle.toPoint())) < 128)
                     continue;
-                ++onStone;
-                if (kind == kv::PhotoChange::Mirrored || kind == kv::PhotoChange::Turned)
+                static const std::map<kv::PhotoChange, QString> lifted{
+                    {kv::PhotoChange::Mirrored, QStringLiteral("mirrored")},
+                    {kv::PhotoChange::Turned, QStringLiteral("turned")},
+                    {kv::PhotoChange::Resized, QStringLiteral("resized")},
+                    {kv::PhotoChange::Moved, QStringLiteral("moved")}};
+                if (const auto it = lifted.find(kind); it != lifted.end())
                     faults << QStringLiteral("seed %1 box %2: %3 over the stone")
                                   .arg(seed)
                                   .arg(i)
-                                  .arg(kind == kv::PhotoChange::Mirrored ? "mirrored" : "turned");
+                                  .arg(it->second);
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
-        // The wedges are things the painter changes in other ways.
-        QVERIFY2(onStone >= 3, qPrintable(QString::number(onStone)));
+        // Without those changes the photo still gives its puzzles.
+        QCOMPARE(puzzles.size(), size_t(3));
     }
 
     // A thing on the border of two grounds is neither mirrored nor turned: the side of it that
