@@ -1245,8 +1245,9 @@ class Painter {
 
     // Up to kCopySources other windows of about the side `window` times `shrink` whose things
     // can be copied, away from `window`, in an order the seed picks. Taken from the level's
-    // own windows (the spare ones come after them); only things standing apart from their
-    // ground while copiesStandApart_ holds.
+    // own windows (the spare ones come after them); never a piece of something larger
+    // (pieceOfMore), and only things standing apart from their ground while
+    // copiesStandApart_ holds.
     std::vector<std::pair<cv::Rect, cv::Mat>> sourcesFor(const cv::Rect& window, double shrink) {
         std::vector<std::pair<cv::Rect, cv::Mat>> sources;
         const int tries = 24;
@@ -1596,6 +1597,7 @@ class Painter {
         case PhotoChange::Turned:
         case PhotoChange::Resized:
         case PhotoChange::Moved: {
+            // Lifted, a piece of something larger comes loose from the rest (pieceOfMore).
             const auto thing = thingIn(currentWindow_);
             if (!thing || flatThing(currentWindow_) ||
                 outlineShare(currentWindow_) < kLiftedOutlineOnEdges || pieceOfMore(currentWindow_))
