@@ -130,6 +130,10 @@ constexpr size_t kLookAhead = 2;
 // light to be copied while a puzzle still has other windows to paint: a piece of a trace, a
 // strand of fur or a chunk of pith runs on into its surroundings, and a copy of it shows cut.
 constexpr double kCopiedApart = 0.8;
+// How far (Lab) the mean colour of a duplicate's thing may lie from that of the thing it is
+// laid over: a window of a facade over another window, a square of a board over another, not
+// a white bar over a dark pane or a pale block over a dark shrub.
+constexpr double kDuplicateColour = 20;
 // The same share for a thing to be moved: a move of a piece of texture shuffles it.
 constexpr double kMovedApart = 0.8;
 // A thing whose smallest enclosing rectangle is this many times as long as it is wide is long:
@@ -1247,8 +1251,10 @@ class Painter {
     // can be copied, away from `window`, in an order the seed picks. Taken from the level's
     // own windows (the spare ones come after them); never a piece of something larger
     // (pieceOfMore), and only things standing apart from their ground while
-    // copiesStandApart_ holds.
-    std::vector<std::pair<cv::Rect, cv::Mat>> sourcesFor(const cv::Rect& window, double shrink) {
+    // copiesStandApart_ holds. `over`: the copy covers `window`'s thing, so only things of
+    // about its colour (kDuplicateColour).
+    std::vector<std::pair<cv::Rect, cv::Mat>> sourcesFor(const cv::Rect& window, double shrink,
+                                                         bool over) {
         std::vector<std::pair<cv::Rect, cv::Mat>> sources;
         const int tries = 24;
         const int start = rng_.between(0, std::max(0, int(levelWindows_) - 1));
@@ -1262,12 +1268,26 @@ class Painter {
                 continue;
             if (pieceOfMore(other))
                 continue;
+            if (over && colourApart(window, other) > kDuplicateColour)
+                continue;
             if (copiedAlready(grid_.toPicture(other)))
                 continue;
             if (auto mask = thingIn(other))
                 sources.emplace_back(grid_.toPicture(other), *mask);
         }
         return sources;
+    }
+
+    // How far apart (Lab) the mean colours of the things of windows `a` and `b` lie; 0 when
+    // either is no window.
+    double colourApart(const cv::Rect& a, const cv::Rect& b) const {
+        const Window* wa = windowAt(a);
+        const Window* wb = windowAt(b);
+        if (!wa || !wb)
+            return 0;
+        const cv::Scalar ca = cv::mean(labGrid_(wa->canvas), wa->thing);
+        const cv::Scalar cb = cv::mean(labGrid_(wb->canvas), wb->thing);
+        return std::sqrt((ca - cb).dot(ca - cb));
     }
 
     // Whether a difference of the puzzle as it stands is a copy of the thing at `source`
@@ -1580,7 +1600,7 @@ class Painter {
             const bool added = kind == PhotoChange::Added;
             // The first of a few things of about the size wanted whose surroundings match
             // this place's.
-            for (const auto& source : sourcesFor(currentWindow_, added ? 0.7 : 1.0))
+            for (const auto& source : sourcesFor(currentWindow_, added ? 0.7 : 1.0, !added))
                 if (copyInto(source, added, original, patch))
                     return true;
             return false;

@@ -286,10 +286,11 @@ std::vector<QPointF> bareSpots(const QImage& photo, quint32 seed, size_t count) 
     return spots;
 }
 
-// The puzzles given at 普通 for `photo` from seeds 1 to 3, with their seeds.
-std::vector<std::pair<quint32, kv::PhotoPuzzle>> normalPuzzles(const QImage& photo) {
+// The puzzles given at 普通 for `photo` from seeds 1 to `seeds`, with their seeds.
+std::vector<std::pair<quint32, kv::PhotoPuzzle>> normalPuzzles(const QImage& photo,
+                                                               quint32 seeds = 3) {
     std::vector<std::pair<quint32, kv::PhotoPuzzle>> given;
-    for (const quint32 seed : {1u, 2u, 3u}) {
+    for (quint32 seed = 1; seed <= seeds; ++seed) {
         kv::PhotoPuzzle puzzle = kv::photo::makePhotoPuzzle(photo, Level::Normal, seed);
         if (puzzle.problem == PhotoProblem::None)
             given.emplace_back(seed, std::move(puzzle));
@@ -414,6 +415,14 @@ class TestPhotoPuzzle : public QObject {
         // The puzzle as the game offers it: checked, and judged on the JPEGs the player gets.
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, seed, jpegs);
+        // The facade at 普通 from seed 21: each of the four seeds tried finds its fifth kind
+        // only in a duplicate over a thing of another colour (a pale block over a dark shrub),
+        // so the photo is refused there rather than given with it.
+        if (QFileInfo(photo).fileName() == QStringLiteral("building.jpg") &&
+            level == Level::Normal && seed == 21) {
+            QCOMPARE(puzzle.problem, PhotoProblem::TooPlain);
+            return;
+        }
         QCOMPARE(puzzle.problem, PhotoProblem::None);
         // On the painter's judging grid: a whole fraction of the picture.
         const cv::Mat wholeBase = bgrOf(QImage::fromData(jpegs.base, "JPEG"));
@@ -446,8 +455,9 @@ class TestPhotoPuzzle : public QObject {
 
     // A copy (a duplicate, an added detail) seldom finds ground of its own kind, so a puzzle
     // holds at most one of each, also where the photo has little else to change (the fruit's
-    // hard puzzle, the made photos): a facade, a circuit board, fur, fruit and the made photos
-    // at every level the painter gives them.
+    // hard puzzle, the made photos), and a duplicate covers a thing of about its own colour:
+    // a facade, a circuit board, fur, fruit and the made photos at every level the painter
+    // gives them.
     void copiesAreTheException_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
@@ -491,6 +501,28 @@ class TestPhotoPuzzle : public QObject {
                                     .arg(i)
                                     .arg(puzzle.changes.size())
                                     .arg(kinds)));
+        }
+        // A duplicate is laid only over a thing of about its own colour (a window of a facade
+        // over another window, not a pale block over a dark pane), so its box keeps about the
+        // colour it had: a shape of another outline over the thing moves it a little (under 15
+        // on these photos), a thing of another colour by 27 and more.
+        const cv::Mat base = bgrOf(puzzle.base), altered = bgrOf(puzzle.altered);
+        const double panel = double(kv::canvasSizePx().width()) / base.cols;
+        for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+            if (puzzle.changes[i] != kv::PhotoChange::Duplicated)
+                continue;
+            const QRectF b = QRectF(boxPixels(puzzle.boxes[i]));
+            const QRect r = QRectF(b.topLeft() / panel, b.bottomRight() / panel).toRect();
+            const cv::Rect box = cv::Rect(r.x(), r.y(), r.width(), r.height()) &
+                                 cv::Rect(0, 0, base.cols, base.rows);
+            cv::Mat before, after;
+            cv::cvtColor(base(box), before, cv::COLOR_BGR2Lab);
+            cv::cvtColor(altered(box), after, cv::COLOR_BGR2Lab);
+            const cv::Scalar apart = cv::mean(before) - cv::mean(after);
+            QVERIFY2(std::sqrt(apart.dot(apart)) < 20,
+                     qPrintable(QStringLiteral("duplicate %1: its box's colour moved by %2")
+                                    .arg(i)
+                                    .arg(std::sqrt(apart.dot(apart)), 0, 'f', 1)));
         }
     }
 
@@ -1277,7 +1309,8 @@ class TestPhotoPuzzle : public QObject {
         const double panel = double(kv::canvasSizePx().width()) / size.width();
         int changed = 0;
         QStringList faults;
-        for (const auto& [seed, puzzle] : normalPuzzles(photo)) {
+        // Four seeds: a clump is a thing the painter changes only now and then.
+        for (const auto& [seed, puzzle] : normalPuzzles(photo, 4)) {
             for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
                 const kv::PhotoChange kind = puzzle.changes[i];
                 const QRect box = boxPixels(puzzle.boxes[i]);
