@@ -406,13 +406,18 @@ bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured, int band
            kRecolourOnColourEdge;
 }
 
+// The mean colour of `w`'s thing in `labF`, the canvas grid in Lab (labOf).
+cv::Scalar thingColour(const cv::Mat& labF, const Window& w) {
+    return cv::mean(labF(w.canvas), w.thing);
+}
+
 // Works out what the kinds ask of `w`'s thing (Window::flat, whole, apart) from `labF`, the
 // canvas grid in Lab (labOf); once.
 void weigh(const cv::Mat& labF, Window& w) {
     if (w.weighed)
         return;
     const cv::Mat lab = labF(w.canvas);
-    const cv::Scalar inMean = cv::mean(lab, w.thing);
+    const cv::Scalar inMean = thingColour(labF, w);
     const bool coloured = std::hypot(inMean[1] - 128, inMean[2] - 128) > 18;
     w.flat = planeOfGround(lab, w.thing);
     w.whole = wholeThing(lab, w.thing, coloured, 2);
@@ -1208,7 +1213,7 @@ class Painter {
             w->thing.copyTo(thing(w->canvas - around.tl()));
             const cv::Mat lab = labGrid_(around);
             cv::Mat away, distance;
-            cv::absdiff(lab, cv::mean(lab, thing), away);
+            cv::absdiff(lab, thingColour(labGrid_, *w), away);
             cv::transform(away.mul(away), distance, cv::Matx13f(1, 1, 1));
             const cv::Mat same = (distance <= kSameColourRun * kSameColourRun) | thing;
             cv::Mat labels, stats, centroids;
@@ -1285,9 +1290,8 @@ class Painter {
         const Window* wb = windowAt(b);
         if (!wa || !wb)
             return 0;
-        const cv::Scalar ca = cv::mean(labGrid_(wa->canvas), wa->thing);
-        const cv::Scalar cb = cv::mean(labGrid_(wb->canvas), wb->thing);
-        return std::sqrt((ca - cb).dot(ca - cb));
+        const cv::Scalar apart = thingColour(labGrid_, *wa) - thingColour(labGrid_, *wb);
+        return std::sqrt(apart.dot(apart));
     }
 
     // Whether a difference of the puzzle as it stands is a copy of the thing at `source`
