@@ -266,6 +266,13 @@ cv::Mat pixelsUnder(const cv::Mat& bgr, const cv::Mat& mask) {
     return column;
 }
 
+double standsOutFrom(const cv::Mat& thing, const cv::Mat& thingMask, const cv::Mat& ground,
+                     const cv::Mat& groundRim) {
+    const cv::Scalar apart = cv::mean(labOf(pixelsUnder(thing, thingMask))) -
+                             cv::mean(labOf(pixelsUnder(ground, groundRim)));
+    return std::sqrt(apart[0] * apart[0] + apart[1] * apart[1] + apart[2] * apart[2]);
+}
+
 double sidesApart(const cv::Mat& before, const cv::Mat& beforeRim, const cv::Mat& after,
                   const cv::Mat& afterRim) {
     constexpr int kSectors = 8;

@@ -134,6 +134,12 @@ constexpr double kCopiedApart = 0.8;
 // laid over: a window of a facade over another window, a square of a board over another, not
 // a white bar over a dark pane or a pale block over a dark shrub.
 constexpr double kDuplicateColour = 20;
+// How much an added detail may stand out from the place it is laid on, against how much it
+// stood out from its own ground (standsOutFrom): it goes among things nearer its own colour
+// than its ground was, a spot among spots, a stroke among strokes. One that stands out there
+// as much as at home or more (a pale block on a blurred town, a wallpaper's motif on a leaf, a
+// dark blob over a round cell of a circuit board) looks laid on.
+constexpr double kAddedStandsOut = 0.9;
 // The same share for a thing to be moved: a move of a piece of texture shuffles it.
 constexpr double kMovedApart = 0.8;
 // A thing whose smallest enclosing rectangle is this many times as long as it is wide is long:
@@ -1304,7 +1310,8 @@ class Painter {
     // Lays a copy of the thing of `source` (its picture pixels and mask) into `patch`: a
     // duplicate about the middle, an added detail smaller and off the middle. False, with
     // `patch` untouched, when the copy would reach the patch's sides or would look cut out
-    // (its old surroundings or grain far from this place's).
+    // (its old surroundings or grain far from this place's; an added detail standing out
+    // there more than kAddedStandsOut of how much it stood out at home).
     bool copyInto(const std::pair<cv::Rect, cv::Mat>& source, bool added, const cv::Mat& original,
                   cv::Mat& patch) {
         cv::Mat from, mask;
@@ -1326,7 +1333,11 @@ class Painter {
         cv::Mat movedFrom;
         // A thing from a wholly different background would look cut out: not taken.
         const int rimWidth = std::max(2, from.cols / 30);
-        if (!sameGround(from, rimOf(mask, rimWidth), original, rimOf(movedMask, rimWidth)))
+        const cv::Mat fromRim = rimOf(mask, rimWidth), toRim = rimOf(movedMask, rimWidth);
+        if (!sameGround(from, fromRim, original, toRim))
+            return false;
+        if (added && standsOutFrom(from, mask, original, toRim) >
+                         kAddedStandsOut * standsOutFrom(from, mask, from, fromRim))
             return false;
         // Laid on with a soft edge and its own detail (cloning it in would blur a thing whose
         // surroundings differ a little into a smudge).

@@ -54,15 +54,20 @@ const std::pair<const char*, const char*> kRealWallpapers[] = {
 };
 const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 
-// Whether the painter refuses the real photo named `photo` at `level` as one with too little
-// in it. The bark at every level; the fruit, a close-up of a few halved fruits, at the two
-// levels of larger changes: it reaches their fewest only with several copies of pith and peel
-// laid on other fruit, and its hard puzzle has none of that. The facade at 简单: its large
-// things are panels and balconies of the facade itself, which resized or mirrored come loose
-// from it.
-bool refusedAt(const QString& photo, Level level) {
-    return photo == kBark || (photo == QStringLiteral("fruits.jpg") && level != Level::Hard) ||
-           (photo == QStringLiteral("building.jpg") && level == Level::Easy);
+// Whether the painter refuses the real photo named `photo` at `level` from `seed` as one with
+// too little in it. The bark at every level; the fruit, a close-up of a few halved fruits, at
+// the two levels of larger changes, where it reaches their fewest only with several copies of
+// pith and peel laid on other fruit, and at 困难 from seed 7, whose seeds reach its fewest only
+// with an added strip of peel that stands out from the fruit it lies on more than from its own
+// ground. The facade at 简单: its large things are panels and balconies of the facade itself,
+// which resized or mirrored come loose from it; and at 普通 from seed 21, whose four seeds find
+// their fifth kind only in a duplicate over a thing of another colour (a pale block over a dark
+// shrub).
+bool refusedAt(const QString& photo, Level level, quint32 seed = 7) {
+    const bool fruit = photo == QStringLiteral("fruits.jpg");
+    const bool facade = photo == QStringLiteral("building.jpg");
+    return photo == kBark || (fruit && (level != Level::Hard || seed == 7)) ||
+           (facade && (level == Level::Easy || (level == Level::Normal && seed == 21)));
 }
 
 QRect boxPixels(const RegionTwips& box) {
@@ -398,7 +403,9 @@ class TestPhotoPuzzle : public QObject {
         for (const QString& photo : photos)
             for (Level level : kv::scenes::kLevels)
                 for (const quint32 seed : {7u, 21u}) {
-                    if (refusedAt(QFileInfo(photo).fileName(), level))
+                    // (A photo refused from one of the seeds only is checked to be refused.)
+                    const QString name = QFileInfo(photo).fileName();
+                    if (refusedAt(name, level, 7) && refusedAt(name, level, 21))
                         continue;
                     QTest::newRow(QFileInfo(photo).baseName().toUtf8() + ' ' +
                                   kv::scenes::levelName(level).toUtf8() + ' ' +
@@ -415,11 +422,8 @@ class TestPhotoPuzzle : public QObject {
         // The puzzle as the game offers it: checked, and judged on the JPEGs the player gets.
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, seed, jpegs);
-        // The facade at 普通 from seed 21: each of the four seeds tried finds its fifth kind
-        // only in a duplicate over a thing of another colour (a pale block over a dark shrub),
-        // so the photo is refused there rather than given with it.
-        if (QFileInfo(photo).fileName() == QStringLiteral("building.jpg") &&
-            level == Level::Normal && seed == 21) {
+        // Refused there rather than given with a copy laid on (refusedAt).
+        if (refusedAt(QFileInfo(photo).fileName(), level, seed)) {
             QCOMPARE(puzzle.problem, PhotoProblem::TooPlain);
             return;
         }
@@ -454,15 +458,15 @@ class TestPhotoPuzzle : public QObject {
     }
 
     // A copy (a duplicate, an added detail) seldom finds ground of its own kind, so a puzzle
-    // holds at most one of each, also where the photo has little else to change (the fruit's
-    // hard puzzle, the made photos), and a duplicate covers a thing of about its own colour:
-    // a facade, a circuit board, fur, fruit and the made photos at every level the painter
-    // gives them.
+    // holds at most one of each, also where the photo has little else to change (the made
+    // photos), and a duplicate covers a thing of about its own colour: a facade, a circuit
+    // board, fur and the made photos at every level the painter gives them (the fruit, refused
+    // from this seed at every level, is not among them).
     void copiesAreTheException_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
         QStringList photos{path("rich.jpg"), path("rich-tall.png")};
-        for (const char* name : {"building.jpg", "board.jpg", "baboon.jpg", "fruits.jpg"})
+        for (const char* name : {"building.jpg", "board.jpg", "baboon.jpg"})
             photos << QDir(kRealPhotos).filePath(QString::fromLatin1(name));
         for (const QString& photo : photos)
             for (Level level : kv::scenes::kLevels)
@@ -1309,8 +1313,8 @@ class TestPhotoPuzzle : public QObject {
         const double panel = double(kv::canvasSizePx().width()) / size.width();
         int changed = 0;
         QStringList faults;
-        // Four seeds: a clump is a thing the painter changes only now and then.
-        for (const auto& [seed, puzzle] : normalPuzzles(photo, 4)) {
+        // Six seeds: a clump is a thing the painter changes only now and then.
+        for (const auto& [seed, puzzle] : normalPuzzles(photo, 6)) {
             for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
                 const kv::PhotoChange kind = puzzle.changes[i];
                 const QRect box = boxPixels(puzzle.boxes[i]);
