@@ -1307,44 +1307,64 @@ class Painter {
                            [&](const Done& d) { return !d.source.empty() && d.source == source; });
     }
 
-    // Lays a copy of the thing of `source` (its picture pixels and mask) into `patch`: a
-    // duplicate about the middle, an added detail smaller and off the middle. False, with
-    // `patch` untouched, when the copy would reach the patch's sides or would look cut out
-    // (its old surroundings or grain far from this place's; an added detail standing out
-    // there more than kAddedStandsOut of how much it stood out at home).
-    bool copyInto(const std::pair<cv::Rect, cv::Mat>& source, bool added, const cv::Mat& original,
-                  cv::Mat& patch) {
-        cv::Mat from, mask;
-        cv::resize(base_(source.first), from, patch.size(), 0, 0, cv::INTER_AREA);
-        cv::resize(source.second, mask, patch.size(), 0, 0, cv::INTER_LINEAR);
+    // Where a copy of a thing would lie in the current window's patch (copyPlace).
+    struct CopyPlace {
+        cv::Mat from;     // the source's picture pixels, at the patch's size
+        cv::Mat move;     // from `from` onto the patch (cv::warpAffine)
+        cv::Mat mask;     // the copy's place in the patch, 255 inside
+        double standsOut; // how much it stands out there over how much at home (standsOutFrom)
+        cv::Rect source;  // the source, in picture pixels
+    };
+
+    // Where a copy of the thing of `source` (its picture pixels and mask) would lie in the
+    // current window's patch (`original`, unchanged): a duplicate about the middle, an added
+    // detail smaller and off the middle. Nullopt when the copy would reach the patch's sides
+    // or would look cut out (its old surroundings or grain far from this place's; an added
+    // detail standing out there more than kAddedStandsOut of how much it stood out at home).
+    std::optional<CopyPlace> copyPlace(const std::pair<cv::Rect, cv::Mat>& source, bool added,
+                                       const cv::Mat& original) {
+        CopyPlace place;
+        place.source = source.first;
+        cv::Mat mask;
+        cv::resize(base_(source.first), place.from, original.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(source.second, mask, original.size(), 0, 0, cv::INTER_LINEAR);
         cv::threshold(mask, mask, 127, 255, cv::THRESH_BINARY);
         const cv::Moments m = cv::moments(mask, true);
         if (m.m00 <= 0)
-            return false;
+            return std::nullopt;
         const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
-        cv::Mat move = cv::getRotationMatrix2D(c, 0, added ? 0.7 : 1.0);
+        place.move = cv::getRotationMatrix2D(c, 0, added ? 0.7 : 1.0);
         const double spread = added ? 0.12 : 0.06;
-        move.at<double>(0, 2) += patch.cols / 2.0 - c.x + (rng_.unit() - 0.5) * patch.cols * spread;
-        move.at<double>(1, 2) += patch.rows / 2.0 - c.y + (rng_.unit() - 0.5) * patch.rows * spread;
-        const auto moved = maskMovedInside(mask, move, patch.size());
+        place.move.at<double>(0, 2) +=
+            original.cols / 2.0 - c.x + (rng_.unit() - 0.5) * original.cols * spread;
+        place.move.at<double>(1, 2) +=
+            original.rows / 2.0 - c.y + (rng_.unit() - 0.5) * original.rows * spread;
+        auto moved = maskMovedInside(mask, place.move, original.size());
         if (!moved)
-            return false;
-        const cv::Mat& movedMask = *moved;
-        cv::Mat movedFrom;
+            return std::nullopt;
+        place.mask = std::move(*moved);
         // A thing from a wholly different background would look cut out: not taken.
-        const int rimWidth = std::max(2, from.cols / 30);
-        const cv::Mat fromRim = rimOf(mask, rimWidth), toRim = rimOf(movedMask, rimWidth);
-        if (!sameGround(from, fromRim, original, toRim))
-            return false;
-        if (added && standsOutFrom(from, mask, original, toRim) >
-                         kAddedStandsOut * standsOutFrom(from, mask, from, fromRim))
-            return false;
+        const int rimWidth = std::max(2, place.from.cols / 30);
+        const cv::Mat fromRim = rimOf(mask, rimWidth), toRim = rimOf(place.mask, rimWidth);
+        if (!sameGround(place.from, fromRim, original, toRim))
+            return std::nullopt;
+        const double atHome = standsOutFrom(place.from, mask, place.from, fromRim);
+        const double there = standsOutFrom(place.from, mask, original, toRim);
+        if (added && there > kAddedStandsOut * atHome)
+            return std::nullopt;
+        place.standsOut = there / std::max(atHome, 1e-6);
+        return place;
+    }
+
+    // Lays the copy `place` (copyPlace) into `patch`, and remembers its source.
+    void layCopy(const CopyPlace& place, cv::Mat& patch) {
         // Laid on with a soft edge and its own detail (cloning it in would blur a thing whose
         // surroundings differ a little into a smudge).
-        cv::warpAffine(from, movedFrom, move, patch.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
-        paste(movedFrom, movedMask, patch);
-        lastSource_ = source.first;
-        return true;
+        cv::Mat movedFrom;
+        cv::warpAffine(place.from, movedFrom, place.move, patch.size(), cv::INTER_LINEAR,
+                       cv::BORDER_REFLECT);
+        paste(movedFrom, place.mask, patch);
+        lastSource_ = place.source;
     }
 
     // Paints one change of `kind` to the thing of `window`, then checks it on the canvas grid.
@@ -1613,12 +1633,19 @@ class Painter {
         case PhotoChange::Duplicated:
         case PhotoChange::Added: {
             const bool added = kind == PhotoChange::Added;
-            // The first of a few things of about the size wanted whose surroundings match
-            // this place's.
+            // Of a few things of about the size wanted whose surroundings match this place's,
+            // the one whose copy stands out least here against how much it stood out at
+            // home: the copy that looks least laid on (a window over a window rather than a
+            // pale block over a dark shrub). The first of them on a tie.
+            std::optional<CopyPlace> best;
             for (const auto& source : sourcesFor(currentWindow_, added ? 0.7 : 1.0, !added))
-                if (copyInto(source, added, original, patch))
-                    return true;
-            return false;
+                if (auto place = copyPlace(source, added, original);
+                    place && (!best || place->standsOut < best->standsOut))
+                    best = std::move(place);
+            if (!best)
+                return false;
+            layCopy(*best, patch);
+            return true;
         }
         case PhotoChange::Recoloured: {
             // Only a whole thing of one colour (judged on the canvas grid first, where it is
@@ -2515,7 +2542,7 @@ class Painter {
     Unchanged unchanged_;                    // see unchanged()
     cv::Mat seenBase_;                       // the base at twice the canvas grid
     std::optional<WindowKey> unchangedFor_;  // the window unchanged_ is of
-    cv::Rect lastSource_;                    // the source of the copy copyInto laid last
+    cv::Rect lastSource_;                    // the source of the copy layCopy laid last
     std::optional<WindowKey> takenAwayFor_;  // the window takenAway_ belongs to
     std::optional<cv::Mat> takenAway_;
     std::array<int, kKinds> unpainted_{}, unseen_{};

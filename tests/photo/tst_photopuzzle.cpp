@@ -57,16 +57,14 @@ const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 // Whether the painter refuses the real photo named `photo` at `level` from `seed` as one with
 // too little in it. The bark at every level; the fruit, a close-up of a few halved fruits, at
 // the two levels of larger changes, where it reaches their fewest only with several copies of
-// pith and peel laid on other fruit, and at 困难 from seed 7, whose seeds reach its fewest only
-// with an added strip of peel that stands out from the fruit it lies on more than from its own
-// ground. The facade at 简单: its large things are panels and balconies of the facade itself,
-// which resized or mirrored come loose from it; and at 普通 from seed 21, whose four seeds find
-// their fifth kind only in a duplicate over a thing of another colour (a pale block over a dark
-// shrub).
+// pith and peel laid on other fruit. The facade at 简单: its large things are panels and balconies
+// of the facade itself, which resized or mirrored come loose from it; and at 普通 from seed 21,
+// whose four seeds find their fifth kind only in a duplicate over a thing of another colour (a pale
+// block over a dark shrub).
 bool refusedAt(const QString& photo, Level level, quint32 seed = 7) {
     const bool fruit = photo == QStringLiteral("fruits.jpg");
     const bool facade = photo == QStringLiteral("building.jpg");
-    return photo == kBark || (fruit && (level != Level::Hard || seed == 7)) ||
+    return photo == kBark || (fruit && level != Level::Hard) ||
            (facade && (level == Level::Easy || (level == Level::Normal && seed == 21)));
 }
 
@@ -458,15 +456,15 @@ class TestPhotoPuzzle : public QObject {
     }
 
     // A copy (a duplicate, an added detail) seldom finds ground of its own kind, so a puzzle
-    // holds at most one of each, also where the photo has little else to change (the made
-    // photos), and a duplicate covers a thing of about its own colour: a facade, a circuit
-    // board, fur and the made photos at every level the painter gives them (the fruit, refused
-    // from this seed at every level, is not among them).
+    // holds at most one of each, also where the photo has little else to change (the fruit's
+    // hard puzzle, the made photos), and a duplicate covers a thing of about its own colour:
+    // a facade, a circuit board, fur, fruit and the made photos at every level the painter
+    // gives them.
     void copiesAreTheException_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
         QStringList photos{path("rich.jpg"), path("rich-tall.png")};
-        for (const char* name : {"building.jpg", "board.jpg", "baboon.jpg"})
+        for (const char* name : {"building.jpg", "board.jpg", "baboon.jpg", "fruits.jpg"})
             photos << QDir(kRealPhotos).filePath(QString::fromLatin1(name));
         for (const QString& photo : photos)
             for (Level level : kv::scenes::kLevels)
