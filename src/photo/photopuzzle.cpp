@@ -1309,11 +1309,11 @@ class Painter {
 
     // Where a copy of a thing would lie in the current window's patch (copyPlace).
     struct CopyPlace {
-        cv::Mat from;     // the source's picture pixels, at the patch's size
-        cv::Mat move;     // from `from` onto the patch (cv::warpAffine)
-        cv::Mat mask;     // the copy's place in the patch, 255 inside
-        double standsOut; // how much it stands out there over how much at home (standsOutFrom)
-        cv::Rect source;  // the source, in picture pixels
+        cv::Mat from;         // the source's picture pixels, at the patch's size
+        cv::Mat move;         // from `from` onto the patch (cv::warpAffine)
+        cv::Mat mask;         // the copy's place in the patch, 255 inside
+        double standsOut = 0; // how much it stands out there over how much at home (standsOutFrom)
+        cv::Rect source;      // the source, in picture pixels
     };
 
     // Where a copy of the thing of `source` (its picture pixels and mask) would lie in the
@@ -1635,8 +1635,7 @@ class Painter {
             const bool added = kind == PhotoChange::Added;
             // Of a few things of about the size wanted whose surroundings match this place's,
             // the one whose copy stands out least here against how much it stood out at
-            // home: the copy that looks least laid on (a window over a window rather than a
-            // pale block over a dark shrub). The first of them on a tie.
+            // home, as the copy that looks least laid on. The first of them on a tie.
             std::optional<CopyPlace> best;
             for (const auto& source : sourcesFor(currentWindow_, added ? 0.7 : 1.0, !added))
                 if (auto place = copyPlace(source, added, original);
