@@ -266,10 +266,10 @@ cv::Mat pixelsUnder(const cv::Mat& bgr, const cv::Mat& mask) {
     return column;
 }
 
-double standsOutFrom(const cv::Mat& thing, const cv::Mat& thingMask, const cv::Mat& ground,
-                     const cv::Mat& groundRim) {
-    const cv::Scalar apart = cv::mean(labOf(pixelsUnder(thing, thingMask))) -
-                             cv::mean(labOf(pixelsUnder(ground, groundRim)));
+double meanColoursApart(const cv::Mat& a, const cv::Mat& aMask, const cv::Mat& b,
+                        const cv::Mat& bMask) {
+    const cv::Scalar apart =
+        cv::mean(labOf(pixelsUnder(a, aMask))) - cv::mean(labOf(pixelsUnder(b, bMask)));
     return std::sqrt(apart[0] * apart[0] + apart[1] * apart[1] + apart[2] * apart[2]);
 }
 

@@ -83,12 +83,12 @@ cv::Mat pixelsUnder(const cv::Mat& bgr, const cv::Mat& mask);
 double sidesApart(const cv::Mat& before, const cv::Mat& beforeRim, const cv::Mat& after,
                   const cv::Mat& afterRim);
 
-// How far a thing stands out from a ground: the Lab distance (labOf's units) between the
-// mean colour of `thing` (an 8-bit BGR picture) under `thingMask` and that of `ground` (an
-// 8-bit BGR picture) under `groundRim` (CV_8U masks of their pictures' sizes). A thing's
-// colour against its own rim, or against the ring around the place a copy of it would lie.
-double standsOutFrom(const cv::Mat& thing, const cv::Mat& thingMask, const cv::Mat& ground,
-                     const cv::Mat& groundRim);
+// The Lab distance (labOf's units) between the mean colour of `a` under `aMask` and that of
+// `b` under `bMask` (8-bit BGR pictures, CV_8U masks of their sizes): how far a thing stands
+// out from a ring of ground (its own rim, or the ring round the place a copy of it would lie),
+// or how far apart the grounds round two places are.
+double meanColoursApart(const cv::Mat& a, const cv::Mat& aMask, const cv::Mat& b,
+                        const cv::Mat& bMask);
 
 // The share of `mask`'s outline (CV_8U, 255 inside) along which the colour just inside
 // differs from the colour just outside by more than `step` (Lab distance, 8-bit units), in

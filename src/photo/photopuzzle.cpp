@@ -135,7 +135,7 @@ constexpr double kCopiedApart = 0.8;
 // a white bar over a dark pane or a pale block over a dark shrub.
 constexpr double kDuplicateColour = 20;
 // How much an added detail may stand out from the place it is laid on, against how much it
-// stood out from its own ground (standsOutFrom): it goes among things nearer its own colour
+// stood out from its own ground (meanColoursApart): it goes among things nearer its own colour
 // than its ground was, a spot among spots, a stroke among strokes. One that stands out there
 // as much as at home or more (a pale block on a blurred town, a wallpaper's motif on a leaf, a
 // dark blob over a round cell of a circuit board) looks laid on.
@@ -1312,7 +1312,7 @@ class Painter {
         cv::Mat from;         // the source's picture pixels, at the patch's size
         cv::Mat move;         // from `from` onto the patch (cv::warpAffine)
         cv::Mat mask;         // the copy's place in the patch, 255 inside
-        double standsOut = 0; // how much it stands out there over how much at home (standsOutFrom)
+        double standsOut = 0; // how much it stands out there over how much at home
         cv::Rect source;      // the source, in picture pixels
     };
 
@@ -1348,8 +1348,8 @@ class Painter {
         const cv::Mat fromRim = rimOf(mask, rimWidth), toRim = rimOf(place.mask, rimWidth);
         if (!sameGround(place.from, fromRim, original, toRim))
             return std::nullopt;
-        const double atHome = standsOutFrom(place.from, mask, place.from, fromRim);
-        const double there = standsOutFrom(place.from, mask, original, toRim);
+        const double atHome = meanColoursApart(place.from, mask, place.from, fromRim);
+        const double there = meanColoursApart(place.from, mask, original, toRim);
         if (added && there > kAddedStandsOut * atHome)
             return std::nullopt;
         place.standsOut = there / std::max(atHome, 1e-6);
@@ -2008,7 +2008,7 @@ class Painter {
     // when moved across, which the rims' mean colours alone do not show.
     static bool sameGround(const cv::Mat& before, const cv::Mat& fromRim, const cv::Mat& after,
                            const cv::Mat& toRim, bool sideBySide = false) {
-        if (rimDistance(before, fromRim, after, toRim) > kNearBackground)
+        if (meanColoursApart(before, fromRim, after, toRim) > kNearBackground)
             return false;
         const double there = detailOf(before, fromRim), here = detailOf(after, toRim);
         if (there + 0.5 > kGrainFactor * (here + 0.5) || here + 0.5 > kGrainFactor * (there + 0.5))
@@ -2148,16 +2148,6 @@ class Painter {
         cv::Scalar mean, spread;
         cv::meanStdDev(lab, mean, spread);
         return std::max({spread[0], spread[1] * 1.3, spread[2] * 1.3}) < kEvenGround;
-    }
-
-    // How far apart the colours around a thing in `from` and around the place `to` are
-    // (Lab distance of the average colours on their rims, `fromRim` and `toRim`).
-    static double rimDistance(const cv::Mat& from, const cv::Mat& fromRim, const cv::Mat& to,
-                              const cv::Mat& toRim) {
-        const cv::Scalar ma = cv::mean(labOf(pixelsUnder(from, fromRim)));
-        const cv::Scalar mb = cv::mean(labOf(pixelsUnder(to, toRim)));
-        return std::sqrt((ma[0] - mb[0]) * (ma[0] - mb[0]) + (ma[1] - mb[1]) * (ma[1] - mb[1]) +
-                         (ma[2] - mb[2]) * (ma[2] - mb[2]));
     }
 
     // The current window's patch with its thing taken away (cutOut), or null when it cannot
