@@ -134,6 +134,12 @@ constexpr double kCopiedApart = 0.8;
 // laid over: a window of a facade over another window, a square of a board over another, not
 // a white bar over a dark pane or a pale block over a dark shrub.
 constexpr double kDuplicateColour = 20;
+// How much of the thing a duplicate is laid over may show round it, and how much of the
+// duplicate may lie off that thing (shares of their pixels, beyond a pixel's play): one
+// window over another, one square of a board over another. A copy that leaves half of the
+// thing standing beside it (a capacitor split in two, a window frame gone jagged) or hangs far
+// over its ground (a white blob across a wing, a whisker laid over an eye) looks laid on.
+constexpr double kDuplicateFit = 0.4;
 // How much an added detail may stand out from the place it is laid on, against how much it
 // stood out from its own ground (meanColoursApart): it goes among things nearer its own colour
 // than its ground was, a spot among spots, a stroke among strokes. One that stands out there
@@ -342,6 +348,17 @@ cv::Mat solidThing(const cv::Mat& mask) {
     if (cv::countNonZero(solid) < 0.55 * cv::contourArea(hull))
         return {};
     return solid;
+}
+
+// The share of `mask`'s pixels lying more than a pixel off `other` (both 8-bit masks of one
+// size, 255 inside); 0 for an empty `mask`.
+double shareOff(const cv::Mat& mask, const cv::Mat& other) {
+    const int all = cv::countNonZero(mask);
+    if (all == 0)
+        return 0;
+    cv::Mat near;
+    cv::dilate(other, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+    return double(cv::countNonZero(mask & ~near)) / all;
 }
 
 // Windows around the things of the picture, best first (the seed shuffles windows of about
@@ -1320,7 +1337,8 @@ class Painter {
     // current window's patch (`original`, unchanged): a duplicate about the middle, an added
     // detail smaller and off the middle. Nullopt when the copy would reach the patch's sides
     // or would look cut out (its old surroundings or grain far from this place's; an added
-    // detail standing out there more than kAddedStandsOut of how much it stood out at home).
+    // detail standing out there more than kAddedStandsOut of how much it stood out at home)
+    // or laid on (a duplicate that does not fit over the window's thing, kDuplicateFit).
     std::optional<CopyPlace> copyPlace(const std::pair<cv::Rect, cv::Mat>& source, bool added,
                                        const cv::Mat& original) {
         CopyPlace place;
@@ -1352,6 +1370,13 @@ class Painter {
         const double there = meanColoursApart(place.from, mask, original, toRim);
         if (added && there > kAddedStandsOut * atHome)
             return std::nullopt;
+        // A duplicate takes the place of the thing it covers (kDuplicateFit).
+        if (!added) {
+            const auto covered = thingIn(currentWindow_);
+            if (!covered || shareOff(*covered, place.mask) > kDuplicateFit ||
+                shareOff(place.mask, *covered) > kDuplicateFit)
+                return std::nullopt;
+        }
         place.standsOut = there / std::max(atHome, 1e-6);
         return place;
     }

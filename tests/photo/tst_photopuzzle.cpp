@@ -57,14 +57,15 @@ const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 // Whether the painter refuses the real photo named `photo` at `level` from `seed` as one with
 // too little in it. The bark at every level; the fruit, a close-up of a few halved fruits, at
 // the two levels of larger changes, where it reaches their fewest only with several copies of
-// pith and peel laid on other fruit. The facade at 简单: its large things are panels and balconies
-// of the facade itself, which resized or mirrored come loose from it; and at 普通 from seed 21,
-// whose four seeds find their fifth kind only in a duplicate over a thing of another colour (a pale
-// block over a dark shrub).
+// pith and peel laid on other fruit, and at 困难 from seed 21, whose duplicate of pith hangs
+// far over the fruit it covers (a pale blob on orange flesh). The facade at 简单: its large things
+// are panels and balconies of the facade itself, which resized or mirrored come loose from it; and
+// at 普通 from seed 21, whose four seeds find their fifth kind only in a duplicate over a thing of
+// another colour (a pale block over a dark shrub).
 bool refusedAt(const QString& photo, Level level, quint32 seed = 7) {
     const bool fruit = photo == QStringLiteral("fruits.jpg");
     const bool facade = photo == QStringLiteral("building.jpg");
-    return photo == kBark || (fruit && level != Level::Hard) ||
+    return photo == kBark || (fruit && (level != Level::Hard || seed == 21)) ||
            (facade && (level == Level::Easy || (level == Level::Normal && seed == 21)));
 }
 
