@@ -61,11 +61,14 @@ const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 // far over the fruit it covers (a pale blob on orange flesh). The facade at 简单: its large things
 // are panels and balconies of the facade itself, which resized or mirrored come loose from it; and
 // at 普通 from seed 21, whose four seeds find their fifth kind only in a duplicate over a thing of
-// another colour (a pale block over a dark shrub).
+// another colour (a pale block over a dark shrub). The squirrel's head before blurred leaves at
+// every level: its fewest changes come only with its eye copied onto a leaf and a whisker laid
+// over its other eye.
 bool refusedAt(const QString& photo, Level level, quint32 seed = 7) {
     const bool fruit = photo == QStringLiteral("fruits.jpg");
     const bool facade = photo == QStringLiteral("building.jpg");
-    return photo == kBark || (fruit && (level != Level::Hard || seed == 21)) ||
+    return photo == kBark || photo == QStringLiteral("squirrel_cls.jpg") ||
+           (fruit && (level != Level::Hard || seed == 21)) ||
            (facade && (level == Level::Easy || (level == Level::Normal && seed == 21)));
 }
 
@@ -330,9 +333,10 @@ class TestPhotoPuzzle : public QObject {
         QTest::addColumn<Level>("level");
         QTest::addColumn<QString>("package"); // the Debian package of a real photo
         const QStringList made{path("rich.jpg"), path("rich-tall.png")};
-        const QStringList real{QStringLiteral("building.jpg"), QStringLiteral("board.jpg"),
-                               QStringLiteral("box_in_scene.png"), QStringLiteral("baboon.jpg"),
-                               QStringLiteral("fruits.jpg")};
+        const QStringList real{
+            QStringLiteral("building.jpg"),     QStringLiteral("board.jpg"),
+            QStringLiteral("box_in_scene.png"), QStringLiteral("baboon.jpg"),
+            QStringLiteral("fruits.jpg"),       QStringLiteral("squirrel_cls.jpg")};
         for (Level level : kv::scenes::kLevels) {
             const QByteArray name = kv::scenes::levelName(level).toUtf8();
             for (const QString& photo : made)
