@@ -134,6 +134,13 @@ constexpr double kCopiedApart = 0.8;
 // laid over: a window of a facade over another window, a square of a board over another, not
 // a white bar over a dark pane or a pale block over a dark shrub.
 constexpr double kDuplicateColour = 20;
+// How far (Lab) a recolour moves the mean colour of a pale thing at least, by deepening its
+// colour as it turns (a pale orange print turned deep pink), and how many times deeper the
+// colour may grow for it. Turned alone, a pale thing's colour hardly moves: a printed motif
+// turned from orange to red changes no channel by a visible step. Blue and purple things
+// are only turned: a patch of sky between branches deepened reads as a cyan stain.
+constexpr double kRecolourMove = 40;
+constexpr double kRecolourDeepest = 1.8;
 // How much of the thing a duplicate is laid over may show round it, and how much of the
 // duplicate may lie off that thing (shares of their pixels, beyond a pixel's play): one
 // window over another, one square of a board over another. A copy that leaves half of the
@@ -2127,8 +2134,18 @@ class Painter {
         const cv::Rect upper(0, 0, thing.cols, row), lower(0, row, thing.cols, thing.rows - row);
         if (cv::countNonZero(thing(upper)) == 0 || cv::countNonZero(thing(lower)) == 0)
             return false;
-        const cv::Scalar above = cv::mean(labOf(pixelsUnder(patch(upper), thing(upper))));
-        const cv::Scalar below = cv::mean(labOf(pixelsUnder(patch(lower), thing(lower))));
+        cv::Scalar above = cv::mean(labOf(pixelsUnder(patch(upper), thing(upper))));
+        cv::Scalar below = cv::mean(labOf(pixelsUnder(patch(lower), thing(lower))));
+        // The light of each half is the light of most of it: a few pixels of ground its mask
+        // takes in over the outline would dilute a mean (a softly lit ledge, its top over its
+        // face, then measures as evenly lit).
+        const auto lightOf = [&](const cv::Rect& half) {
+            std::array<cv::Mat, 3> lab;
+            cv::split(labOf(patch(half)), lab.data());
+            return medianUnder(lab[0], thing(half));
+        };
+        above[0] = lightOf(upper);
+        below[0] = lightOf(lower);
         if (std::abs(above[0] - below[0]) <= kLitFromOneSide)
             return false;
         return above[0] > below[0] ? shadeOf(above, below) : shadeOf(below, above);
@@ -2407,11 +2424,11 @@ class Painter {
     }
 
     // Gives the thing under `mask` another colour a thing of its kind could have: its light,
-    // shading and texture stay, only its hue turns, and not far round the colour wheel (a
-    // green thing turns autumn yellow or orange, never blue; a warm thing stays warm, and
-    // nothing turns green, cyan or sky blue that was not before). A grey thing turns lighter or
-    // darker instead of being given a colour. False when no plausible colour is far enough from the
-    // thing's own.
+    // shading and texture stay, only its hue turns (a pale warm or green one's colour deepening
+    // as it does, kRecolourMove), and not far round the colour wheel (a green thing turns autumn
+    // yellow or orange, never blue; a warm thing stays warm, and nothing turns green, cyan or sky
+    // blue that was not before). A grey thing turns lighter or darker instead of being given a
+    // colour. False when no plausible colour is far enough from the thing's own.
     bool recolour(const cv::Mat& original, cv::Mat& patch, const cv::Mat& found, double strength) {
         cv::Mat labF = labOf(original);
         const cv::Mat labF0 = labF.clone();
@@ -2445,7 +2462,16 @@ class Painter {
             if (!found)
                 return false;
             const double turnRad = chosen * CV_PI / 180;
-            const float cs = float(std::cos(turnRad)), sn = float(std::sin(turnRad));
+            // The colour's depth times `deeper` moves it by kRecolourMove together with the
+            // turn: |deeper * e^(i turn) - 1| = kRecolourMove / chroma.
+            double deeper = 1;
+            if (!(hue >= 175 && hue <= 340)) {
+                const double c = std::cos(turnRad), wanted = kRecolourMove / chroma;
+                deeper = std::clamp(c + std::sqrt(std::max(0.0, c * c - 1 + wanted * wanted)), 1.0,
+                                    kRecolourDeepest);
+            }
+            const float cs = float(deeper * std::cos(turnRad)),
+                        sn = float(deeper * std::sin(turnRad));
             cv::Mat a = p[1] - 128, b = p[2] - 128;
             p[1] = a * cs - b * sn + 128;
             p[2] = a * sn + b * cs + 128;

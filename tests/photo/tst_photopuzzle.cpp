@@ -60,16 +60,15 @@ const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 // pith and peel laid on other fruit, and at 困难 from seed 21, whose duplicate of pith hangs
 // far over the fruit it covers (a pale blob on orange flesh). The facade at 简单: its large things
 // are panels and balconies of the facade itself, which resized or mirrored come loose from it; and
-// at 普通 from seed 21, whose four seeds find their fifth kind only in a duplicate over a thing of
-// another colour (a pale block over a dark shrub). The squirrel's head before blurred leaves at
-// every level: its fewest changes come only with its eye copied onto a leaf and a whisker laid
-// over its other eye.
+// at 普通, whose seeds find their fifth kind and their fewest only in copies laid on (a duplicate
+// over a thing of another colour, a pale piece over a dark shrub). The squirrel's head before
+// blurred leaves at every level: its fewest changes come only with its eye copied onto a leaf and a
+// whisker laid over its other eye.
 bool refusedAt(const QString& photo, Level level, quint32 seed = 7) {
     const bool fruit = photo == QStringLiteral("fruits.jpg");
     const bool facade = photo == QStringLiteral("building.jpg");
     return photo == kBark || photo == QStringLiteral("squirrel_cls.jpg") ||
-           (fruit && (level != Level::Hard || seed == 21)) ||
-           (facade && (level == Level::Easy || (level == Level::Normal && seed == 21)));
+           (fruit && (level != Level::Hard || seed == 21)) || (facade && level != Level::Hard);
 }
 
 QRect boxPixels(const RegionTwips& box) {
