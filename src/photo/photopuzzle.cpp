@@ -137,7 +137,7 @@ constexpr double kDuplicateColour = 20;
 // How far (Lab) a recolour moves the mean colour of a pale thing at least, by deepening its
 // colour as it turns (a pale orange print turned deep pink), and how many times deeper the
 // colour may grow for it. Turned alone, a pale thing's colour hardly moves: a printed motif
-// turned from orange to red changes no channel by a visible step. Blue and purple things
+// turned from orange to red changes no channel by a visible step. Cyan, blue and purple things
 // are only turned: a patch of sky between branches deepened reads as a cyan stain.
 constexpr double kRecolourMove = 40;
 constexpr double kRecolourDeepest = 1.8;
@@ -2134,18 +2134,18 @@ class Painter {
         const cv::Rect upper(0, 0, thing.cols, row), lower(0, row, thing.cols, thing.rows - row);
         if (cv::countNonZero(thing(upper)) == 0 || cv::countNonZero(thing(lower)) == 0)
             return false;
-        cv::Scalar above = cv::mean(labOf(pixelsUnder(patch(upper), thing(upper))));
-        cv::Scalar below = cv::mean(labOf(pixelsUnder(patch(lower), thing(lower))));
-        // The light of each half is the light of most of it: a few pixels of ground its mask
-        // takes in over the outline would dilute a mean (a softly lit ledge, its top over its
-        // face, then measures as evenly lit).
-        const auto lightOf = [&](const cv::Rect& half) {
-            std::array<cv::Mat, 3> lab;
-            cv::split(labOf(patch(half)), lab.data());
-            return medianUnder(lab[0], thing(half));
+        // Each half's mean colour, with the light of most of it: a few pixels of ground its
+        // mask takes in over the outline would dilute a mean light (a softly lit ledge, its top
+        // over its face, then measures as evenly lit).
+        const auto colourOf = [&](const cv::Rect& half) {
+            const cv::Mat lab = labOf(patch(half));
+            cv::Scalar colour = cv::mean(lab, thing(half));
+            std::array<cv::Mat, 3> planes;
+            cv::split(lab, planes.data());
+            colour[0] = medianUnder(planes[0], thing(half));
+            return colour;
         };
-        above[0] = lightOf(upper);
-        below[0] = lightOf(lower);
+        const cv::Scalar above = colourOf(upper), below = colourOf(lower);
         if (std::abs(above[0] - below[0]) <= kLitFromOneSide)
             return false;
         return above[0] > below[0] ? shadeOf(above, below) : shadeOf(below, above);
@@ -2441,12 +2441,12 @@ class Painter {
             // Hue angles in Lab's a-b plane, degrees: red about 30, orange 60, yellow 90,
             // green 130, cyan 200, sky blue 250, blue 290, purple 330.
             const double hue = std::fmod(std::atan2(b0, a0) * 180 / CV_PI + 360, 360);
+            const bool bluish = hue >= 175 && hue <= 340;
             const auto unnatural = [&](double to) {
                 to = std::fmod(to + 360, 360);
                 const bool green = hue > 100 && hue < 175;
                 if (green)
-                    return !(to >= 45 && to <= 100); // foliage goes autumn-coloured
-                const bool bluish = hue >= 175 && hue <= 340;
+                    return !(to >= 45 && to <= 100);    // foliage goes autumn-coloured
                 return !bluish && to > 105 && to < 260; // warm things stay warm
             };
             const double turn = 35 + 20 * strength;
@@ -2465,7 +2465,7 @@ class Painter {
             // The colour's depth times `deeper` moves it by kRecolourMove together with the
             // turn: |deeper * e^(i turn) - 1| = kRecolourMove / chroma.
             double deeper = 1;
-            if (!(hue >= 175 && hue <= 340)) {
+            if (!bluish) {
                 const double c = std::cos(turnRad), wanted = kRecolourMove / chroma;
                 deeper = std::clamp(c + std::sqrt(std::max(0.0, c * c - 1 + wanted * wanted)), 1.0,
                                     kRecolourDeepest);
