@@ -532,6 +532,35 @@ class TestPhotoPuzzle : public QObject {
         }
     }
 
+    // A pale thing recoloured reads: on the aloe wallpapers behind the plant, pale orange prints
+    // on cream, a print turned from orange to red alone changed no channel by a visible step,
+    // and these puzzles found their fifth kind only in a copy laid on. Deepened as it turns, a
+    // print gives the recolour, and the puzzle needs no copy. (The right-hand photo at 普通
+    // has no resize and still takes a copy for its fifth kind.)
+    void aPaleThingRecolouredReads_data() {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<Level>("level");
+        const std::pair<const char*, Level> rows[] = {
+            {"aloeL.jpg", Level::Normal}, {"aloeL.jpg", Level::Hard}, {"aloeR.jpg", Level::Hard}};
+        for (const auto& [name, level] : rows)
+            QTest::newRow(QByteArray(name) + ' ' + kv::scenes::levelName(level).toUtf8())
+                << QDir(kRealPhotos).filePath(QString::fromLatin1(name)) << level;
+    }
+    void aPaleThingRecolouredReads() {
+        QFETCH(QString, photo);
+        QFETCH(Level, level);
+        if (!QFileInfo(photo).isFile())
+            QSKIP("the photo is not installed");
+        kv::photo::PuzzleJpegs jpegs;
+        const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
+        QCOMPARE(puzzle.problem, PhotoProblem::None);
+        const auto count = [&](kv::PhotoChange kind) {
+            return std::count(puzzle.changes.begin(), puzzle.changes.end(), kind);
+        };
+        QVERIFY(count(kv::PhotoChange::Recoloured) >= 1);
+        QCOMPARE(count(kv::PhotoChange::Duplicated) + count(kv::PhotoChange::Added), 0);
+    }
+
     void sameSeedSameBytes() {
         const auto make = [&](quint32 seed) {
             kv::photo::PuzzleJpegs jpegs;
