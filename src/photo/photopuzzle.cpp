@@ -1368,6 +1368,14 @@ class Painter {
         if (!moved)
             return std::nullopt;
         place.mask = std::move(*moved);
+        // A duplicate takes the place of the thing it covers (kDuplicateFit); judged first, as
+        // it costs least.
+        if (!added) {
+            const auto covered = thingIn(currentWindow_);
+            if (!covered || shareOff(*covered, place.mask) > kDuplicateFit ||
+                shareOff(place.mask, *covered) > kDuplicateFit)
+                return std::nullopt;
+        }
         // A thing from a wholly different background would look cut out: not taken.
         const int rimWidth = std::max(2, place.from.cols / 30);
         const cv::Mat fromRim = rimOf(mask, rimWidth), toRim = rimOf(place.mask, rimWidth);
@@ -1377,13 +1385,6 @@ class Painter {
         const double there = meanColoursApart(place.from, mask, original, toRim);
         if (added && there > kAddedStandsOut * atHome)
             return std::nullopt;
-        // A duplicate takes the place of the thing it covers (kDuplicateFit).
-        if (!added) {
-            const auto covered = thingIn(currentWindow_);
-            if (!covered || shareOff(*covered, place.mask) > kDuplicateFit ||
-                shareOff(place.mask, *covered) > kDuplicateFit)
-                return std::nullopt;
-        }
         place.standsOut = there / std::max(atHome, 1e-6);
         return place;
     }

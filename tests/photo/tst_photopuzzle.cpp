@@ -71,6 +71,11 @@ bool refusedAt(const QString& photo, Level level, quint32 seed = 7) {
            (fruit && (level != Level::Hard || seed == 21)) || (facade && level != Level::Hard);
 }
 
+// How many of `puzzle`'s changes are of `kind`.
+long changesOf(const kv::PhotoPuzzle& puzzle, kv::PhotoChange kind) {
+    return long(std::count(puzzle.changes.begin(), puzzle.changes.end(), kind));
+}
+
 QRect boxPixels(const RegionTwips& box) {
     return QRect(qRound(box.left / kv::kTwipsPerPixel), qRound(box.top / kv::kTwipsPerPixel),
                  qRound(box.width / kv::kTwipsPerPixel), qRound(box.height / kv::kTwipsPerPixel));
@@ -485,13 +490,10 @@ class TestPhotoPuzzle : public QObject {
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
         QCOMPARE(puzzle.problem, PhotoProblem::None);
-        const auto count = [&](kv::PhotoChange kind) {
-            return std::count(puzzle.changes.begin(), puzzle.changes.end(), kind);
-        };
-        QVERIFY2(count(kv::PhotoChange::Duplicated) <= 1,
-                 qPrintable(QString::number(count(kv::PhotoChange::Duplicated))));
-        QVERIFY2(count(kv::PhotoChange::Added) <= 1,
-                 qPrintable(QString::number(count(kv::PhotoChange::Added))));
+        QVERIFY2(changesOf(puzzle, kv::PhotoChange::Duplicated) <= 1,
+                 qPrintable(QString::number(changesOf(puzzle, kv::PhotoChange::Duplicated))));
+        QVERIFY2(changesOf(puzzle, kv::PhotoChange::Added) <= 1,
+                 qPrintable(QString::number(changesOf(puzzle, kv::PhotoChange::Added))));
         // And a copy only where the puzzle needs it: without it, fewer than five kinds or
         // fewer than the level's fewest changes.
         const int fewest = boxRange(level).first;
@@ -554,11 +556,10 @@ class TestPhotoPuzzle : public QObject {
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
         QCOMPARE(puzzle.problem, PhotoProblem::None);
-        const auto count = [&](kv::PhotoChange kind) {
-            return std::count(puzzle.changes.begin(), puzzle.changes.end(), kind);
-        };
-        QVERIFY(count(kv::PhotoChange::Recoloured) >= 1);
-        QCOMPARE(count(kv::PhotoChange::Duplicated) + count(kv::PhotoChange::Added), 0);
+        QVERIFY(changesOf(puzzle, kv::PhotoChange::Recoloured) >= 1);
+        QCOMPARE(changesOf(puzzle, kv::PhotoChange::Duplicated) +
+                     changesOf(puzzle, kv::PhotoChange::Added),
+                 0);
     }
 
     void sameSeedSameBytes() {
