@@ -124,6 +124,10 @@ constexpr int kMostCopies = 1;
 // only to reach its level's fewest (each window costs the tries of every kind but copies; on
 // the photos tried, a window that takes one was among the first five).
 constexpr int kMostTriedElsewhere = 6;
+// How many windows clear of the boxes are tried for a change in place of a copy a finished
+// puzzle does not need for its five kinds (fewerSpareCopies); on the photos tried, the
+// windows that took one were the seventh and the tenth.
+constexpr int kMostTriedForSpare = 12;
 // How many windows ahead of the one being painted the helper thread takes things away in.
 constexpr size_t kLookAhead = 2;
 // The share of its outline along which a thing must stand apart from its ground in colour or
@@ -795,7 +799,10 @@ class Painter {
                 return false;
             if (dropUnseen() == 0) {
                 qCDebug(lcPhoto) << "kinds" << distinctKinds();
-                return (distinctKinds() >= 5 || mixKinds()) && !tooManyCopies();
+                if (!(distinctKinds() >= 5 || mixKinds()) || tooManyCopies())
+                    return false;
+                fewerSpareCopies();
+                return true;
             }
             fill(wanted);
         }
@@ -1080,6 +1087,64 @@ class Painter {
                 done_.insert(done_.begin() + std::ptrdiff_t(i), old);
             }
         }
+    }
+
+    // A finished puzzle's copies that its five kinds do not need (kept to reach the level's
+    // fewest, or left when mixKinds added other kinds) are replaced where a change of another
+    // kind can be painted: in the copy's window, else in one of the first kMostTriedForSpare
+    // windows clear of the boxes, also those refused before (mixKinds takes them too: a turn,
+    // a size or a colour comes out differently each time). The finder then checks the puzzle;
+    // where it does not pass, the puzzle stays as it was.
+    void fewerSpareCopies() {
+        cv::Mat alteredBefore; // the puzzle as it was, kept once a copy is taken back
+        std::vector<Done> doneBefore;
+        bool replaced = false;
+        for (size_t i = done_.size(); i-- > 0;) {
+            if (!isCopy(done_[i].kind))
+                continue;
+            KindUses uses = kindUses();
+            --uses[size_t(done_[i].kind)];
+            if (kindsIn(uses) < 5)
+                continue;
+            if (alteredBefore.empty()) {
+                alteredBefore = altered_.clone();
+                doneBefore = done_;
+            }
+            const Done old = done_[i];
+            const cv::Rect area = grid_.toPicture(old.box);
+            const cv::Mat copied = altered_(area).clone();
+            restore(old.box);
+            done_.erase(done_.begin() + std::ptrdiff_t(i));
+            std::optional<Done> instead;
+            for (PhotoChange kind : leastUsedFirst(uses))
+                if (!isCopy(kind) && (instead = tryKind(kind, old.window)))
+                    break;
+            int tried = 0;
+            for (Window& w : windows_) {
+                if (instead || tried >= kMostTriedForSpare)
+                    break;
+                if (w.canvas == old.window || !clearOfBoxes(w.canvas) || !mayLook(w))
+                    continue;
+                ++tried;
+                weigh(labGrid_, w);
+                for (PhotoChange kind : leastUsedFirst(uses))
+                    if (!isCopy(kind) && (instead = tryKind(kind, w.canvas)))
+                        break;
+            }
+            if (instead) {
+                done_.insert(done_.begin() + std::ptrdiff_t(i), *instead);
+                replaced = true;
+            } else {
+                copied.copyTo(altered_(area));
+                done_.insert(done_.begin() + std::ptrdiff_t(i), old);
+            }
+        }
+        if (!replaced)
+            return;
+        if (dropUnseen() == 0 && distinctKinds() >= 5 && int(done_.size()) >= rules_.fewest)
+            return;
+        altered_ = alteredBefore;
+        done_ = doneBefore;
     }
 
     // A change of a kind other than a copy, the kinds least used in `uses` first, in one of

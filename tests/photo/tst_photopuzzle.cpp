@@ -562,6 +562,33 @@ class TestPhotoPuzzle : public QObject {
                  0);
     }
 
+    // A finished puzzle keeps no copy it can do without: these hard puzzles reached their
+    // fewest with a copy when their windows ran out, and their other kinds gave five without
+    // it (the aerial photo an added detail, a yellow cutout on the city; the house a
+    // duplicate and an added detail). The aerial photo's detail gives way to a resize in a
+    // window refused before, the house's duplicate to a bird moved; the house's added detail
+    // finds no other change and stays.
+    void aCopyNotNeededGivesWay_data() {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<int>("copies"); // at most, at 困难 from seed 7
+        QTest::newRow("aero3.jpg") << QDir(kRealPhotos).filePath(QStringLiteral("aero3.jpg")) << 0;
+        QTest::newRow("home.jpg") << QDir(kRealPhotos).filePath(QStringLiteral("home.jpg")) << 1;
+    }
+    void aCopyNotNeededGivesWay() {
+        QFETCH(QString, photo);
+        QFETCH(int, copies);
+        if (!QFileInfo(photo).isFile())
+            QSKIP("the photo is not installed");
+        kv::photo::PuzzleJpegs jpegs;
+        const kv::PhotoPuzzle puzzle =
+            kv::photo::makeCheckedPhotoPuzzle(photo, Level::Hard, 7, jpegs);
+        QCOMPARE(puzzle.problem, PhotoProblem::None);
+        QVERIFY(puzzle.boxes.size() >= 14);
+        const int held = changesOf(puzzle, kv::PhotoChange::Duplicated) +
+                         changesOf(puzzle, kv::PhotoChange::Added);
+        QVERIFY2(held <= copies, qPrintable(QString::number(held)));
+    }
+
     void sameSeedSameBytes() {
         const auto make = [&](quint32 seed) {
             kv::photo::PuzzleJpegs jpegs;
