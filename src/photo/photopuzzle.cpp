@@ -124,10 +124,6 @@ constexpr int kMostCopies = 1;
 // only to reach its level's fewest (each window costs the tries of every kind but copies; on
 // the photos tried, a window that takes one was among the first five).
 constexpr int kMostTriedElsewhere = 6;
-// How many windows clear of the boxes are tried for a change in place of a copy a finished
-// puzzle does not need for its five kinds (fewerSpareCopies); on the photos tried, the
-// windows that took one were the seventh and the tenth.
-constexpr int kMostTriedForSpare = 12;
 // How many windows ahead of the one being painted the helper thread takes things away in.
 constexpr size_t kLookAhead = 2;
 // The share of its outline along which a thing must stand apart from its ground in colour or
@@ -799,10 +795,7 @@ class Painter {
                 return false;
             if (dropUnseen() == 0) {
                 qCDebug(lcPhoto) << "kinds" << distinctKinds();
-                if (!(distinctKinds() >= 5 || mixKinds()) || tooManyCopies())
-                    return false;
-                fewerSpareCopies();
-                return true;
+                return (distinctKinds() >= 5 || mixKinds()) && !tooManyCopies();
             }
             fill(wanted);
         }
@@ -1089,64 +1082,6 @@ class Painter {
         }
     }
 
-    // A finished puzzle's copies that its five kinds do not need (kept to reach the level's
-    // fewest, or left when mixKinds added other kinds) are replaced where a change of another
-    // kind can be painted: in the copy's window, else in one of the first kMostTriedForSpare
-    // windows clear of the boxes, also those refused before (mixKinds takes them too: a turn,
-    // a size or a colour comes out differently each time). The finder then checks the puzzle;
-    // where it does not pass, the puzzle stays as it was.
-    void fewerSpareCopies() {
-        cv::Mat alteredBefore; // the puzzle as it was, kept once a copy is taken back
-        std::vector<Done> doneBefore;
-        bool replaced = false;
-        for (size_t i = done_.size(); i-- > 0;) {
-            if (!isCopy(done_[i].kind))
-                continue;
-            KindUses uses = kindUses();
-            --uses[size_t(done_[i].kind)];
-            if (kindsIn(uses) < 5)
-                continue;
-            if (alteredBefore.empty()) {
-                alteredBefore = altered_.clone();
-                doneBefore = done_;
-            }
-            const Done old = done_[i];
-            const cv::Rect area = grid_.toPicture(old.box);
-            const cv::Mat copied = altered_(area).clone();
-            restore(old.box);
-            done_.erase(done_.begin() + std::ptrdiff_t(i));
-            std::optional<Done> instead;
-            for (PhotoChange kind : leastUsedFirst(uses))
-                if (!isCopy(kind) && (instead = tryKind(kind, old.window)))
-                    break;
-            int tried = 0;
-            for (Window& w : windows_) {
-                if (instead || tried >= kMostTriedForSpare)
-                    break;
-                if (w.canvas == old.window || !clearOfBoxes(w.canvas) || !mayLook(w))
-                    continue;
-                ++tried;
-                weigh(labGrid_, w);
-                for (PhotoChange kind : leastUsedFirst(uses))
-                    if (!isCopy(kind) && (instead = tryKind(kind, w.canvas)))
-                        break;
-            }
-            if (instead) {
-                done_.insert(done_.begin() + std::ptrdiff_t(i), *instead);
-                replaced = true;
-            } else {
-                copied.copyTo(altered_(area));
-                done_.insert(done_.begin() + std::ptrdiff_t(i), old);
-            }
-        }
-        if (!replaced)
-            return;
-        if (dropUnseen() == 0 && distinctKinds() >= 5 && int(done_.size()) >= rules_.fewest)
-            return;
-        altered_ = alteredBefore;
-        done_ = doneBefore;
-    }
-
     // A change of a kind other than a copy, the kinds least used in `uses` first, in one of
     // the first kMostTriedElsewhere windows free for it (isFree: clear of the boxes and not
     // refused before; a window refused once seldom takes a change when tried again). Nullopt
@@ -1348,18 +1283,29 @@ class Painter {
     }
 
     // Up to kCopySources other windows of about the side `window` times `shrink` whose things
-    // can be copied, away from `window`, in an order the seed picks. Taken from the level's
-    // own windows (the spare ones come after them); never a piece of something larger
-    // (pieceOfMore), and only things standing apart from their ground while
-    // copiesStandApart_ holds. `over`: the copy covers `window`'s thing, so only things of
-    // about its colour (kDuplicateColour).
+    // can be copied, away from `window`, the nearest first. Taken from the level's own windows
+    // (the spare ones come after them); never a piece of something larger (pieceOfMore), and
+    // only things standing apart from their ground while copiesStandApart_ holds. `over`: the copy
+    // covers `window`'s thing, so only things of about its colour (kDuplicateColour).
     std::vector<std::pair<cv::Rect, cv::Mat>> sourcesFor(const cv::Rect& window, double shrink,
                                                          bool over) {
         std::vector<std::pair<cv::Rect, cv::Mat>> sources;
-        const int tries = 24;
-        const int start = rng_.between(0, std::max(0, int(levelWindows_) - 1));
-        for (int t = 0; t < tries && levelWindows_ > 0 && sources.size() < kCopySources; ++t) {
-            const cv::Rect other = windows_[size_t(start + t * 7) % levelWindows_].canvas;
+        // Nearest first: a thing near the place shares its light, its scale and its stuff (a
+        // stone among the stones of a stream bed, not a piece of the waterfall on a rock).
+        // Among things as near, in an order the seed picks.
+        const size_t start = size_t(rng_.between(0, std::max(0, int(levelWindows_) - 1)));
+        std::vector<size_t> nearest(levelWindows_);
+        for (size_t i = 0; i < levelWindows_; ++i)
+            nearest[i] = (start + i) % levelWindows_;
+        const auto apart = [&](size_t i) {
+            const cv::Rect& r = windows_[i].canvas;
+            return std::hypot(r.x + r.width / 2.0 - (window.x + window.width / 2.0),
+                              r.y + r.height / 2.0 - (window.y + window.height / 2.0));
+        };
+        std::stable_sort(nearest.begin(), nearest.end(),
+                         [&](size_t a, size_t b) { return apart(a) < apart(b); });
+        for (size_t t = 0; t < nearest.size() && sources.size() < kCopySources; ++t) {
+            const cv::Rect other = windows_[nearest[t]].canvas;
             if (std::abs(other.width - int(window.width * shrink)) > window.width / 3)
                 continue;
             if ((inflated(other, kWindowGap) & window).area() > 0 || flatThing(other))

@@ -59,16 +59,16 @@ const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 // the two levels of larger changes, where it reaches their fewest only with several copies of
 // pith and peel laid on other fruit, and at 困难 from seed 21, whose duplicate of pith hangs
 // far over the fruit it covers (a pale blob on orange flesh). The facade at 简单: its large things
-// are panels and balconies of the facade itself, which resized or mirrored come loose from it; and
-// at 普通, whose seeds find their fifth kind and their fewest only in copies laid on (a duplicate
-// over a thing of another colour, a pale piece over a dark shrub). The squirrel's head before
+// are panels and balconies of the facade itself, which resized or mirrored come loose from it
+// (at 普通 the seeds here find their copies near the place, a window added to a wall and one over
+// another; seeds 8 and 9 find none that fits, and are refused). The squirrel's head before
 // blurred leaves at every level: its fewest changes come only with its eye copied onto a leaf and a
 // whisker laid over its other eye.
 bool refusedAt(const QString& photo, Level level, quint32 seed = 7) {
     const bool fruit = photo == QStringLiteral("fruits.jpg");
     const bool facade = photo == QStringLiteral("building.jpg");
     return photo == kBark || photo == QStringLiteral("squirrel_cls.jpg") ||
-           (fruit && (level != Level::Hard || seed == 21)) || (facade && level != Level::Hard);
+           (fruit && (level != Level::Hard || seed == 21)) || (facade && level == Level::Easy);
 }
 
 // How many of `puzzle`'s changes are of `kind`.
@@ -560,33 +560,6 @@ class TestPhotoPuzzle : public QObject {
         QCOMPARE(changesOf(puzzle, kv::PhotoChange::Duplicated) +
                      changesOf(puzzle, kv::PhotoChange::Added),
                  0);
-    }
-
-    // A finished puzzle keeps no copy it can do without: these hard puzzles reached their
-    // fewest with a copy when their windows ran out, and their other kinds gave five without
-    // it (the aerial photo an added detail, a yellow cutout on the city; the house a
-    // duplicate and an added detail). The aerial photo's detail gives way to a resize in a
-    // window refused before, the house's duplicate to a bird moved; the house's added detail
-    // finds no other change and stays.
-    void aCopyNotNeededGivesWay_data() {
-        QTest::addColumn<QString>("photo");
-        QTest::addColumn<int>("copies"); // at most, at 困难 from seed 7
-        QTest::newRow("aero3.jpg") << QDir(kRealPhotos).filePath(QStringLiteral("aero3.jpg")) << 0;
-        QTest::newRow("home.jpg") << QDir(kRealPhotos).filePath(QStringLiteral("home.jpg")) << 1;
-    }
-    void aCopyNotNeededGivesWay() {
-        QFETCH(QString, photo);
-        QFETCH(int, copies);
-        if (!QFileInfo(photo).isFile())
-            QSKIP("the photo is not installed");
-        kv::photo::PuzzleJpegs jpegs;
-        const kv::PhotoPuzzle puzzle =
-            kv::photo::makeCheckedPhotoPuzzle(photo, Level::Hard, 7, jpegs);
-        QCOMPARE(puzzle.problem, PhotoProblem::None);
-        QVERIFY(puzzle.boxes.size() >= 14);
-        const int held = changesOf(puzzle, kv::PhotoChange::Duplicated) +
-                         changesOf(puzzle, kv::PhotoChange::Added);
-        QVERIFY2(held <= copies, qPrintable(QString::number(held)));
     }
 
     void sameSeedSameBytes() {
