@@ -54,14 +54,14 @@ const std::pair<const char*, const char*> kRealWallpapers[] = {
 };
 const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 
-// Whether the painter refuses the real photo named `photo` at `level` from `seed` as one with
-// too little in it. The bark at every level; the fruit, a close-up of a few halved fruits, at
-// the two levels of larger changes, where it reaches their fewest only with several copies of
-// pith and peel laid on other fruit, and at 困难 from seed 21, whose duplicate of pith hangs
-// far over the fruit it covers (a pale blob on orange flesh). The facade at 简单: its large things
-// are panels and balconies of the facade itself, which resized or mirrored come loose from it
-// (at 普通 the seeds here find their copies near the place, a window added to a wall and one over
-// another; seeds 8 and 9 find none that fits, and are refused). The squirrel's head before
+// Whether the painter refuses the real photo named `photo` at `level` from `seed` as one with too
+// little in it. The bark at every level; the fruit, a close-up of a few halved fruits, at the two
+// levels of larger changes, where it reaches their fewest only with several copies of pith and peel
+// laid on other fruit, and at 困难 from seed 21, whose duplicate of pith hangs far over the fruit
+// it covers (a pale blob on orange flesh). The facade at 简单: its large things are panels and
+// balconies of the facade itself, which resized or mirrored come loose from it (at 普通, seeds 7
+// and 21 find their copies near the place: a window added to the wall or a balcony's shadow drawn
+// on, a window over another; seeds 8 and 9 find none, and are refused). The squirrel's head before
 // blurred leaves at every level: its fewest changes come only with its eye copied onto a leaf and a
 // whisker laid over its other eye.
 bool refusedAt(const QString& photo, Level level, quint32 seed = 7) {
