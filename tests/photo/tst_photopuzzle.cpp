@@ -534,11 +534,11 @@ class TestPhotoPuzzle : public QObject {
         }
     }
 
-    // A pale thing recoloured reads: on the aloe wallpapers behind the plant, pale orange prints
-    // on cream, a print turned from orange to red alone changed no channel by a visible step,
-    // and these puzzles found their fifth kind only in a copy laid on. Deepened as it turns, a
-    // print gives the recolour, and the puzzle needs no copy. (The right-hand photo at 普通
-    // has no resize and still takes a copy for its fifth kind.)
+    // A pale thing recoloured reads: in the aloe photos, on the wallpaper behind the plant (pale
+    // orange prints on cream), a print turned from orange to red alone changed no channel by a
+    // visible step, and these puzzles found their fifth kind only in a copy laid on. Deepened as
+    // it turns, a print gives the recolour, and the puzzle needs no copy. (The right-hand photo
+    // at 普通 has no resize and still takes a copy for its fifth kind.)
     void aPaleThingRecolouredReads_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
