@@ -364,6 +364,12 @@ QString paintedOn(const Look& look, PhotoChange kind, double margin) {
         return QStringLiteral("a grey thing turned lighter or darker on coloured ground (chroma "
                               "%1 around), a grey stain")
             .arg(look.chromaAround, 0, 'f', 1);
+    // A change of light alone that fades out along part of a grey thing's border: a stain.
+    if (kind == PhotoChange::Recoloured && look.chromaInside <= kGreyChroma &&
+        look.onColourEdge < 0.8 * margin)
+        return QStringLiteral("a grey thing turned lighter or darker whose border lies on a "
+                              "light edge for only %1 of it, a stain")
+            .arg(look.onColourEdge, 0, 'f', 2);
     if (kind == PhotoChange::Recoloured && look.onColourEdge < 0.5 * margin)
         return QStringLiteral("a recolour whose border lies on a colour edge for only %1 of it")
             .arg(look.onColourEdge, 0, 'f', 2);

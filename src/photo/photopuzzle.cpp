@@ -97,6 +97,9 @@ constexpr double kLiftedOutlineOnEdges = 0.7;
 // least this share of it (an edge of at least kColourEdge in Lab, light counting half), and
 // its inside must be of one colour (the spread of a and b below kOneColour).
 constexpr double kRecolourOnColourEdge = 0.7;
+// The same share for a grey thing turned lighter or darker: nearly all of it, as a change of
+// light alone that fades out somewhere along the thing's outline reads as a stain.
+constexpr double kGreyRecolourOnEdge = 0.9;
 constexpr double kColourEdge = 14;
 constexpr double kOneColour = 9;
 // A filled place is refused when the fine detail inside it and that of its surroundings
@@ -427,13 +430,14 @@ bool planeOfGround(const cv::Mat& lab, const cv::Mat& thing) {
 // for a grey one, whose recolour changes its light, light counts fully). A mask that ends
 // inside a thing or spreads onto its ground has no such edge, and a recolour of it shows
 // as a blotch. `band`: about two canvas pixels, in `lab`'s pixels.
-bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured, int band) {
+bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured, int band,
+                double onEdge = kRecolourOnColourEdge) {
     cv::Scalar mean, spread;
     cv::meanStdDev(lab, mean, spread, mask);
     if (std::hypot(spread[1], spread[2]) > kOneColour)
         return false;
     return outlineContrast(lab, mask, coloured ? 0.5f : 1.0f, band, kColourEdge, 4 * band + 1) >=
-           kRecolourOnColourEdge;
+           onEdge;
 }
 
 // The mean colour of `w`'s thing in `labF`, the canvas grid in Lab (labOf).
@@ -2498,8 +2502,17 @@ class Painter {
             cv::meanStdDev(p[0], lightMean, lightSpread, mask);
             if (lightSpread[0] > kEvenThing || outlineShare(currentWindow_) < kLiftedOutlineOnEdges)
                 return false;
-            const double light = cv::mean(p[0], mask)[0];
+            // And only a thing standing apart in light from the ground around it (a ring about
+            // six canvas pixels wide) by more than the change: a patch of a grey surface barely
+            // lighter or darker than the rest (a stretch of wall, part of a face in a blurred
+            // print), turned lighter or darker, is a blotch on that surface, not a thing
+            // painted over.
+            const double light = lightMean[0];
             const double shift = (40 + 25 * strength) * (light > 128 ? -1 : 1);
+            const double ground =
+                cv::mean(p[0], rimOf(mask, std::max(2, int(std::lround(6 * grid_.kx)))))[0];
+            if (std::abs(light - ground) <= std::abs(shift))
+                return false;
             p[0] += shift;
         }
         cv::merge(p.data(), 3, labF);
@@ -2514,7 +2527,10 @@ class Painter {
         cv::Mat plain = channelChange(original, result) > 24;
         cv::morphologyEx(plain, plain, cv::MORPH_OPEN, round(3));
         const int band = std::max(2, int(std::lround(2 * grid_.kx)));
-        if (cv::countNonZero(plain) == 0 || !wholeThing(labF0, plain, chroma > kGreyChroma, band))
+        const bool coloured = chroma > kGreyChroma;
+        if (cv::countNonZero(plain) == 0 ||
+            !wholeThing(labF0, plain, coloured, band,
+                        coloured ? kRecolourOnColourEdge : kGreyRecolourOnEdge))
             return false;
         result.copyTo(patch);
         return true;

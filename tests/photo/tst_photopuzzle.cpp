@@ -55,20 +55,20 @@ const std::pair<const char*, const char*> kRealWallpapers[] = {
 const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 
 // Whether the painter refuses the real photo named `photo` at `level` from `seed` as one with too
-// little in it. The bark at every level; the fruit, a close-up of a few halved fruits, at the two
-// levels of larger changes, where it reaches their fewest only with several copies of pith and peel
-// laid on other fruit, and at 困难 from seed 21, whose duplicate of pith hangs far over the fruit
-// it covers (a pale blob on orange flesh). The facade at 简单: its large things are panels and
-// balconies of the facade itself, which resized or mirrored come loose from it (at 普通, seeds 7
-// and 21 find their copies near the place: a window added to the wall or a balcony's shadow drawn
-// on, a window over another; seeds 8 and 9 find none, and are refused). The squirrel's head before
-// blurred leaves at every level: its fewest changes come only with its eye copied onto a leaf and a
-// whisker laid over its other eye.
-bool refusedAt(const QString& photo, Level level, quint32 seed = 7) {
-    const bool fruit = photo == QStringLiteral("fruits.jpg");
+// little in it. The bark at every level; the fruit, a close-up of a few halved fruits, at every
+// level: at the two levels of larger changes it reaches their fewest only with several copies of
+// pith and peel laid on other fruit, and at 困难 its fifth kind came only from a dark patch of
+// flesh turned lighter, barely apart from the flesh around it (a stain), or from seed 21 a
+// duplicate of pith hanging far over the fruit it covers. The facade at 简单: its large things are
+// panels and balconies of the facade itself, which resized or mirrored come loose from it (at 普通,
+// seeds 7 and 21 find their copies near the place: a window added to the wall or a balcony's shadow
+// drawn on, a window over another; seeds 8 and 9 find none, and are refused). The squirrel's head
+// before blurred leaves at every level: its fewest changes come only with its eye copied onto a
+// leaf and a whisker laid over its other eye.
+bool refusedAt(const QString& photo, Level level, [[maybe_unused]] quint32 seed = 7) {
     const bool facade = photo == QStringLiteral("building.jpg");
     return photo == kBark || photo == QStringLiteral("squirrel_cls.jpg") ||
-           (fruit && (level != Level::Hard || seed == 21)) || (facade && level == Level::Easy);
+           photo == QStringLiteral("fruits.jpg") || (facade && level == Level::Easy);
 }
 
 // How many of `puzzle`'s changes are of `kind`.
@@ -231,6 +231,22 @@ cv::Mat bgrOf(const QImage& image) {
     cv::Mat bgr;
     cv::cvtColor(wrapped, bgr, cv::COLOR_BGRA2BGR);
     return bgr;
+}
+
+// A puzzle's two JPEG files as the painter judges them: decoded, then on its judging grid (a
+// whole fraction of the picture, judgingShrink); with the pictures' whole size and the fraction.
+struct JudgedPictures {
+    cv::Mat base, altered;
+    cv::Size whole;
+    int shrink = 1;
+};
+
+JudgedPictures judgedJpegs(const kv::photo::PuzzleJpegs& jpegs) {
+    const cv::Mat wholeBase = bgrOf(QImage::fromData(jpegs.base, "JPEG"));
+    const int shrink = kv::photo::judgingShrink(wholeBase.size());
+    return {kv::photo::judged(wholeBase, shrink),
+            kv::photo::judged(bgrOf(QImage::fromData(jpegs.altered, "JPEG")), shrink),
+            wholeBase.size(), shrink};
 }
 
 // The share of a depthOfField photo's height, from the top, that is blurred by `topBlur`.
@@ -398,7 +414,7 @@ class TestPhotoPuzzle : public QObject {
     // painter before (a facade, fruit, a circuit board, fur) at every level and two seeds, no
     // box shows a smooth blob on grainy ground, a seam sharper than the photo's own edges, a
     // filled place of another light, a recolour on part of a thing, or a grey thing turned
-    // lighter or darker on coloured ground (a grey stain).
+    // lighter or darker on coloured ground or with a border that fades out (a grey stain).
     void differencesLookPhotographed_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
@@ -435,19 +451,14 @@ class TestPhotoPuzzle : public QObject {
             return;
         }
         QCOMPARE(puzzle.problem, PhotoProblem::None);
-        // On the painter's judging grid: a whole fraction of the picture.
-        const cv::Mat wholeBase = bgrOf(QImage::fromData(jpegs.base, "JPEG"));
-        const int shrink = kv::photo::judgingShrink(wholeBase.size());
-        const cv::Mat base = kv::photo::judged(wholeBase, shrink);
-        const cv::Mat altered =
-            kv::photo::judged(bgrOf(QImage::fromData(jpegs.altered, "JPEG")), shrink);
+        const auto [base, altered, whole, shrink] = judgedJpegs(jpegs);
         QStringList faults;
         for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
             const QRect box = boxPixels(puzzle.boxes[i]);
             const auto look = kv::photo::lookOf(
                 base, altered,
-                kv::photo::judgedBox(cv::Rect(box.x(), box.y(), box.width(), box.height()),
-                                     wholeBase.size(), shrink),
+                kv::photo::judgedBox(cv::Rect(box.x(), box.y(), box.width(), box.height()), whole,
+                                     shrink),
                 puzzle.changes[i]);
             const QString why = look ? kv::photo::paintedOn(*look, puzzle.changes[i])
                                      : QStringLiteral("too little changed to judge");
@@ -465,10 +476,10 @@ class TestPhotoPuzzle : public QObject {
     }
 
     // A copy (a duplicate, an added detail) seldom finds ground of its own kind, so a puzzle
-    // holds at most one of each, also where the photo has little else to change (the fruit's
-    // hard puzzle, the made photos), and a duplicate covers a thing of about its own colour:
-    // a facade, a circuit board, fur, fruit and the made photos at every level the painter
-    // gives them.
+    // holds at most one of each, also where the photo has little else to change (the made
+    // photos), and a duplicate covers a thing of about its own colour: a facade, a circuit
+    // board, fur and the made photos at every level the painter gives them (the fruit, at none,
+    // is checked refused by everyLevelIsFair).
     void copiesAreTheException_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
@@ -560,6 +571,72 @@ class TestPhotoPuzzle : public QObject {
         QCOMPARE(changesOf(puzzle, kv::PhotoChange::Duplicated) +
                      changesOf(puzzle, kv::PhotoChange::Added),
                  0);
+    }
+
+    // A grey thing turned lighter or darker reads as a thing painted over or switched off only
+    // where it stood apart in light from the ground around it, and where the change ends on its
+    // edge all round: a stretch of a grey wall, a patch of a face in a blurred print or the end of
+    // a pale stripe, turned lighter or darker, is a stain. On photos of grey things on grey
+    // ground (a newspaper, graffiti on concrete, a box among others, a facade), at every level
+    // the painter gives them, each grey recolour's place stood apart from its ground in light by
+    // more than its change, and its border lies on a light edge for most of it. (The painter's
+    // puzzles before held a face's patch in the newspaper 23 apart changed by 59, the end of a
+    // stripe in the graffiti, a panel of the facade fading out along a third of its border.)
+    void aGreyThingChangesLightOnlyWhereItStandsApart_data() {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<Level>("level");
+        for (const char* name :
+             {"sudoku.png", "graf1.png", "graf3.png", "box_in_scene.png", "building.jpg"})
+            for (Level level : kv::scenes::kLevels)
+                QTest::newRow(QByteArray(name) + ' ' + kv::scenes::levelName(level).toUtf8())
+                    << QDir(kRealPhotos).filePath(QString::fromLatin1(name)) << level;
+    }
+    void aGreyThingChangesLightOnlyWhereItStandsApart() {
+        QFETCH(QString, photo);
+        QFETCH(Level, level);
+        if (!QFileInfo(photo).isFile())
+            QSKIP("the photo is not installed");
+        kv::photo::PuzzleJpegs jpegs;
+        const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
+        if (puzzle.problem != PhotoProblem::None)
+            QSKIP("the photo is refused at this level");
+        const auto [base, altered, whole, shrink] = judgedJpegs(jpegs);
+        const cv::Mat labBase = kv::photo::labOf(base), labAltered = kv::photo::labOf(altered);
+        cv::Mat diff, planes[3];
+        cv::absdiff(base, altered, diff);
+        cv::split(diff, planes);
+        const cv::Mat plain = cv::max(cv::max(planes[0], planes[1]), planes[2]) > 24;
+        for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+            if (puzzle.changes[i] != kv::PhotoChange::Recoloured)
+                continue;
+            const QRect b = boxPixels(puzzle.boxes[i]);
+            const cv::Rect box =
+                kv::photo::judgedBox(cv::Rect(b.x(), b.y(), b.width(), b.height()), whole, shrink);
+            // What plainly changed in the box, and a ring of ground about six canvas pixels wide
+            // around it.
+            cv::Mat changed = cv::Mat::zeros(base.size(), CV_8U);
+            plain(box).copyTo(changed(box));
+            const cv::Mat disc = cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5});
+            cv::morphologyEx(changed, changed, cv::MORPH_OPEN, disc);
+            cv::Mat ring;
+            cv::dilate(changed, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, {25, 25}));
+            ring &= ~changed;
+            const cv::Scalar inside = cv::mean(labBase, changed);
+            if (std::hypot(inside[1] - 128, inside[2] - 128) > kv::photo::kGreyChroma)
+                continue;
+            const double apart = std::abs(inside[0] - cv::mean(labBase, ring)[0]);
+            const double change = std::abs(cv::mean(labAltered, changed)[0] - inside[0]);
+            const auto look = kv::photo::lookOf(base, altered, box, puzzle.changes[i]);
+            QVERIFY(look);
+            QVERIFY2(apart > change && look->onColourEdge >= 0.8,
+                     qPrintable(QStringLiteral("box at %1,%2: %3 apart from its ground in light, "
+                                               "changed by %4, on a light edge for %5")
+                                    .arg(b.x())
+                                    .arg(b.y())
+                                    .arg(apart, 0, 'f', 1)
+                                    .arg(change, 0, 'f', 1)
+                                    .arg(look->onColourEdge, 0, 'f', 2)));
+        }
     }
 
     void sameSeedSameBytes() {
