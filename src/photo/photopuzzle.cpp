@@ -425,11 +425,11 @@ bool planeOfGround(const cv::Mat& lab, const cv::Mat& thing) {
 }
 
 // Whether `mask` covers a whole thing of one colour in `lab` (the patch in Lab, as labOf
-// gives): inside, a and b vary little; along most of its outline the colour just inside
-// differs clearly from the colour just outside (light counting half for a coloured thing;
-// for a grey one, whose recolour changes its light, light counts fully). A mask that ends
-// inside a thing or spreads onto its ground has no such edge, and a recolour of it shows
-// as a blotch. `band`: about two canvas pixels, in `lab`'s pixels.
+// gives): inside, a and b vary little; along most of its outline (at least `onEdge` of it)
+// the colour just inside differs clearly from the colour just outside (light counting half for
+// a coloured thing; for a grey one, whose recolour changes its light, light counts fully). A
+// mask that ends inside a thing or spreads onto its ground has no such edge, and a recolour of
+// it shows as a blotch. `band`: about two canvas pixels, in `lab`'s pixels.
 bool wholeThing(const cv::Mat& lab, const cv::Mat& mask, bool coloured, int band,
                 double onEdge = kRecolourOnColourEdge) {
     cv::Scalar mean, spread;
