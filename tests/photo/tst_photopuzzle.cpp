@@ -54,18 +54,18 @@ const std::pair<const char*, const char*> kRealWallpapers[] = {
 };
 const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 
-// Whether the painter refuses the real photo named `photo` at `level` from `seed` as one with too
-// little in it. The bark at every level; the fruit, a close-up of a few halved fruits, at every
-// level: at the two levels of larger changes it reaches their fewest only with several copies of
-// pith and peel laid on other fruit, and at 困难 its fifth kind came only from a dark patch of
-// flesh turned lighter, barely apart from the flesh around it (a stain), or from seed 21 a
-// duplicate of pith hanging far over the fruit it covers. The facade at 简单: its large things are
-// panels and balconies of the facade itself, which resized or mirrored come loose from it (at 普通,
-// seeds 7 and 21 find their copies near the place: a window added to the wall or a balcony's shadow
-// drawn on, a window over another; seeds 8 and 9 find none, and are refused). The squirrel's head
-// before blurred leaves at every level: its fewest changes come only with its eye copied onto a
-// leaf and a whisker laid over its other eye.
-bool refusedAt(const QString& photo, Level level, [[maybe_unused]] quint32 seed = 7) {
+// Whether the painter refuses the real photo named `photo` at `level` as one with too little in
+// it, from the seeds the tests paint it from (7 and 21). The bark at every level; the fruit, a
+// close-up of a few halved fruits, at every level: at the two levels of larger changes it reaches
+// their fewest only with several copies of pith and peel laid on other fruit, and at 困难 its fifth
+// kind came only from a dark patch of flesh turned lighter, barely apart from the flesh around it
+// (a stain), or from seed 21 a duplicate of pith hanging far over the fruit it covers. The facade
+// at 简单: its large things are panels and balconies of the facade itself, which resized or
+// mirrored come loose from it (at 普通, seeds 7 and 21 find their copies near the place: a window
+// added to the wall or a balcony's shadow drawn on, a window over another; seeds 8 and 9 find none,
+// and are refused). The squirrel's head before blurred leaves at every level: its fewest changes
+// come only with its eye copied onto a leaf and a whisker laid over its other eye.
+bool refusedAt(const QString& photo, Level level) {
     const bool facade = photo == QStringLiteral("building.jpg");
     return photo == kBark || photo == QStringLiteral("squirrel_cls.jpg") ||
            photo == QStringLiteral("fruits.jpg") || (facade && level == Level::Easy);
@@ -426,10 +426,7 @@ class TestPhotoPuzzle : public QObject {
         for (const QString& photo : photos)
             for (Level level : kv::scenes::kLevels)
                 for (const quint32 seed : {7u, 21u}) {
-                    // (A photo refused from one of the seeds only is checked to be refused.)
-                    const QString name = QFileInfo(photo).fileName();
-                    if (refusedAt(name, level, 7) && refusedAt(name, level, 21))
-                        continue;
+                    // (A photo refused there is checked to be refused.)
                     QTest::newRow(QFileInfo(photo).baseName().toUtf8() + ' ' +
                                   kv::scenes::levelName(level).toUtf8() + ' ' +
                                   QByteArray::number(seed))
@@ -446,7 +443,7 @@ class TestPhotoPuzzle : public QObject {
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, seed, jpegs);
         // Refused there rather than given with a copy laid on (refusedAt).
-        if (refusedAt(QFileInfo(photo).fileName(), level, seed)) {
+        if (refusedAt(QFileInfo(photo).fileName(), level)) {
             QCOMPARE(puzzle.problem, PhotoProblem::TooPlain);
             return;
         }
