@@ -106,6 +106,9 @@ constexpr double kOneColour = 9;
 // differ by more than this factor either way, and a pasted thing when its detail and that
 // of the place it goes to do.
 constexpr double kGrainFactor = 2.0;
+// Ground is plain where this share of a place's rim lies within half of kStandsOut of the rim's
+// median colour (paper, a card, a painted wall).
+constexpr double kPlainGround = 0.7;
 // Ground is smooth enough to be filled without grain of its own (grown in from its rim) where
 // its typical fine detail (fineDetail, grey levels) is below this.
 constexpr double kSmoothGround = 1.2;
@@ -358,6 +361,16 @@ cv::Mat solidThing(const cv::Mat& mask) {
     if (cv::countNonZero(solid) < 0.55 * cv::contourArea(hull))
         return {};
     return solid;
+}
+
+// How many pieces (8-connected) of at least `fewest` pixels `mask` (CV_8U) holds.
+int piecesOf(const cv::Mat& mask, int fewest) {
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    int pieces = 0;
+    for (int i = 1; i < count; ++i)
+        pieces += stats.at<int>(i, cv::CC_STAT_AREA) >= fewest;
+    return pieces;
 }
 
 // The share of `mask`'s pixels lying more than a pixel off `other` (both 8-bit masks of one
@@ -1192,6 +1205,9 @@ class Painter {
             cv::Mat blurred = cv::Mat::zeros(large.size(), CV_8U), part = blurred(near);
             cv::GaussianBlur(large(near), part, cv::Size(0, 0), sigma);
             cv::threshold(blurred, large, 127, 255, cv::THRESH_BINARY);
+            // On plain ground, all of a thing found only in part (the loop of a 9 without its
+            // tail): mirrored, turned, resized or copied, a part leaves the rest standing.
+            wholeOnPlainGround(base_(grid_.toPicture(window)), large, 1);
             thing = large;
         }
         return thing;
@@ -1786,6 +1802,16 @@ class Painter {
                 if (!sameGround(original, rimOf(*thing, rimWidth), original, toRim, true))
                     return false;
             }
+            // Grown on plain ground, it covers only ground: grown over a line or another thing
+            // (the rule of a grid, the next digit), it lays a patch of its own ground over them.
+            if (const auto ground = covers ? plainGroundAround(original, *thing) : std::nullopt) {
+                cv::Mat around;
+                cv::dilate(*thing, around, round(3));
+                const cv::Mat covered = movedMask & ~around;
+                if (cv::countNonZero(standingOut(labOf(original), *ground) & covered) >
+                    std::max(4, cv::countNonZero(covered) / 100))
+                    return false;
+            }
             // The thing is lifted off (its place filled from its surroundings) and laid back
             // mirrored, turned, resized or moved.
             cv::Mat result = original.clone();
@@ -2187,6 +2213,135 @@ class Painter {
         return along >= 0 && along <= kDeeperShade && off < kSameColour;
     }
 
+    // A mask (255) of where `lab` (labOf's units) lies farther than kStandsOut from `ground`.
+    static cv::Mat standingOut(const cv::Mat& lab, const cv::Vec3f& ground) {
+        cv::Mat standing(lab.size(), CV_8U);
+        const float limit = kStandsOut * kStandsOut;
+        for (int y = 0; y < lab.rows; ++y)
+            for (int x = 0; x < lab.cols; ++x) {
+                const cv::Vec3f d = lab.at<cv::Vec3f>(y, x) - ground;
+                standing.at<uchar>(y, x) = d.dot(d) > limit ? 255 : 0;
+            }
+        return standing;
+    }
+
+    // The ring of ground a filled place is judged by on plain ground.
+    static cv::Mat plainRim(const cv::Mat& hole) {
+        return rimOf(hole, std::max(2, hole.cols / 30));
+    }
+
+    // The colour of the ground around `mask` in `original` (Lab, the median of each channel
+    // along its rim) where the ground is plain: at least kPlainGround of the rim lies within
+    // half of kStandsOut of it (paper, a card, a painted wall). Nullopt elsewhere.
+    static std::optional<cv::Vec3f> plainGroundAround(const cv::Mat& original,
+                                                      const cv::Mat& mask) {
+        const cv::Mat rimLab = labOf(pixelsUnder(original, plainRim(mask))).reshape(1);
+        const int n = rimLab.rows;
+        if (n < 20)
+            return std::nullopt;
+        cv::Vec3f ground;
+        std::vector<float> values(static_cast<size_t>(n));
+        for (int c = 0; c < 3; ++c) {
+            for (int i = 0; i < n; ++i)
+                values[size_t(i)] = rimLab.at<float>(i, c);
+            std::nth_element(values.begin(), values.begin() + n / 2, values.end());
+            ground[c] = values[size_t(n / 2)];
+        }
+        int onGround = 0;
+        for (int i = 0; i < n; ++i) {
+            const cv::Vec3f d = rimLab.reshape(3).at<cv::Vec3f>(i) - ground;
+            onGround += d.dot(d) <= kStandsOut * kStandsOut / 4;
+        }
+        if (onGround < kPlainGround * n)
+            return std::nullopt;
+        return ground;
+    }
+
+    // On plain ground (nearly all of the rim of `mask` within half of kStandsOut of one
+    // colour, kPlainGround), `mask` (a thing, or the place it is taken away from) grows over
+    // all of a thing found only in part (the loop of a 9 whose tail runs on below it, the bowl
+    // of a 6 without its stroke): the pieces of `original` standing out from the ground that
+    // it reaches join it, grown by `grow`. Changed alone, the part would leave the rest
+    // standing by it (a 9 turned into a hook where its loop was taken away). A piece that runs
+    // on to the patch's sides (a line across the place, which a fill carries on) leaves
+    // `mask` as it is. Returns the ground's colour (Lab, the median of each channel along the
+    // rim) on plain ground, nullopt elsewhere.
+    static std::optional<cv::Vec3f> wholeOnPlainGround(const cv::Mat& original, cv::Mat& mask,
+                                                       int grow) {
+        const std::optional<cv::Vec3f> plain = plainGroundAround(original, mask);
+        if (!plain)
+            return std::nullopt;
+        const cv::Vec3f ground = *plain;
+        const cv::Mat standing = standingOut(labOf(original), ground);
+        cv::Mat labels;
+        const int count = cv::connectedComponents(standing, labels, 8, CV_32S);
+        std::vector<char> reached(size_t(count), 0);
+        for (int y = 0; y < mask.rows; ++y)
+            for (int x = 0; x < mask.cols; ++x)
+                if (mask.at<uchar>(y, x) && standing.at<uchar>(y, x))
+                    reached[size_t(labels.at<int>(y, x))] = 1;
+        cv::Mat rest = cv::Mat::zeros(mask.size(), CV_8U);
+        for (int y = 0; y < labels.rows; ++y)
+            for (int x = 0; x < labels.cols; ++x)
+                if (standing.at<uchar>(y, x) && reached[size_t(labels.at<int>(y, x))])
+                    rest.at<uchar>(y, x) = 255;
+        cv::Mat wider;
+        cv::dilate(rest, wider, round(grow));
+        wider |= mask;
+        if (!awayFromSides(wider, 3))
+            return ground;
+        // Solid, as a thing is: the counters of a 6 or an 8 are of it (a copy laid over
+        // another thing covers it there too).
+        std::vector<std::vector<cv::Point>> outlines;
+        cv::findContours(wider.clone(), outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        cv::drawContours(wider, outlines, -1, cv::Scalar(255), cv::FILLED);
+        mask = wider;
+        return ground;
+    }
+
+    // Whether the fill `result` of `hole` shows on plain ground of colour `ground`
+    // (wholeOnPlainGround). Whatever stands out from the ground across the place's rim in
+    // `original` must carry on through the place, as a line across it does: it crosses the rim
+    // at least twice, and each crossing reaches on into the place. Something crossing it once
+    // is a thing running on past the place (the stroke of a 4 whose body was taken away),
+    // left as a stump or drawn on by the fill into a stroke of its own. And the fill brings
+    // in nothing else that stands out (a stroke of the print or a grid line of the piece it was
+    // taken from, standing in the place like a ghost of what was taken away). Each judged on
+    // more than a hundredth of the place's pixels (or of the rim's), and at least 4.
+    static bool fillShows(const cv::Mat& original, const cv::Mat& result, const cv::Mat& hole,
+                          const cv::Vec3f& ground) {
+        const cv::Mat rim = plainRim(hole);
+        const cv::Mat crossing = standingOut(labOf(original), ground) & rim;
+        const int fewestOnRim = std::max(4, cv::countNonZero(rim) / 100);
+        if (piecesOf(crossing, 2) == 1 && cv::countNonZero(crossing) > fewestOnRim)
+            return true;
+        const cv::Mat standing = standingOut(labOf(result), ground) & (hole | rim);
+        // The place without the band along its border that the fill's soft edge blends.
+        cv::Mat deep;
+        cv::erode(hole, deep, round(2 * std::max(2, hole.cols / 30) + 1));
+        cv::Mat labels;
+        const int count = cv::connectedComponents(standing, labels, 8, CV_32S);
+        std::vector<char> carriedOn(size_t(count), 0), reachesIn(size_t(count), 0);
+        for (int y = 0; y < labels.rows; ++y)
+            for (int x = 0; x < labels.cols; ++x) {
+                const size_t label = size_t(labels.at<int>(y, x));
+                if (crossing.at<uchar>(y, x))
+                    carriedOn[label] = 1;
+                if (standing.at<uchar>(y, x) && deep.at<uchar>(y, x))
+                    reachesIn[label] = 1;
+            }
+        int brought = 0, stumps = 0;
+        for (int y = 0; y < labels.rows; ++y)
+            for (int x = 0; x < labels.cols; ++x) {
+                if (!standing.at<uchar>(y, x))
+                    continue;
+                const size_t label = size_t(labels.at<int>(y, x));
+                brought += hole.at<uchar>(y, x) && !carriedOn[label];
+                stumps += crossing.at<uchar>(y, x) && !reachesIn[label];
+            }
+        return brought > std::max(4, cv::countNonZero(hole) / 100) || stumps > fewestOnRim;
+    }
+
     // Whether what surrounds a thing is even enough to fill its place from: the surroundings
     // vary little in colour and light.
     static bool evenRim(const cv::Mat& patch, const cv::Mat& thing) {
@@ -2312,6 +2467,7 @@ class Painter {
         cv::dilate(thing, hole, round(grow));
         if (!awayFromSides(hole, 3))
             return false;
+        const std::optional<cv::Vec3f> plain = wholeOnPlainGround(original, hole, grow);
         const cv::Rect holeBox = cv::boundingRect(hole);
         // The piece is looked for around the window, on a copy small enough that the place is
         // some 24 pixels across.
@@ -2347,8 +2503,7 @@ class Painter {
         const cv::Mat templLab = labOf(templ);
         cv::Scalar rimMean, rimSpread;
         cv::meanStdDev(templLab, rimMean, rimSpread, rim);
-        std::optional<cv::Point> best;
-        double bestCost = 0;
+        std::vector<std::pair<double, cv::Point>> pieces; // by how well they fit, best first
         for (int k = 0; k < 6; ++k) {
             double least = 0;
             cv::Point at;
@@ -2366,12 +2521,10 @@ class Painter {
                                  std::abs(inMean[1] - rimMean[1]) +
                                  std::abs(inMean[2] - rimMean[2]);
             const double grain = std::abs(std::log((inSpread[0] + 2) / (rimSpread[0] + 2)));
-            const double total = rimError + apart + 12 * grain;
-            if (!best || total < bestCost) {
-                best = at;
-                bestCost = total;
-            }
+            pieces.emplace_back(rimError + apart + 12 * grain, at);
         }
+        std::stable_sort(pieces.begin(), pieces.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         const cv::Mat fullRim = rimOf(hole, std::max(2, grow / 2));
         // The ground's typical grain (the median: a few sharp specks do not lift it), worked
         // out when it is needed.
@@ -2381,19 +2534,32 @@ class Painter {
                 typical = medianUnder(fineDetail(greyOf(original)), fullRim);
             return *typical;
         };
-        result = original.clone();
-        if (best && bestCost <= 80) {
-            const cv::Rect donor(context.x + int(std::lround(best->x / shrink)),
-                                 context.y + int(std::lround(best->y / shrink)), area.width,
+        const cv::Mat edge = softened(hole, std::max(1.0, grow / 4.0));
+        bool laid = false;
+        // The best piece; on plain ground, the best whose fill does not show (fillShows), or
+        // failing that none.
+        for (const auto& [fit, at] : pieces) {
+            if (fit > 80)
+                break;
+            const cv::Rect donor(context.x + int(std::lround(at.x / shrink)),
+                                 context.y + int(std::lround(at.y / shrink)), area.width,
                                  area.height);
-            if ((donor & cv::Rect(0, 0, base_.cols, base_.rows)) != donor)
-                return false;
+            if ((donor & cv::Rect(0, 0, base_.cols, base_.rows)) != donor) {
+                if (!plain)
+                    return false;
+                continue;
+            }
             // The piece laid in with its detail, its light and colour bent to the place's at
             // the border: the differences along the rim spread smoothly over the place (a
             // membrane, as Poisson cloning gives, at a fraction of its cost), then a soft edge.
-            const cv::Mat piece = membraneFitted(base_(donor), original, hole, fullRim);
-            blendInto(piece, result, softened(hole, std::max(1.0, grow / 4.0)));
-        } else {
+            result = original.clone();
+            blendInto(membraneFitted(base_(donor), original, hole, fullRim), result, edge);
+            laid = !plain || !fillShows(original, result, hole, *plain);
+            if (laid)
+                break;
+        }
+        if (!laid) {
+            result = original.clone();
             // No piece nearby matches (a thing alone in the sky, on a plain wall): the place is
             // grown in from its rim (Telea's inpainting). That is smooth, so only on smooth
             // ground (typical fine detail below kSmoothGround) of one colour and light all round
@@ -2405,7 +2571,9 @@ class Painter {
             cv::Mat grownSmall, grown;
             cv::inpaint(templ, smallHole, grownSmall, 3, cv::INPAINT_TELEA);
             cv::resize(grownSmall, grown, original.size(), 0, 0, cv::INTER_CUBIC);
-            blendInto(grown, result, softened(hole, std::max(1.0, grow / 4.0)));
+            blendInto(grown, result, edge);
+            if (plain && fillShows(original, result, hole, *plain))
+                return false;
         }
         // Refused when the filled place's grain is far from its surroundings', or when an
         // edge runs along its border that the photo did not have there.
@@ -2557,13 +2725,7 @@ class Painter {
         {
             cv::Mat plain = blurred > 2 * kTouched;
             cv::dilate(plain, plain, cv::Mat());
-            cv::Mat labels, stats, centroids;
-            const int count =
-                cv::connectedComponentsWithStats(plain, labels, stats, centroids, 8, CV_32S);
-            int pieces = 0;
-            for (int i = 1; i < count; ++i)
-                pieces += stats.at<int>(i, cv::CC_STAT_AREA) >= 6;
-            if (pieces > 1)
+            if (piecesOf(plain, 6) > 1)
                 return std::nullopt;
         }
         const cv::Rect touched = cv::boundingRect(blurred > kTouched) | cv::boundingRect(seen);

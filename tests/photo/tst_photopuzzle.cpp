@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -247,6 +248,17 @@ JudgedPictures judgedJpegs(const kv::photo::PuzzleJpegs& jpegs) {
     return {kv::photo::judged(wholeBase, shrink),
             kv::photo::judged(bgrOf(QImage::fromData(jpegs.altered, "JPEG")), shrink),
             wholeBase.size(), shrink};
+}
+
+// The rows of a test on real photos: each of `names` (in the sample photos' folder) at every
+// level, as columns "photo" and "level".
+void realPhotoRows(std::initializer_list<const char*> names) {
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<Level>("level");
+    for (const char* name : names)
+        for (Level level : kv::scenes::kLevels)
+            QTest::newRow(QByteArray(name) + ' ' + kv::scenes::levelName(level).toUtf8())
+                << QDir(kRealPhotos).filePath(QString::fromLatin1(name)) << level;
 }
 
 // The share of a depthOfField photo's height, from the top, that is blurred by `topBlur`.
@@ -580,13 +592,7 @@ class TestPhotoPuzzle : public QObject {
     // puzzles before held a face's patch in the newspaper 23 apart changed by 59, the end of a
     // stripe in the graffiti, a panel of the facade fading out along a third of its border.)
     void aGreyThingChangesLightOnlyWhereItStandsApart_data() {
-        QTest::addColumn<QString>("photo");
-        QTest::addColumn<Level>("level");
-        for (const char* name :
-             {"sudoku.png", "graf1.png", "graf3.png", "box_in_scene.png", "building.jpg"})
-            for (Level level : kv::scenes::kLevels)
-                QTest::newRow(QByteArray(name) + ' ' + kv::scenes::levelName(level).toUtf8())
-                    << QDir(kRealPhotos).filePath(QString::fromLatin1(name)) << level;
+        realPhotoRows({"sudoku.png", "graf1.png", "graf3.png", "box_in_scene.png", "building.jpg"});
     }
     void aGreyThingChangesLightOnlyWhereItStandsApart() {
         QFETCH(QString, photo);
@@ -636,6 +642,97 @@ class TestPhotoPuzzle : public QObject {
         }
     }
 
+    // A thing on plain ground that the painter found only in part (the loop of a 9 whose tail
+    // runs on below it, the bowl of a 6) is taken away whole, and the fill brings nothing in:
+    // what stands out from the paper in a removal's box of the JPEG file a player gets is a
+    // line running across the box (it meets the box's border at two places at least) or the
+    // tip of a neighbour clipped by the box, never a piece standing alone or a stroke ending
+    // in the box. (The painter before left a 9 as a
+    // hook and a 6 as its stroke in the newspaper, and filled a place with a grid line of the
+    // piece it took.) Boxes whose border is not of one colour (a removal on print or grain)
+    // are left to the other tests.
+    void aRemovalOnPlainGroundLeavesNothingStanding_data() {
+        realPhotoRows({"sudoku.png", "cards.png"});
+    }
+    void aRemovalOnPlainGroundLeavesNothingStanding() {
+        QFETCH(QString, photo);
+        QFETCH(Level, level);
+        if (!QFileInfo(photo).isFile())
+            QSKIP("the photo is not installed");
+        kv::photo::PuzzleJpegs jpegs;
+        const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
+        if (puzzle.problem != PhotoProblem::None)
+            QSKIP("the photo is refused at this level");
+        const auto [base, altered, whole, shrink] = judgedJpegs(jpegs);
+        const cv::Mat lab = kv::photo::labOf(altered);
+        int judged = 0;
+        for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+            if (puzzle.changes[i] != kv::PhotoChange::Removed)
+                continue;
+            const QRect b = boxPixels(puzzle.boxes[i]);
+            const cv::Rect box =
+                kv::photo::judgedBox(cv::Rect(b.x(), b.y(), b.width(), b.height()), whole, shrink);
+            const cv::Mat in = lab(box);
+            // The ground: the median colour of the box's border, plain where nearly all of the
+            // border lies near it.
+            cv::Mat border(in.size(), CV_8U, cv::Scalar(255));
+            border(cv::Rect(1, 1, in.cols - 2, in.rows - 2)).setTo(0);
+            std::vector<cv::Vec3f> rim;
+            for (int y = 0; y < in.rows; ++y)
+                for (int x = 0; x < in.cols; ++x)
+                    if (border.at<uchar>(y, x))
+                        rim.push_back(in.at<cv::Vec3f>(y, x));
+            cv::Vec3f ground;
+            for (int c = 0; c < 3; ++c) {
+                std::vector<float> values;
+                for (const cv::Vec3f& p : rim)
+                    values.push_back(p[c]);
+                std::nth_element(values.begin(), values.begin() + long(values.size() / 2),
+                                 values.end());
+                ground[c] = values[values.size() / 2];
+            }
+            const auto apart = [&](const cv::Vec3f& p) { return cv::norm(p - ground); };
+            const long near = std::count_if(rim.begin(), rim.end(),
+                                            [&](const cv::Vec3f& p) { return apart(p) <= 12; });
+            if (near < 0.7 * double(rim.size()))
+                continue;
+            ++judged;
+            cv::Mat standing(in.size(), CV_8U);
+            for (int y = 0; y < in.rows; ++y)
+                for (int x = 0; x < in.cols; ++x)
+                    standing.at<uchar>(y, x) = apart(in.at<cv::Vec3f>(y, x)) > 24 ? 255 : 0;
+            cv::Mat labels, stats, centroids;
+            const int count =
+                cv::connectedComponentsWithStats(standing, labels, stats, centroids, 8, CV_32S);
+            for (int label = 1; label < count; ++label) {
+                if (stats.at<int>(label, cv::CC_STAT_AREA) < 4)
+                    continue;
+                // The places it meets the border at, and how far into the box it reaches (a
+                // neighbour's tip clipped by a corner of the box reaches in a pixel or two).
+                const cv::Mat piece = labels == label;
+                cv::Mat parts;
+                const int touches = cv::connectedComponents(piece & border, parts, 8, CV_32S) - 1;
+                int deepest = 0;
+                for (int y = 0; y < in.rows; ++y)
+                    for (int x = 0; x < in.cols; ++x)
+                        if (piece.at<uchar>(y, x))
+                            deepest = std::max(deepest,
+                                               std::min({x, y, in.cols - 1 - x, in.rows - 1 - y}));
+                QVERIFY2(touches >= 2 || (touches == 1 && deepest <= 3),
+                         qPrintable(QStringLiteral("box at %1,%2: %3 pixels standing out from the "
+                                                   "ground, meeting the border %4 times, %5 "
+                                                   "pixels in")
+                                        .arg(b.x())
+                                        .arg(b.y())
+                                        .arg(stats.at<int>(label, cv::CC_STAT_AREA))
+                                        .arg(touches)
+                                        .arg(deepest)));
+            }
+        }
+        if (judged == 0)
+            QSKIP("no removal on plain ground at this level");
+    }
+
     void sameSeedSameBytes() {
         const auto make = [&](quint32 seed) {
             kv::photo::PuzzleJpegs jpegs;
@@ -660,15 +757,30 @@ class TestPhotoPuzzle : public QObject {
 
     // The files are judged again after recompression: a change that looks laid on there (a
     // flat patch with a hard edge on grainy ground) is not offered, although its box holds
-    // a change the finder sees.
+    // a change the finder sees. The patch goes into the box whose ground is grainiest.
     void aChangeThatLooksPaintedOnIsNotOffered() {
         kv::PhotoPuzzle puzzle =
             kv::photo::makePhotoPuzzleFromFile(path("rich.jpg"), Level::Normal, 3);
         QCOMPARE(puzzle.problem, PhotoProblem::None);
         QString why;
-        QVERIFY2(kv::photo::encodeChecked(puzzle, &why), qPrintable(why));
+        const auto encoded = kv::photo::encodeChecked(puzzle, &why);
+        QVERIFY2(encoded, qPrintable(why));
+        const auto [judgedBase, judgedAltered, whole, shrink] = judgedJpegs(*encoded);
+        size_t grainiest = 0;
+        double mostGrain = -1;
+        for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+            const QRect b = boxPixels(puzzle.boxes[i]);
+            const auto look = kv::photo::lookOf(
+                judgedBase, judgedAltered,
+                kv::photo::judgedBox(cv::Rect(b.x(), b.y(), b.width(), b.height()), whole, shrink),
+                puzzle.changes[i]);
+            if (look && look->grainAround > mostGrain) {
+                mostGrain = look->grainAround;
+                grainiest = i;
+            }
+        }
         const double scale = double(puzzle.base.width()) / kv::canvasSizePx().width();
-        const QRect box = boxPixels(puzzle.boxes.front());
+        const QRect box = boxPixels(puzzle.boxes[grainiest]);
         const QRect inside(int(box.x() * scale), int(box.y() * scale), int(box.width() * scale),
                            int(box.height() * scale));
         QPainter painter(&puzzle.altered);
