@@ -108,7 +108,7 @@ constexpr double kOneColour = 9;
 constexpr double kGrainFactor = 2.0;
 // Ground is plain where this share of a place's rim lies within half of kStandsOut of the rim's
 // median colour (paper, a card, a painted wall).
-constexpr double kPlainGround = 0.7;
+constexpr double kPlainGround = 0.8;
 // Ground is smooth enough to be filled without grain of its own (grown in from its rim) where
 // its typical fine detail (fineDetail, grey levels) is below this.
 constexpr double kSmoothGround = 1.2;
@@ -1205,9 +1205,6 @@ class Painter {
             cv::Mat blurred = cv::Mat::zeros(large.size(), CV_8U), part = blurred(near);
             cv::GaussianBlur(large(near), part, cv::Size(0, 0), sigma);
             cv::threshold(blurred, large, 127, 255, cv::THRESH_BINARY);
-            // On plain ground, all of a thing found only in part (the loop of a 9 without its
-            // tail): mirrored, turned, resized or copied, a part leaves the rest standing.
-            wholeOnPlainGround(base_(grid_.toPicture(window)), large, 1);
             thing = large;
         }
         return thing;
@@ -2257,22 +2254,24 @@ class Painter {
         return ground;
     }
 
-    // On plain ground (nearly all of the rim of `mask` within half of kStandsOut of one
-    // colour, kPlainGround), `mask` (a thing, or the place it is taken away from) grows over
-    // all of a thing found only in part (the loop of a 9 whose tail runs on below it, the bowl
-    // of a 6 without its stroke): the pieces of `original` standing out from the ground that
-    // it reaches join it, grown by `grow`. Changed alone, the part would leave the rest
-    // standing by it (a 9 turned into a hook where its loop was taken away). A piece that runs
-    // on to the patch's sides (a line across the place, which a fill carries on) leaves
-    // `mask` as it is. Returns the ground's colour (Lab, the median of each channel along the
-    // rim) on plain ground, nullopt elsewhere.
-    static std::optional<cv::Vec3f> wholeOnPlainGround(const cv::Mat& original, cv::Mat& mask,
-                                                       int grow) {
+    // On plain ground (nearly all of the rim of `hole` within half of kStandsOut of one
+    // colour, kPlainGround), the place a thing is taken away from grows over all of the thing
+    // where the painter found only part of it (the loop of a 9 whose tail runs on below it, the
+    // bowl of a 6 without its stroke): the pieces of `original` standing out from the ground
+    // that the place reaches join it, grown by `grow` as the place was, and it is made solid.
+    // Filled alone, the place would leave the rest standing by it as a stump (a 9 turned into
+    // a hook). A piece that runs on to the patch's sides (a line across the place, which the
+    // fill carries on) leaves `hole` as it is. `lab`: `original` in Lab (labOf). Returns the
+    // ground's colour (Lab, the median of each channel along the rim) on plain ground, nullopt
+    // elsewhere.
+    static std::optional<cv::Vec3f> wholeOnPlainGround(const cv::Mat& original, const cv::Mat& lab,
+                                                       cv::Mat& hole, int grow) {
+        cv::Mat& mask = hole;
         const std::optional<cv::Vec3f> plain = plainGroundAround(original, mask);
         if (!plain)
             return std::nullopt;
         const cv::Vec3f ground = *plain;
-        const cv::Mat standing = standingOut(labOf(original), ground);
+        const cv::Mat standing = standingOut(lab, ground);
         cv::Mat labels;
         const int count = cv::connectedComponents(standing, labels, 8, CV_32S);
         std::vector<char> reached(size_t(count), 0);
@@ -2290,8 +2289,7 @@ class Painter {
         wider |= mask;
         if (!awayFromSides(wider, 3))
             return ground;
-        // Solid, as a thing is: the counters of a 6 or an 8 are of it (a copy laid over
-        // another thing covers it there too).
+        // Solid: the counters of a 6 or an 8 go with it.
         std::vector<std::vector<cv::Point>> outlines;
         cv::findContours(wider.clone(), outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
         cv::drawContours(wider, outlines, -1, cv::Scalar(255), cv::FILLED);
@@ -2299,23 +2297,46 @@ class Painter {
         return ground;
     }
 
-    // Whether the fill `result` of `hole` shows on plain ground of colour `ground`
-    // (wholeOnPlainGround). Whatever stands out from the ground across the place's rim in
-    // `original` must carry on through the place, as a line across it does: it crosses the rim
-    // at least twice, and each crossing reaches on into the place. Something crossing it once
-    // is a thing running on past the place (the stroke of a 4 whose body was taken away),
-    // left as a stump or drawn on by the fill into a stroke of its own. And the fill brings
-    // in nothing else that stands out (a stroke of the print or a grid line of the piece it was
-    // taken from, standing in the place like a ghost of what was taken away). Each judged on
-    // more than a hundredth of the place's pixels (or of the rim's), and at least 4.
-    static bool fillShows(const cv::Mat& original, const cv::Mat& result, const cv::Mat& hole,
-                          const cv::Vec3f& ground) {
+    // Whether something standing out from plain ground of colour `ground` and of the colour
+    // of what stands out in `hole` crosses the hole's rim once only (`labOriginal`: the patch
+    // in Lab, labOf): the rest of a thing running on past the place (the stroke of a 4 whose
+    // body the place holds). Taken away, the place would leave it as a stump, or a fill would
+    // draw it on into a stroke of its own; a line across the place crosses the rim twice, and
+    // the fill carries it on. A neighbour of another colour touching the place is left to
+    // fillShows. Judged on more than a hundredth of the rim's pixels, and at least 4.
+    static bool runsOnPast(const cv::Mat& labOriginal, const cv::Mat& hole,
+                           const cv::Vec3f& ground) {
         const cv::Mat rim = plainRim(hole);
-        const cv::Mat crossing = standingOut(labOf(original), ground) & rim;
+        const cv::Mat standing = standingOut(labOriginal, ground);
+        const cv::Mat crossing = standing & rim;
+        if (piecesOf(crossing, 2) != 1 ||
+            cv::countNonZero(crossing) <= std::max(4, cv::countNonZero(rim) / 100))
+            return false;
+        const cv::Mat inside = standing & hole;
+        if (cv::countNonZero(inside) == 0)
+            return false;
+        const cv::Scalar apart = cv::mean(labOriginal, crossing) - cv::mean(labOriginal, inside);
+        return std::sqrt(apart.dot(apart)) < kStandsOut;
+    }
+
+    // Whether the fill `result` of `hole` shows on plain ground of colour `ground`
+    // (wholeOnPlainGround; `labOriginal`: the patch before the fill in Lab, labOf): when
+    // something crossing the place's rim before ends at the place's border instead of
+    // carrying on into it (a stump), or when the fill brings in something standing out that
+    // carries on nothing crossing the rim (a stroke of the print or a grid line of the piece
+    // it was taken from, standing in the place like a ghost of what was taken away). Each
+    // judged on more than a hundredth of the place's pixels (or of the rim's), and at least 4.
+    // `brought`, when given, receives the mask of what the fill brings in.
+    static bool fillShows(const cv::Mat& labOriginal, const cv::Mat& result, const cv::Mat& hole,
+                          const cv::Vec3f& ground, cv::Mat* brought = nullptr) {
+        const cv::Mat rim = plainRim(hole);
+        const cv::Mat crossing = standingOut(labOriginal, ground) & rim;
         const int fewestOnRim = std::max(4, cv::countNonZero(rim) / 100);
-        if (piecesOf(crossing, 2) == 1 && cv::countNonZero(crossing) > fewestOnRim)
-            return true;
-        const cv::Mat standing = standingOut(labOf(result), ground) & (hole | rim);
+        // Only the place and its rim are judged: only they are worked out in Lab.
+        const cv::Mat near = hole | rim;
+        const cv::Rect judged = cv::boundingRect(near);
+        cv::Mat standing = cv::Mat::zeros(hole.size(), CV_8U);
+        standingOut(labOf(result(judged)), ground).copyTo(standing(judged), near(judged));
         // The place without the band along its border that the fill's soft edge blends.
         cv::Mat deep;
         cv::erode(hole, deep, round(2 * std::max(2, hole.cols / 30) + 1));
@@ -2330,16 +2351,21 @@ class Painter {
                 if (standing.at<uchar>(y, x) && deep.at<uchar>(y, x))
                     reachesIn[label] = 1;
             }
-        int brought = 0, stumps = 0;
+        cv::Mat in = cv::Mat::zeros(hole.size(), CV_8U);
+        int stumps = 0;
         for (int y = 0; y < labels.rows; ++y)
             for (int x = 0; x < labels.cols; ++x) {
                 if (!standing.at<uchar>(y, x))
                     continue;
                 const size_t label = size_t(labels.at<int>(y, x));
-                brought += hole.at<uchar>(y, x) && !carriedOn[label];
+                if (hole.at<uchar>(y, x) && !carriedOn[label])
+                    in.at<uchar>(y, x) = 255;
                 stumps += crossing.at<uchar>(y, x) && !reachesIn[label];
             }
-        return brought > std::max(4, cv::countNonZero(hole) / 100) || stumps > fewestOnRim;
+        if (brought)
+            *brought = in;
+        return cv::countNonZero(in) > std::max(4, cv::countNonZero(hole) / 100) ||
+               stumps > fewestOnRim;
     }
 
     // Whether what surrounds a thing is even enough to fill its place from: the surroundings
@@ -2370,6 +2396,10 @@ class Painter {
     // asked for another window.
     const cv::Mat* thingTakenAway() {
         const WindowKey key = keyOf(currentWindow_);
+        // A thing that could not be taken away once cannot be again: the cut-out reads only
+        // the base picture (a window is tried by several kinds and passes).
+        if (notTakenAway_.count(key))
+            return nullptr;
         if (takenAwayFor_ != key) {
             // Forgotten first: a cut-out that throws leaves nothing remembered.
             takenAway_.reset();
@@ -2386,6 +2416,8 @@ class Painter {
                     takenAway_ = result;
             }
             takenAwayFor_ = key;
+            if (!takenAway_)
+                notTakenAway_.insert(key);
         }
         return takenAway_ ? &*takenAway_ : nullptr;
     }
@@ -2400,7 +2432,8 @@ class Painter {
         std::vector<WindowKey> next;
         for (size_t j = from + 1; j < windows_.size() && next.size() < kLookAhead; ++j) {
             const Window& w = windows_[j];
-            if (isFree(w, thingOnly) && mayLook(w) && !(w.weighed && w.flat))
+            if (isFree(w, thingOnly) && mayLook(w) && !(w.weighed && w.flat) &&
+                !notTakenAway_.count(keyOf(w.canvas)))
                 next.push_back(keyOf(w.canvas));
         }
         const WindowKey here = keyOf(windows_[from].canvas);
@@ -2467,7 +2500,16 @@ class Painter {
         cv::dilate(thing, hole, round(grow));
         if (!awayFromSides(hole, 3))
             return false;
-        const std::optional<cv::Vec3f> plain = wholeOnPlainGround(original, hole, grow);
+        // On plain ground the patch in Lab is worked out once, for taking in the rest of the
+        // thing and for judging each fill.
+        cv::Mat labOriginal;
+        if (plainGroundAround(original, hole))
+            labOriginal = labOf(original);
+        const std::optional<cv::Vec3f> plain =
+            labOriginal.empty() ? std::nullopt
+                                : wholeOnPlainGround(original, labOriginal, hole, grow);
+        if (plain && runsOnPast(labOriginal, hole, *plain))
+            return false;
         const cv::Rect holeBox = cv::boundingRect(hole);
         // The piece is looked for around the window, on a copy small enough that the place is
         // some 24 pixels across.
@@ -2554,7 +2596,21 @@ class Painter {
             // membrane, as Poisson cloning gives, at a fraction of its cost), then a soft edge.
             result = original.clone();
             blendInto(membraneFitted(base_(donor), original, hole, fullRim), result, edge);
-            laid = !plain || !fillShows(original, result, hole, *plain);
+            if (!plain) {
+                laid = true;
+                break;
+            }
+            // What the piece brings in (another thing standing on the plain ground near the
+            // place) is grown over from around it, the rest of the piece kept.
+            cv::Mat brought;
+            if (fillShows(labOriginal, result, hole, *plain, &brought) &&
+                cv::countNonZero(brought) > 0) {
+                cv::dilate(brought, brought, round(2 * halo + 3));
+                cv::Mat retouched;
+                cv::inpaint(result, brought & hole, retouched, 3, cv::INPAINT_TELEA);
+                result = retouched;
+            }
+            laid = !fillShows(labOriginal, result, hole, *plain);
             if (laid)
                 break;
         }
@@ -2572,7 +2628,7 @@ class Painter {
             cv::inpaint(templ, smallHole, grownSmall, 3, cv::INPAINT_TELEA);
             cv::resize(grownSmall, grown, original.size(), 0, 0, cv::INTER_CUBIC);
             blendInto(grown, result, edge);
-            if (plain && fillShows(original, result, hole, *plain))
+            if (plain && fillShows(labOriginal, result, hole, *plain))
                 return false;
         }
         // Refused when the filled place's grain is far from its surroundings', or when an
@@ -2774,6 +2830,7 @@ class Painter {
     std::optional<WindowKey> unchangedFor_;  // the window unchanged_ is of
     cv::Rect lastSource_;                    // the source of the copy layCopy laid last
     std::optional<WindowKey> takenAwayFor_;  // the window takenAway_ belongs to
+    std::set<WindowKey> notTakenAway_;       // windows whose thing cannot be taken away
     std::optional<cv::Mat> takenAway_;
     std::array<int, kKinds> unpainted_{}, unseen_{};
     // Work handed to the helper thread (lookAhead): its job, and where it leaves its result.
