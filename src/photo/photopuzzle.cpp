@@ -2254,47 +2254,39 @@ class Painter {
         return ground;
     }
 
-    // On plain ground (nearly all of the rim of `hole` within half of kStandsOut of one
-    // colour, kPlainGround), the place a thing is taken away from grows over all of the thing
-    // where the painter found only part of it (the loop of a 9 whose tail runs on below it, the
-    // bowl of a 6 without its stroke): the pieces of `original` standing out from the ground
-    // that the place reaches join it, grown by `grow` as the place was, and it is made solid.
-    // Filled alone, the place would leave the rest standing by it as a stump (a 9 turned into
-    // a hook). A piece that runs on to the patch's sides (a line across the place, which the
-    // fill carries on) leaves `hole` as it is. `lab`: `original` in Lab (labOf). Returns the
-    // ground's colour (Lab, the median of each channel along the rim) on plain ground, nullopt
-    // elsewhere.
-    static std::optional<cv::Vec3f> wholeOnPlainGround(const cv::Mat& original, const cv::Mat& lab,
-                                                       cv::Mat& hole, int grow) {
-        cv::Mat& mask = hole;
-        const std::optional<cv::Vec3f> plain = plainGroundAround(original, mask);
-        if (!plain)
-            return std::nullopt;
-        const cv::Vec3f ground = *plain;
+    // On plain ground of colour `ground` (plainGroundAround), the place `hole` a thing is
+    // taken away from grows over all of the thing where the painter found only part of it (the
+    // loop of a 9 whose tail runs on below it, the bowl of a 6 without its stroke): the pieces
+    // standing out from the ground that the place reaches join it, grown by `grow` as the
+    // place was, and it is made solid. Filled alone, the place would leave the rest standing
+    // by it as a stump (a 9 turned into a hook). A piece that runs on to the patch's sides (a
+    // line across the place, which the fill carries on) leaves `hole` as it is. `lab`: the
+    // patch in Lab (labOf).
+    static void takeInTheRest(const cv::Mat& lab, const cv::Vec3f& ground, cv::Mat& hole,
+                              int grow) {
         const cv::Mat standing = standingOut(lab, ground);
         cv::Mat labels;
         const int count = cv::connectedComponents(standing, labels, 8, CV_32S);
         std::vector<char> reached(size_t(count), 0);
-        for (int y = 0; y < mask.rows; ++y)
-            for (int x = 0; x < mask.cols; ++x)
-                if (mask.at<uchar>(y, x) && standing.at<uchar>(y, x))
+        for (int y = 0; y < hole.rows; ++y)
+            for (int x = 0; x < hole.cols; ++x)
+                if (hole.at<uchar>(y, x) && standing.at<uchar>(y, x))
                     reached[size_t(labels.at<int>(y, x))] = 1;
-        cv::Mat rest = cv::Mat::zeros(mask.size(), CV_8U);
+        cv::Mat rest = cv::Mat::zeros(hole.size(), CV_8U);
         for (int y = 0; y < labels.rows; ++y)
             for (int x = 0; x < labels.cols; ++x)
                 if (standing.at<uchar>(y, x) && reached[size_t(labels.at<int>(y, x))])
                     rest.at<uchar>(y, x) = 255;
         cv::Mat wider;
         cv::dilate(rest, wider, round(grow));
-        wider |= mask;
+        wider |= hole;
         if (!awayFromSides(wider, 3))
-            return ground;
+            return;
         // Solid: the counters of a 6 or an 8 go with it.
         std::vector<std::vector<cv::Point>> outlines;
         cv::findContours(wider.clone(), outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
         cv::drawContours(wider, outlines, -1, cv::Scalar(255), cv::FILLED);
-        mask = wider;
-        return ground;
+        hole = wider;
     }
 
     // Whether something standing out from plain ground of colour `ground` and of the colour
@@ -2320,7 +2312,7 @@ class Painter {
     }
 
     // Whether the fill `result` of `hole` shows on plain ground of colour `ground`
-    // (wholeOnPlainGround; `labOriginal`: the patch before the fill in Lab, labOf): when
+    // (plainGroundAround; `labOriginal`: the patch before the fill in Lab, labOf): when
     // something crossing the place's rim before ends at the place's border instead of
     // carrying on into it (a stump), or when the fill brings in something standing out that
     // carries on nothing crossing the rim (a stroke of the print or a grid line of the piece
@@ -2502,12 +2494,12 @@ class Painter {
             return false;
         // On plain ground the patch in Lab is worked out once, for taking in the rest of the
         // thing and for judging each fill.
+        const std::optional<cv::Vec3f> plain = plainGroundAround(original, hole);
         cv::Mat labOriginal;
-        if (plainGroundAround(original, hole))
+        if (plain) {
             labOriginal = labOf(original);
-        const std::optional<cv::Vec3f> plain =
-            labOriginal.empty() ? std::nullopt
-                                : wholeOnPlainGround(original, labOriginal, hole, grow);
+            takeInTheRest(labOriginal, *plain, hole, grow);
+        }
         if (plain && runsOnPast(labOriginal, hole, *plain))
             return false;
         const cv::Rect holeBox = cv::boundingRect(hole);
