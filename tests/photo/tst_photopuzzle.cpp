@@ -250,6 +250,28 @@ JudgedPictures judgedJpegs(const kv::photo::PuzzleJpegs& jpegs) {
             wholeBase.size(), shrink};
 }
 
+// A real photo's checked puzzle (seed 7) at `level` with its JPEG files as they are judged;
+// nullopt with `skip` set to why a test on it has nothing to judge (the photo is not
+// installed, or it is refused at this level).
+struct JudgedPuzzle {
+    kv::PhotoPuzzle puzzle;
+    JudgedPictures pictures;
+};
+std::optional<JudgedPuzzle> judgedRealPuzzle(const QString& photo, Level level, const char*& skip) {
+    if (!QFileInfo(photo).isFile()) {
+        skip = "the photo is not installed";
+        return std::nullopt;
+    }
+    kv::photo::PuzzleJpegs jpegs;
+    kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
+    if (puzzle.problem != PhotoProblem::None) {
+        skip = "the photo is refused at this level";
+        return std::nullopt;
+    }
+    JudgedPictures pictures = judgedJpegs(jpegs);
+    return JudgedPuzzle{std::move(puzzle), std::move(pictures)};
+}
+
 // The rows of a test on real photos: each of `names` (in the sample photos' folder) at every
 // level, as columns "photo" and "level".
 void realPhotoRows(std::initializer_list<const char*> names) {
@@ -597,13 +619,12 @@ class TestPhotoPuzzle : public QObject {
     void aGreyThingChangesLightOnlyWhereItStandsApart() {
         QFETCH(QString, photo);
         QFETCH(Level, level);
-        if (!QFileInfo(photo).isFile())
-            QSKIP("the photo is not installed");
-        kv::photo::PuzzleJpegs jpegs;
-        const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
-        if (puzzle.problem != PhotoProblem::None)
-            QSKIP("the photo is refused at this level");
-        const auto [base, altered, whole, shrink] = judgedJpegs(jpegs);
+        const char* skip = nullptr;
+        const auto made = judgedRealPuzzle(photo, level, skip);
+        if (!made)
+            QSKIP(skip);
+        const kv::PhotoPuzzle& puzzle = made->puzzle;
+        const auto& [base, altered, whole, shrink] = made->pictures;
         const cv::Mat labBase = kv::photo::labOf(base), labAltered = kv::photo::labOf(altered);
         cv::Mat diff, planes[3];
         cv::absdiff(base, altered, diff);
@@ -657,13 +678,12 @@ class TestPhotoPuzzle : public QObject {
     void aRemovalOnPlainGroundLeavesNothingStanding() {
         QFETCH(QString, photo);
         QFETCH(Level, level);
-        if (!QFileInfo(photo).isFile())
-            QSKIP("the photo is not installed");
-        kv::photo::PuzzleJpegs jpegs;
-        const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
-        if (puzzle.problem != PhotoProblem::None)
-            QSKIP("the photo is refused at this level");
-        const auto [base, altered, whole, shrink] = judgedJpegs(jpegs);
+        const char* skip = nullptr;
+        const auto made = judgedRealPuzzle(photo, level, skip);
+        if (!made)
+            QSKIP(skip);
+        const kv::PhotoPuzzle& puzzle = made->puzzle;
+        const auto& [base, altered, whole, shrink] = made->pictures;
         const cv::Mat lab = kv::photo::labOf(altered);
         int judged = 0;
         for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
