@@ -33,6 +33,68 @@ std::vector<float> valuesUnder(const cv::Mat& values, const cv::Mat& mask) {
     return v;
 }
 
+// Whether `mask` (CV_8U) holds only 0 and 255.
+bool binary(const cv::Mat& mask) {
+    for (int y = 0; y < mask.rows; ++y) {
+        const uchar* m = mask.ptr<uchar>(y);
+        for (int x = 0; x < mask.cols; ++x)
+            if (m[x] != 0 && m[x] != 255)
+                return false;
+    }
+    return true;
+}
+
+// The pixels within the round kernel `side` across (anchored in its middle, as OpenCV
+// anchors it) of a pixel where `set` holds; `set` says per pixel of `mask` whether it counts.
+template <typename Set> cv::Mat reachedRound(const cv::Mat& mask, int side, Set set) {
+    const cv::Mat kernel = disc(side);
+    const cv::Point anchor(kernel.cols / 2, kernel.rows / 2);
+    const int rows = mask.rows, cols = mask.cols;
+    // Each pixel's distance along its row to the nearest counted pixel at or left of it, and
+    // at or right of it (capped: farther than any kernel reaches).
+    const int far = kernel.cols + 1;
+    cv::Mat left(rows, cols, CV_32S), right(rows, cols, CV_32S);
+    for (int y = 0; y < rows; ++y) {
+        const uchar* m = mask.ptr<uchar>(y);
+        int* l = left.ptr<int>(y);
+        int* r = right.ptr<int>(y);
+        int d = far;
+        for (int x = 0; x < cols; ++x) {
+            d = set(m[x]) ? 0 : std::min(d + 1, far);
+            l[x] = d;
+        }
+        d = far;
+        for (int x = cols - 1; x >= 0; --x) {
+            d = set(m[x]) ? 0 : std::min(d + 1, far);
+            r[x] = d;
+        }
+    }
+    cv::Mat reached = cv::Mat::zeros(rows, cols, CV_8U);
+    for (int ky = 0; ky < kernel.rows; ++ky) {
+        const uchar* k = kernel.ptr<uchar>(ky);
+        int first = -1, last = -1;
+        for (int kx = 0; kx < kernel.cols; ++kx)
+            if (k[kx]) {
+                if (first < 0)
+                    first = kx;
+                last = kx;
+            }
+        if (first < 0)
+            continue;
+        // This kernel row reaches row y + dy, columns x - toLeft .. x + toRight (OpenCV's
+        // rows of a round kernel are one run each, about the anchor).
+        const int dy = ky - anchor.y, toLeft = anchor.x - first, toRight = last - anchor.x;
+        for (int y = std::max(0, -dy); y < std::min(rows, rows - dy); ++y) {
+            const int* l = left.ptr<int>(y + dy);
+            const int* r = right.ptr<int>(y + dy);
+            uchar* out = reached.ptr<uchar>(y);
+            for (int x = 0; x < cols; ++x)
+                out[x] |= (l[x] <= toLeft || r[x] <= toRight) ? 255 : 0;
+        }
+    }
+    return reached;
+}
+
 } // namespace
 
 double medianUnder(const cv::Mat& values, const cv::Mat& mask) {
@@ -374,6 +436,47 @@ QString paintedOn(const Look& look, PhotoChange kind, double margin) {
         return QStringLiteral("a recolour whose border lies on a colour edge for only %1 of it")
             .arg(look.onColourEdge, 0, 'f', 2);
     return {};
+}
+
+namespace {
+
+// The round kernel's reach over `mask` as OpenCV's morphology works it out: a view into a
+// larger mask also sees the pixels of the larger mask around it, within the kernel's reach.
+// Nullopt when what it sees holds other values than 0 and 255.
+template <typename Set>
+std::optional<cv::Mat> reachedRoundInView(const cv::Mat& mask, int side, Set set) {
+    cv::Size whole;
+    cv::Point at;
+    mask.locateROI(whole, at);
+    const int reach = side / 2 + 1;
+    cv::Mat seen = mask;
+    seen.adjustROI(reach, reach, reach, reach); // within the larger mask only
+    cv::Point seenAt;
+    seen.locateROI(whole, seenAt);
+    if (!binary(seen))
+        return std::nullopt;
+    return reachedRound(seen, side, set)(cv::Rect(at - seenAt, mask.size())).clone();
+}
+
+} // namespace
+
+cv::Mat grownRound(const cv::Mat& mask, int side) {
+    if (side > 1)
+        if (auto grown = reachedRoundInView(mask, side, [](uchar v) { return v != 0; }))
+            return *grown;
+    cv::Mat grown;
+    cv::dilate(mask, grown, disc(std::max(1, side)));
+    return grown;
+}
+
+cv::Mat shrunkRound(const cv::Mat& mask, int side) {
+    // Shrunk where the kernel reaches no unset pixel.
+    if (side > 1)
+        if (auto unset = reachedRoundInView(mask, side, [](uchar v) { return v == 0; }))
+            return ~*unset;
+    cv::Mat shrunk;
+    cv::erode(mask, shrunk, disc(std::max(1, side)));
+    return shrunk;
 }
 
 } // namespace kv::photo

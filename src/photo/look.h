@@ -64,6 +64,16 @@ cv::Mat edgeStrength(const cv::Mat& grey);
 double medianUnder(const cv::Mat& values, const cv::Mat& mask);
 double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share);
 
+// `mask` (CV_8U, 0 or 255) grown or shrunk by the round kernel `side` pixels across
+// (cv::MORPH_ELLIPSE): the same pixels as cv::dilate and cv::erode with that kernel and their
+// default borders give (nothing outside the picture grows in; the picture's sides do not
+// shrink it). Worked out row by row from each pixel's distance to the nearest set pixel of
+// its row, so that the cost grows with the side rather than with the kernel's area, which
+// for the wide rings around a place is most of the painter's morphology. A mask with other
+// values is handed to OpenCV as it is.
+cv::Mat grownRound(const cv::Mat& mask, int side);
+cv::Mat shrunkRound(const cv::Mat& mask, int side);
+
 // CIE Lab (D65) of an 8-bit BGR picture, as CV_32FC3 in the units of OpenCV's 8-bit Lab:
 // L scaled to 0..255, a and b offset by 128. Computed here rather than by cv::cvtColor,
 // whose first Lab conversion in a process builds lookup tables for a few hundred

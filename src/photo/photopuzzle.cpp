@@ -2107,10 +2107,7 @@ class Painter {
         if (bounds.empty())
             return rim;
         const cv::Rect near = inflated(bounds, width + 1) & cv::Rect(0, 0, mask.cols, mask.rows);
-        cv::Mat wider;
-        cv::dilate(mask(near), wider, round(2 * width + 1), cv::Point(-1, -1), 1,
-                   cv::BORDER_CONSTANT, cv::Scalar(0));
-        rim(near) = wider & ~mask(near);
+        rim(near) = grownRound(mask(near), 2 * width + 1) & ~mask(near);
         return rim;
     }
 
@@ -2254,17 +2251,15 @@ class Painter {
         return ground;
     }
 
-    // On plain ground of colour `ground` (plainGroundAround), the place `hole` a thing is
-    // taken away from grows over all of the thing where the painter found only part of it (the
-    // loop of a 9 whose tail runs on below it, the bowl of a 6 without its stroke): the pieces
-    // standing out from the ground that the place reaches join it, grown by `grow` as the
-    // place was, and it is made solid. Filled alone, the place would leave the rest standing
-    // by it as a stump (a 9 turned into a hook). A piece that runs on to the patch's sides (a
-    // line across the place, which the fill carries on) leaves `hole` as it is. `lab`: the
-    // patch in Lab (labOf).
-    static void takeInTheRest(const cv::Mat& lab, const cv::Vec3f& ground, cv::Mat& hole,
-                              int grow) {
-        const cv::Mat standing = standingOut(lab, ground);
+    // On plain ground (plainGroundAround), the place `hole` a thing is taken away from grows
+    // over all of the thing where the painter found only part of it (the loop of a 9 whose
+    // tail runs on below it, the bowl of a 6 without its stroke): the pieces standing out
+    // from the ground (`standing`, standingOut of the patch) that the place reaches join it,
+    // grown by `grow` as the place was, and it is made solid. Filled alone, the place would
+    // leave the rest standing by it as a stump (a 9 turned into a hook). A piece that runs on
+    // to the patch's sides (a line across the place, which the fill carries on) leaves `hole`
+    // as it is.
+    static void takeInTheRest(const cv::Mat& standing, cv::Mat& hole, int grow) {
         cv::Mat labels;
         const int count = cv::connectedComponents(standing, labels, 8, CV_32S);
         std::vector<char> reached(size_t(count), 0);
@@ -2277,9 +2272,7 @@ class Painter {
             for (int x = 0; x < labels.cols; ++x)
                 if (standing.at<uchar>(y, x) && reached[size_t(labels.at<int>(y, x))])
                     rest.at<uchar>(y, x) = 255;
-        cv::Mat wider;
-        cv::dilate(rest, wider, round(grow));
-        wider |= hole;
+        cv::Mat wider = grownRound(rest, grow) | hole;
         if (!awayFromSides(wider, 3))
             return;
         // Solid: the counters of a 6 or an 8 go with it.
@@ -2289,82 +2282,105 @@ class Painter {
         hole = wider;
     }
 
-    // Whether something standing out from plain ground of colour `ground` and of the colour
-    // of what stands out in `hole` crosses the hole's rim once only (`labOriginal`: the patch
-    // in Lab, labOf): the rest of a thing running on past the place (the stroke of a 4 whose
-    // body the place holds). Taken away, the place would leave it as a stump, or a fill would
-    // draw it on into a stroke of its own; a line across the place crosses the rim twice, and
-    // the fill carries it on. A neighbour of another colour touching the place is left to
+    // A place on plain ground to be filled, and what its fill is judged by (runsOnPast,
+    // fillShows), worked out once for all the pieces tried.
+    struct PlainPlace {
+        cv::Vec3f ground;    // the ground's colour (plainGroundAround)
+        cv::Mat labOriginal; // the patch before the fill, in Lab (labOf)
+        cv::Mat hole;        // the place
+        cv::Mat rim;         // the ring of ground it is judged by (plainRim)
+        cv::Mat crossing;    // what stands out from the ground on the rim before
+        cv::Mat deep;        // the place without the band its fill's soft edge blends
+        cv::Rect judged;     // the bounds of the place and its rim
+        int fewestOnRim = 0; // more than a hundredth of the rim's pixels, at least 4
+        int fewestIn = 0;    // more than a hundredth of the place's, at least 4
+
+        PlainPlace(const cv::Vec3f& ground, const cv::Mat& labOriginal, const cv::Mat& standing,
+                   const cv::Mat& hole)
+            : ground(ground), labOriginal(labOriginal), hole(hole), rim(plainRim(hole)),
+              crossing(standing & rim),
+              deep(shrunkRound(hole, 2 * std::max(2, hole.cols / 30) + 1)),
+              judged(cv::boundingRect(hole | rim)),
+              fewestOnRim(std::max(4, cv::countNonZero(rim) / 100)),
+              fewestIn(std::max(4, cv::countNonZero(hole) / 100)) {}
+    };
+
+    // Whether something standing out from the plain ground (`standing`, standingOut of the
+    // patch before) and of the colour of what stands out in the place crosses the place's rim
+    // once only: the rest of a thing running on past the place (the stroke of a 4 whose body
+    // the place holds). Taken away, the place would leave it as a stump, or a fill would draw
+    // it on into a stroke of its own; a line across the place crosses the rim twice, and the
+    // fill carries it on. A neighbour of another colour touching the place is left to
     // fillShows. Judged on more than a hundredth of the rim's pixels, and at least 4.
-    static bool runsOnPast(const cv::Mat& labOriginal, const cv::Mat& hole,
-                           const cv::Vec3f& ground) {
-        const cv::Mat rim = plainRim(hole);
-        const cv::Mat standing = standingOut(labOriginal, ground);
-        const cv::Mat crossing = standing & rim;
-        if (piecesOf(crossing, 2) != 1 ||
-            cv::countNonZero(crossing) <= std::max(4, cv::countNonZero(rim) / 100))
+    static bool runsOnPast(const PlainPlace& place, const cv::Mat& standing) {
+        if (piecesOf(place.crossing, 2) != 1 ||
+            cv::countNonZero(place.crossing) <= place.fewestOnRim)
             return false;
-        const cv::Mat inside = standing & hole;
+        const cv::Mat inside = standing & place.hole;
         if (cv::countNonZero(inside) == 0)
             return false;
-        const cv::Scalar apart = cv::mean(labOriginal, crossing) - cv::mean(labOriginal, inside);
+        const cv::Scalar apart =
+            cv::mean(place.labOriginal, place.crossing) - cv::mean(place.labOriginal, inside);
         return std::sqrt(apart.dot(apart)) < kStandsOut;
     }
 
-    // Whether the fill `result` of `hole` shows on plain ground of colour `ground`
-    // (plainGroundAround; `labOriginal`: the patch before the fill in Lab, labOf): when
-    // something crossing the place's rim before ends at the place's border instead of
-    // carrying on into it (a stump), or when the fill brings in something standing out that
-    // carries on nothing crossing the rim (a stroke of the print or a grid line of the piece
-    // it was taken from, standing in the place like a ghost of what was taken away). Each
-    // judged on more than a hundredth of the place's pixels (or of the rim's), and at least 4.
-    // `brought`, when given, receives the mask of what the fill brings in.
-    static bool fillShows(const cv::Mat& labOriginal, const cv::Mat& result, const cv::Mat& hole,
-                          const cv::Vec3f& ground, cv::Mat* brought = nullptr) {
-        const cv::Mat rim = plainRim(hole);
-        const cv::Mat crossing = standingOut(labOriginal, ground) & rim;
-        const int fewestOnRim = std::max(4, cv::countNonZero(rim) / 100);
-        // Only the place and its rim are judged: only they are worked out in Lab.
-        const cv::Mat near = hole | rim;
-        const cv::Rect judged = cv::boundingRect(near);
-        cv::Mat standing = cv::Mat::zeros(hole.size(), CV_8U);
-        standingOut(labOf(result(judged)), ground).copyTo(standing(judged), near(judged));
-        // The place without the band along its border that the fill's soft edge blends.
-        cv::Mat deep;
-        cv::erode(hole, deep, round(2 * std::max(2, hole.cols / 30) + 1));
+    // Whether the fill `result` of a place on plain ground shows: when something crossing
+    // the place's rim before ends at the place's border instead of carrying on into it (a
+    // stump), or when the fill brings in something standing out that carries on nothing
+    // crossing the rim (a stroke of the print or a grid line of the piece it was taken from,
+    // standing in the place like a ghost of what was taken away). Each judged on more than a
+    // hundredth of the place's pixels (or of the rim's), and at least 4. `brought`, when
+    // given, receives the mask of what the fill brings in (of the patch's size).
+    static bool fillShows(const PlainPlace& place, const cv::Mat& result,
+                          cv::Mat* brought = nullptr) {
+        // Only the place and its rim are judged: only they are worked out in Lab, and
+        // nothing outside them stands.
+        const cv::Rect judged = place.judged;
+        const cv::Mat hole = place.hole(judged), crossing = place.crossing(judged),
+                      deep = place.deep(judged);
+        const cv::Mat standing = standingOut(labOf(result(judged)), place.ground) &
+                                 (place.hole(judged) | place.rim(judged));
         cv::Mat labels;
         const int count = cv::connectedComponents(standing, labels, 8, CV_32S);
         std::vector<char> carriedOn(size_t(count), 0), reachesIn(size_t(count), 0);
-        for (int y = 0; y < labels.rows; ++y)
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* label = labels.ptr<int>(y);
+            const uchar *cross = crossing.ptr<uchar>(y), *stands = standing.ptr<uchar>(y),
+                        *in = deep.ptr<uchar>(y);
             for (int x = 0; x < labels.cols; ++x) {
-                const size_t label = size_t(labels.at<int>(y, x));
-                if (crossing.at<uchar>(y, x))
-                    carriedOn[label] = 1;
-                if (standing.at<uchar>(y, x) && deep.at<uchar>(y, x))
-                    reachesIn[label] = 1;
+                if (cross[x])
+                    carriedOn[size_t(label[x])] = 1;
+                if (stands[x] && in[x])
+                    reachesIn[size_t(label[x])] = 1;
             }
-        cv::Mat in = cv::Mat::zeros(hole.size(), CV_8U);
+        }
+        cv::Mat in = cv::Mat::zeros(labels.size(), CV_8U);
         int stumps = 0;
-        for (int y = 0; y < labels.rows; ++y)
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* label = labels.ptr<int>(y);
+            const uchar *cross = crossing.ptr<uchar>(y), *stands = standing.ptr<uchar>(y),
+                        *inPlace = hole.ptr<uchar>(y);
+            uchar* bringsIn = in.ptr<uchar>(y);
             for (int x = 0; x < labels.cols; ++x) {
-                if (!standing.at<uchar>(y, x))
+                if (!stands[x])
                     continue;
-                const size_t label = size_t(labels.at<int>(y, x));
-                if (hole.at<uchar>(y, x) && !carriedOn[label])
-                    in.at<uchar>(y, x) = 255;
-                stumps += crossing.at<uchar>(y, x) && !reachesIn[label];
+                const size_t l = size_t(label[x]);
+                if (inPlace[x] && !carriedOn[l])
+                    bringsIn[x] = 255;
+                stumps += cross[x] && !reachesIn[l];
             }
-        if (brought)
-            *brought = in;
-        return cv::countNonZero(in) > std::max(4, cv::countNonZero(hole) / 100) ||
-               stumps > fewestOnRim;
+        }
+        if (brought) {
+            *brought = cv::Mat::zeros(place.hole.size(), CV_8U);
+            in.copyTo((*brought)(judged));
+        }
+        return cv::countNonZero(in) > place.fewestIn || stumps > place.fewestOnRim;
     }
 
     // Whether what surrounds a thing is even enough to fill its place from: the surroundings
     // vary little in colour and light.
     static bool evenRim(const cv::Mat& patch, const cv::Mat& thing) {
-        cv::Mat hole;
-        cv::dilate(thing, hole, round(std::max(3, patch.cols / 28) | 1));
+        const cv::Mat hole = grownRound(thing, std::max(3, patch.cols / 28) | 1);
         // (A little grain is allowed: the fill copies a piece of the photo nearby with its
         // grain, and is refused afterwards when it shows.)
         return evenUnder(patch, rimOf(hole, std::max(2, patch.cols / 30)));
@@ -2484,24 +2500,24 @@ class Painter {
     bool cutOut(const cv::Rect& window, const cv::Mat& thing, cv::Mat& result) const {
         const cv::Rect area = grid_.toPicture(window);
         const cv::Mat original = base_(area);
-        cv::Mat hole;
         // Grown past the thing's outline, and past its halo where the thing is blurred:
         // a halo left around the filled place shows as a ghost of the thing.
         const int halo = int(std::lround(outlineWidth(original, thing)));
         const int grow = (std::max(3, original.cols / 28) + 2 * halo) | 1;
-        cv::dilate(thing, hole, round(grow));
+        cv::Mat hole = grownRound(thing, grow);
         if (!awayFromSides(hole, 3))
             return false;
-        // On plain ground the patch in Lab is worked out once, for taking in the rest of the
-        // thing and for judging each fill.
-        const std::optional<cv::Vec3f> plain = plainGroundAround(original, hole);
-        cv::Mat labOriginal;
-        if (plain) {
-            labOriginal = labOf(original);
-            takeInTheRest(labOriginal, *plain, hole, grow);
+        // On plain ground, what stands out from it and what a fill is judged by are worked
+        // out once, for taking in the rest of the thing and for judging each piece.
+        std::optional<PlainPlace> plain;
+        if (const auto ground = plainGroundAround(original, hole)) {
+            const cv::Mat labOriginal = labOf(original);
+            const cv::Mat standing = standingOut(labOriginal, *ground);
+            takeInTheRest(standing, hole, grow);
+            plain.emplace(*ground, labOriginal, standing, hole);
+            if (runsOnPast(*plain, standing))
+                return false;
         }
-        if (plain && runsOnPast(labOriginal, hole, *plain))
-            return false;
         const cv::Rect holeBox = cv::boundingRect(hole);
         // The piece is looked for around the window, on a copy small enough that the place is
         // some 24 pixels across.
@@ -2595,14 +2611,13 @@ class Painter {
             // What the piece brings in (another thing standing on the plain ground near the
             // place) is grown over from around it, the rest of the piece kept.
             cv::Mat brought;
-            if (fillShows(labOriginal, result, hole, *plain, &brought) &&
-                cv::countNonZero(brought) > 0) {
-                cv::dilate(brought, brought, round(2 * halo + 3));
+            if (fillShows(*plain, result, &brought) && cv::countNonZero(brought) > 0) {
+                brought = grownRound(brought, 2 * halo + 3);
                 cv::Mat retouched;
                 cv::inpaint(result, brought & hole, retouched, 3, cv::INPAINT_TELEA);
                 result = retouched;
             }
-            laid = !fillShows(labOriginal, result, hole, *plain);
+            laid = !fillShows(*plain, result);
             if (laid)
                 break;
         }
@@ -2620,7 +2635,7 @@ class Painter {
             cv::inpaint(templ, smallHole, grownSmall, 3, cv::INPAINT_TELEA);
             cv::resize(grownSmall, grown, original.size(), 0, 0, cv::INTER_CUBIC);
             blendInto(grown, result, edge);
-            if (plain && fillShows(labOriginal, result, hole, *plain))
+            if (plain && fillShows(*plain, result))
                 return false;
         }
         // Refused when the filled place's grain is far from its surroundings', or when an

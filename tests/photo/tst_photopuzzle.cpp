@@ -992,6 +992,50 @@ class TestPhotoPuzzle : public QObject {
         QVERIFY2(share >= least && share <= most, qPrintable(QString::number(share)));
     }
 
+    // The painter's own round growing and shrinking gives OpenCV's pixels exactly, or every
+    // ring and fill judged around a place would move: masks of blobs and strokes meeting the
+    // picture's sides, a view into a larger mask (rows with gaps between them), kernels of
+    // even and odd sides, wider than the mask, and a soft mask (handed to OpenCV).
+    void roundGrowingAndShrinkingMatchOpenCv_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<bool>("view");
+        QTest::addColumn<bool>("soft");
+        for (const int side : {2, 3, 4, 7, 16, 31, 61, 151})
+            for (const bool view : {false, true})
+                QTest::newRow(QByteArray::number(side) + (view ? " view" : " whole"))
+                    << side << view << false;
+        QTest::newRow("soft") << 9 << false << true;
+    }
+    void roundGrowingAndShrinkingMatchOpenCv() {
+        QFETCH(int, side);
+        QFETCH(bool, view);
+        QFETCH(bool, soft);
+        cv::Mat whole(140, 170, CV_8U, cv::Scalar(0));
+        QRandomGenerator random(side);
+        for (int i = 0; i < 14; ++i) {
+            const cv::Point at(random.bounded(-10, 180), random.bounded(-10, 150));
+            if (i % 3 == 0)
+                cv::line(whole, at, {random.bounded(170), random.bounded(140)}, cv::Scalar(255),
+                         1 + random.bounded(4));
+            else
+                cv::ellipse(whole, at, {1 + random.bounded(30), 1 + random.bounded(20)},
+                            random.bounded(180), 0, 360, cv::Scalar(255), cv::FILLED);
+        }
+        // Holes in it, so that shrinking has edges inside as well as out.
+        for (int i = 0; i < 20; ++i)
+            cv::circle(whole, {random.bounded(170), random.bounded(140)}, random.bounded(6),
+                       cv::Scalar(0), cv::FILLED);
+        if (soft)
+            cv::GaussianBlur(whole, whole, {5, 5}, 0);
+        const cv::Mat mask = view ? whole(cv::Rect(13, 7, 120, 110)) : whole;
+        const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(side, side));
+        cv::Mat grown, shrunk;
+        cv::dilate(mask, grown, kernel);
+        cv::erode(mask, shrunk, kernel);
+        QCOMPARE(cv::countNonZero(kv::photo::grownRound(mask, side) != grown), 0);
+        QCOMPARE(cv::countNonZero(kv::photo::shrunkRound(mask, side) != shrunk), 0);
+    }
+
     // The grounds on each side of a thing, before and after it moves: a thing on the border
     // of two grounds moved across it carries its side along; moved along the border, or on
     // even ground, each side keeps its ground.
