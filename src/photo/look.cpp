@@ -35,62 +35,64 @@ std::vector<float> valuesUnder(const cv::Mat& values, const cv::Mat& mask) {
 
 // Whether `mask` (CV_8U) holds only 0 and 255.
 bool binary(const cv::Mat& mask) {
-    for (int y = 0; y < mask.rows; ++y) {
-        const uchar* m = mask.ptr<uchar>(y);
-        for (int x = 0; x < mask.cols; ++x)
-            if (m[x] != 0 && m[x] != 255)
-                return false;
-    }
-    return true;
+    cv::Mat between;
+    cv::inRange(mask, 1, 254, between);
+    return cv::countNonZero(between) == 0;
 }
 
 // The pixels within the round kernel `side` across (anchored in its middle, as OpenCV
 // anchors it) of a pixel where `set` holds; `set` says per pixel of `mask` whether it counts.
-template <typename Set> cv::Mat reachedRound(const cv::Mat& mask, int side, Set set) {
+// Nullopt for a kernel wider than this works out (distances are kept in bytes).
+template <typename Set>
+std::optional<cv::Mat> reachedRound(const cv::Mat& mask, int side, Set set) {
     const cv::Mat kernel = disc(side);
     const cv::Point anchor(kernel.cols / 2, kernel.rows / 2);
+    // Each kernel row is one run about the anchor: toLeft and toRight pixels either side.
+    std::vector<std::pair<int, int>> runs(size_t(kernel.rows), {-1, -1});
+    bool even = true;
+    for (int ky = 0; ky < kernel.rows; ++ky) {
+        const uchar* k = kernel.ptr<uchar>(ky);
+        for (int kx = 0; kx < kernel.cols; ++kx)
+            if (k[kx]) {
+                if (runs[size_t(ky)].first < 0)
+                    runs[size_t(ky)].first = anchor.x - kx;
+                runs[size_t(ky)].second = kx - anchor.x;
+            }
+        even = even && runs[size_t(ky)].first == runs[size_t(ky)].second;
+    }
+    if (!even || side > 250)
+        return std::nullopt;
+    // Each pixel's distance along its row to the nearest counted pixel (capped: farther than
+    // the kernel reaches).
     const int rows = mask.rows, cols = mask.cols;
-    // Each pixel's distance along its row to the nearest counted pixel at or left of it, and
-    // at or right of it (capped: farther than any kernel reaches).
-    const int far = kernel.cols + 1;
-    cv::Mat left(rows, cols, CV_32S), right(rows, cols, CV_32S);
+    const int far = side + 1;
+    cv::Mat nearest(rows, cols, CV_8U);
     for (int y = 0; y < rows; ++y) {
         const uchar* m = mask.ptr<uchar>(y);
-        int* l = left.ptr<int>(y);
-        int* r = right.ptr<int>(y);
+        uchar* n = nearest.ptr<uchar>(y);
         int d = far;
         for (int x = 0; x < cols; ++x) {
             d = set(m[x]) ? 0 : std::min(d + 1, far);
-            l[x] = d;
+            n[x] = uchar(d);
         }
         d = far;
         for (int x = cols - 1; x >= 0; --x) {
             d = set(m[x]) ? 0 : std::min(d + 1, far);
-            r[x] = d;
+            n[x] = uchar(std::min<int>(n[x], d));
         }
     }
-    cv::Mat reached = cv::Mat::zeros(rows, cols, CV_8U);
+    // A kernel row reaches row y + dy as far as its run: OpenCV's vector compares and ors
+    // over whole bands of rows.
+    cv::Mat reached = cv::Mat::zeros(rows, cols, CV_8U), near;
     for (int ky = 0; ky < kernel.rows; ++ky) {
-        const uchar* k = kernel.ptr<uchar>(ky);
-        int first = -1, last = -1;
-        for (int kx = 0; kx < kernel.cols; ++kx)
-            if (k[kx]) {
-                if (first < 0)
-                    first = kx;
-                last = kx;
-            }
-        if (first < 0)
+        const int reach = runs[size_t(ky)].first;
+        const int dy = ky - anchor.y;
+        const int from = std::max(0, -dy), to = std::min(rows, rows - dy);
+        if (reach < 0 || from >= to)
             continue;
-        // This kernel row reaches row y + dy, columns x - toLeft .. x + toRight (OpenCV's
-        // rows of a round kernel are one run each, about the anchor).
-        const int dy = ky - anchor.y, toLeft = anchor.x - first, toRight = last - anchor.x;
-        for (int y = std::max(0, -dy); y < std::min(rows, rows - dy); ++y) {
-            const int* l = left.ptr<int>(y + dy);
-            const int* r = right.ptr<int>(y + dy);
-            uchar* out = reached.ptr<uchar>(y);
-            for (int x = 0; x < cols; ++x)
-                out[x] |= (l[x] <= toLeft || r[x] <= toRight) ? 255 : 0;
-        }
+        cv::compare(nearest.rowRange(from + dy, to + dy), reach, near, cv::CMP_LE);
+        cv::Mat band = reached.rowRange(from, to);
+        cv::bitwise_or(band, near, band);
     }
     return reached;
 }
@@ -440,11 +442,12 @@ QString paintedOn(const Look& look, PhotoChange kind, double margin) {
 
 namespace {
 
-// The round kernel's reach over `mask` as OpenCV's morphology works it out: a view into a
-// larger mask also sees the pixels of the larger mask around it, within the kernel's reach.
-// Nullopt when what it sees holds other values than 0 and 255.
-template <typename Set>
-std::optional<cv::Mat> reachedRoundInView(const cv::Mat& mask, int side, Set set) {
+// `mask` grown (or shrunk) by the round kernel `side` across, as OpenCV's morphology works
+// it out: a view into a larger mask also sees the pixels of the larger mask around it, within
+// the kernel's reach. Worked out only around the mask's set pixels: nothing grows farther,
+// and nothing else is left by shrinking. Nullopt when what it sees holds other values than 0
+// and 255, or the kernel is wider than reachedRound works out.
+std::optional<cv::Mat> roundly(const cv::Mat& mask, int side, bool grow) {
     cv::Size whole;
     cv::Point at;
     mask.locateROI(whole, at);
@@ -455,14 +458,33 @@ std::optional<cv::Mat> reachedRoundInView(const cv::Mat& mask, int side, Set set
     seen.locateROI(whole, seenAt);
     if (!binary(seen))
         return std::nullopt;
-    return reachedRound(seen, side, set)(cv::Rect(at - seenAt, mask.size())).clone();
+    cv::Mat out = cv::Mat::zeros(seen.size(), CV_8U);
+    if (const cv::Rect set = cv::boundingRect(seen); !set.empty()) {
+        const cv::Rect near =
+            cv::Rect(set.x - reach, set.y - reach, set.width + 2 * reach, set.height + 2 * reach) &
+            cv::Rect(0, 0, seen.cols, seen.rows);
+        if (grow) {
+            const auto reached = reachedRound(seen(near), side, [](uchar v) { return v != 0; });
+            if (!reached)
+                return std::nullopt;
+            reached->copyTo(out(near));
+        } else {
+            // Shrunk where the kernel reaches no unset pixel.
+            const auto unset = reachedRound(seen(near), side, [](uchar v) { return v == 0; });
+            if (!unset)
+                return std::nullopt;
+            cv::Mat kept = ~(*unset)(set - near.tl());
+            kept.copyTo(out(set));
+        }
+    }
+    return out(cv::Rect(at - seenAt, mask.size())).clone();
 }
 
 } // namespace
 
 cv::Mat grownRound(const cv::Mat& mask, int side) {
     if (side > 1)
-        if (auto grown = reachedRoundInView(mask, side, [](uchar v) { return v != 0; }))
+        if (auto grown = roundly(mask, side, true))
             return *grown;
     cv::Mat grown;
     cv::dilate(mask, grown, disc(std::max(1, side)));
@@ -470,10 +492,9 @@ cv::Mat grownRound(const cv::Mat& mask, int side) {
 }
 
 cv::Mat shrunkRound(const cv::Mat& mask, int side) {
-    // Shrunk where the kernel reaches no unset pixel.
     if (side > 1)
-        if (auto unset = reachedRoundInView(mask, side, [](uchar v) { return v == 0; }))
-            return ~*unset;
+        if (auto shrunk = roundly(mask, side, false))
+            return *shrunk;
     cv::Mat shrunk;
     cv::erode(mask, shrunk, disc(std::max(1, side)));
     return shrunk;

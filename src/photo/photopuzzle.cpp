@@ -1805,7 +1805,8 @@ class Painter {
                 cv::Mat around;
                 cv::dilate(*thing, around, round(3));
                 const cv::Mat covered = movedMask & ~around;
-                if (cv::countNonZero(standingOut(labOf(original), *ground) & covered) >
+                // (Only the covered pixels are worked out in Lab.)
+                if (cv::countNonZero(standingOut(labOf(pixelsUnder(original, covered)), *ground)) >
                     std::max(4, cv::countNonZero(covered) / 100))
                     return false;
             }
@@ -2211,11 +2212,14 @@ class Painter {
     static cv::Mat standingOut(const cv::Mat& lab, const cv::Vec3f& ground) {
         cv::Mat standing(lab.size(), CV_8U);
         const float limit = kStandsOut * kStandsOut;
-        for (int y = 0; y < lab.rows; ++y)
-            for (int x = 0; x < lab.cols; ++x) {
-                const cv::Vec3f d = lab.at<cv::Vec3f>(y, x) - ground;
-                standing.at<uchar>(y, x) = d.dot(d) > limit ? 255 : 0;
+        for (int y = 0; y < lab.rows; ++y) {
+            const float* in = lab.ptr<float>(y);
+            uchar* out = standing.ptr<uchar>(y);
+            for (int x = 0; x < lab.cols; ++x, in += 3) {
+                const float l = in[0] - ground[0], a = in[1] - ground[1], b = in[2] - ground[2];
+                out[x] = l * l + a * a + b * b > limit ? 255 : 0;
             }
+        }
         return standing;
     }
 
@@ -2286,7 +2290,8 @@ class Painter {
     // fillShows), worked out once for all the pieces tried.
     struct PlainPlace {
         cv::Vec3f ground;    // the ground's colour (plainGroundAround)
-        cv::Mat labOriginal; // the patch before the fill, in Lab (labOf)
+        cv::Mat original;    // the patch before the fill (BGR)
+        cv::Mat labOriginal; // the same in Lab (labOf)
         cv::Mat hole;        // the place
         cv::Mat rim;         // the ring of ground it is judged by (plainRim)
         cv::Mat crossing;    // what stands out from the ground on the rim before
@@ -2295,10 +2300,10 @@ class Painter {
         int fewestOnRim = 0; // more than a hundredth of the rim's pixels, at least 4
         int fewestIn = 0;    // more than a hundredth of the place's, at least 4
 
-        PlainPlace(const cv::Vec3f& ground, const cv::Mat& labOriginal, const cv::Mat& standing,
-                   const cv::Mat& hole)
-            : ground(ground), labOriginal(labOriginal), hole(hole), rim(plainRim(hole)),
-              crossing(standing & rim),
+        PlainPlace(const cv::Vec3f& ground, const cv::Mat& original, const cv::Mat& labOriginal,
+                   const cv::Mat& standing, const cv::Mat& hole)
+            : ground(ground), original(original), labOriginal(labOriginal), hole(hole),
+              rim(plainRim(hole)), crossing(standing & rim),
               deep(shrunkRound(hole, 2 * std::max(2, hole.cols / 30) + 1)),
               judged(cv::boundingRect(hole | rim)),
               fewestOnRim(std::max(4, cv::countNonZero(rim) / 100)),
@@ -2338,8 +2343,29 @@ class Painter {
         const cv::Rect judged = place.judged;
         const cv::Mat hole = place.hole(judged), crossing = place.crossing(judged),
                       deep = place.deep(judged);
-        const cv::Mat standing = standingOut(labOf(result(judged)), place.ground) &
-                                 (place.hole(judged) | place.rim(judged));
+        const cv::Mat near = place.hole(judged) | place.rim(judged);
+        // The fill's Lab: the patch's own where the fill left a pixel as it was, worked out
+        // again only where it changed one.
+        cv::Mat lab = place.labOriginal(judged).clone();
+        {
+            cv::Mat apart;
+            cv::absdiff(result(judged), place.original(judged), apart);
+            std::array<cv::Mat, 3> channels;
+            cv::split(apart, channels.data());
+            const cv::Mat changed = (channels[0] | channels[1] | channels[2]) & near;
+            if (cv::countNonZero(changed) > 0) {
+                const cv::Mat fresh = labOf(pixelsUnder(result(judged), changed));
+                int n = 0;
+                for (int y = 0; y < lab.rows; ++y) {
+                    const uchar* c = changed.ptr<uchar>(y);
+                    cv::Vec3f* out = lab.ptr<cv::Vec3f>(y);
+                    for (int x = 0; x < lab.cols; ++x)
+                        if (c[x])
+                            out[x] = fresh.at<cv::Vec3f>(n++);
+                }
+            }
+        }
+        const cv::Mat standing = standingOut(lab, place.ground) & near;
         cv::Mat labels;
         const int count = cv::connectedComponents(standing, labels, 8, CV_32S);
         std::vector<char> carriedOn(size_t(count), 0), reachesIn(size_t(count), 0);
@@ -2514,7 +2540,7 @@ class Painter {
             const cv::Mat labOriginal = labOf(original);
             const cv::Mat standing = standingOut(labOriginal, *ground);
             takeInTheRest(standing, hole, grow);
-            plain.emplace(*ground, labOriginal, standing, hole);
+            plain.emplace(*ground, original, labOriginal, standing, hole);
             if (runsOnPast(*plain, standing))
                 return false;
         }

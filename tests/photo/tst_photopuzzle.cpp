@@ -994,25 +994,30 @@ class TestPhotoPuzzle : public QObject {
 
     // The painter's own round growing and shrinking gives OpenCV's pixels exactly, or every
     // ring and fill judged around a place would move: masks of blobs and strokes meeting the
-    // picture's sides, a view into a larger mask (rows with gaps between them), kernels of
-    // even and odd sides, wider than the mask, and a soft mask (handed to OpenCV).
+    // picture's sides, a lone blob in a wide mask, a view into a larger mask (rows with gaps
+    // between them), kernels of even and odd sides, wider than the mask, and a soft mask
+    // (handed to OpenCV).
     void roundGrowingAndShrinkingMatchOpenCv_data() {
         QTest::addColumn<int>("side");
         QTest::addColumn<bool>("view");
         QTest::addColumn<bool>("soft");
+        QTest::addColumn<int>("things");
         for (const int side : {2, 3, 4, 7, 16, 31, 61, 151})
             for (const bool view : {false, true})
-                QTest::newRow(QByteArray::number(side) + (view ? " view" : " whole"))
-                    << side << view << false;
-        QTest::newRow("soft") << 9 << false << true;
+                for (const int things : {1, 14})
+                    QTest::newRow(QByteArray::number(side) + (view ? " view " : " whole ") +
+                                  QByteArray::number(things))
+                        << side << view << false << things;
+        QTest::newRow("soft") << 9 << false << true << 14;
     }
     void roundGrowingAndShrinkingMatchOpenCv() {
         QFETCH(int, side);
         QFETCH(bool, view);
         QFETCH(bool, soft);
+        QFETCH(int, things);
         cv::Mat whole(140, 170, CV_8U, cv::Scalar(0));
         QRandomGenerator random(side);
-        for (int i = 0; i < 14; ++i) {
+        for (int i = 0; i < things; ++i) {
             const cv::Point at(random.bounded(-10, 180), random.bounded(-10, 150));
             if (i % 3 == 0)
                 cv::line(whole, at, {random.bounded(170), random.bounded(140)}, cv::Scalar(255),
