@@ -708,36 +708,52 @@ double edgeEnergy(const cv::Mat& picture, const cv::Mat& mask) {
     return cv::mean(gradient, mask)[0] / 4;
 }
 
-// `source` with a smooth correction added that makes it agree with `target` on `rim`: the
-// rim's differences spread over the picture by normalised convolution, worked out at a
-// quarter of the size. Both pictures 8-bit BGR of one size; the result too.
-cv::Mat membraneFitted(const cv::Mat& source, const cv::Mat& target, const cv::Mat& hole,
-                       const cv::Mat& rim) {
-    const double shrink = 0.25;
-    cv::Mat s, t, r;
-    cv::resize(source, s, cv::Size(), shrink, shrink, cv::INTER_AREA);
-    cv::resize(target, t, s.size(), 0, 0, cv::INTER_AREA);
-    cv::resize(rim, r, s.size(), 0, 0, cv::INTER_AREA);
-    cv::Mat sF, tF, w;
-    s.convertTo(sF, CV_32FC3);
-    t.convertTo(tF, CV_32FC3);
-    r.convertTo(w, CV_32F, 1.0 / 255);
-    cv::Mat w3;
-    cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
-    cv::Mat diff = (tF - sF).mul(w3);
-    const cv::Rect box = cv::boundingRect(hole);
-    const double sigma = std::max(1.5, std::max(box.width, box.height) * shrink / 4);
-    cv::GaussianBlur(diff, diff, cv::Size(0, 0), sigma);
-    cv::GaussianBlur(w3, w3, cv::Size(0, 0), sigma);
-    cv::Mat correction;
-    cv::divide(diff, w3 + cv::Scalar::all(1e-3), correction);
-    cv::resize(correction, correction, source.size(), 0, 0, cv::INTER_LINEAR);
-    cv::Mat out;
-    source.convertTo(out, CV_32FC3);
-    out += correction;
-    out.convertTo(out, CV_8UC3);
-    return out;
-}
+// Fits pieces of the photo to one place: each `source` gets a smooth correction added that
+// makes it agree with `target` on `rim`, the rim's differences spread over the picture by
+// normalised convolution, worked out at a quarter of the size. What depends on the place
+// alone (the target and the rim's weights at that size) is worked out once for all the
+// pieces tried there. All pictures 8-bit BGR of one size; the results too.
+class Membrane {
+  public:
+    Membrane(const cv::Mat& target, const cv::Mat& hole, const cv::Mat& rim) {
+        cv::Mat t, r;
+        // (Sized as a piece shrunk by kShrink comes out, and shrunk to that size.)
+        cv::resize(target, t,
+                   cv::Size(cvRound(target.cols * kShrink), cvRound(target.rows * kShrink)), 0, 0,
+                   cv::INTER_AREA);
+        cv::resize(rim, r, t.size(), 0, 0, cv::INTER_AREA);
+        t.convertTo(target_, CV_32FC3);
+        cv::Mat w;
+        r.convertTo(w, CV_32F, 1.0 / 255);
+        cv::merge(std::vector<cv::Mat>{w, w, w}, weights_);
+        const cv::Rect box = cv::boundingRect(hole);
+        sigma_ = std::max(1.5, std::max(box.width, box.height) * kShrink / 4);
+        cv::Mat spread;
+        cv::GaussianBlur(weights_, spread, cv::Size(0, 0), sigma_);
+        spreadWeights_ = spread + cv::Scalar::all(1e-3);
+    }
+
+    cv::Mat fitted(const cv::Mat& source) const {
+        cv::Mat s, sF;
+        cv::resize(source, s, cv::Size(), kShrink, kShrink, cv::INTER_AREA);
+        s.convertTo(sF, CV_32FC3);
+        cv::Mat diff = (target_ - sF).mul(weights_);
+        cv::GaussianBlur(diff, diff, cv::Size(0, 0), sigma_);
+        cv::Mat correction;
+        cv::divide(diff, spreadWeights_, correction);
+        cv::resize(correction, correction, source.size(), 0, 0, cv::INTER_LINEAR);
+        cv::Mat out;
+        source.convertTo(out, CV_32FC3);
+        out += correction;
+        out.convertTo(out, CV_8UC3);
+        return out;
+    }
+
+  private:
+    static constexpr double kShrink = 0.25;
+    cv::Mat target_, weights_, spreadWeights_; // at a quarter of the size, CV_32FC3
+    double sigma_ = 1.5;
+};
 
 // How far `templ` (8-bit BGR) is from `search` (8-bit BGR, at least as large) along `rim`
 // (CV_8U of templ's size, nonzero where counted), at each place templ fits in search: the
@@ -2611,6 +2627,7 @@ class Painter {
             return *typical;
         };
         const cv::Mat edge = softened(hole, std::max(1.0, grow / 4.0));
+        const Membrane membrane(original, hole, fullRim);
         bool laid = false;
         // The best piece; on plain ground, the best whose fill does not show (fillShows), or
         // failing that none.
@@ -2629,7 +2646,7 @@ class Painter {
             // the border: the differences along the rim spread smoothly over the place (a
             // membrane, as Poisson cloning gives, at a fraction of its cost), then a soft edge.
             result = original.clone();
-            blendInto(membraneFitted(base_(donor), original, hole, fullRim), result, edge);
+            blendInto(membrane.fitted(base_(donor)), result, edge);
             if (!plain) {
                 laid = true;
                 break;
