@@ -1815,9 +1815,18 @@ class Painter {
                 if (!sameGround(original, rimOf(*thing, rimWidth), original, toRim, true))
                     return false;
             }
+            // On plain ground only a whole thing is lifted: one found in part (the loop of a 9,
+            // half a 4) comes out broken, its rest left standing by it.
+            const auto ground = plainGroundAroundThing(original, *thing);
+            if (ground) {
+                int ink = 0;
+                const cv::Mat rest = restOfThing(original, *thing, *ground, &ink);
+                if (cv::countNonZero(rest) > std::max(4, ink / 50))
+                    return false;
+            }
             // Grown on plain ground, it covers only ground: grown over a line or another thing
             // (the rule of a grid, the next digit), it lays a patch of its own ground over them.
-            if (const auto ground = covers ? plainGroundAround(original, *thing) : std::nullopt) {
+            if (covers && ground) {
                 cv::Mat around;
                 cv::dilate(*thing, around, round(3));
                 const cv::Mat covered = movedMask & ~around;
@@ -2237,6 +2246,57 @@ class Painter {
             }
         }
         return standing;
+    }
+
+    // The colour of plain ground around the thing under `thing` in `original`
+    // (plainGroundAround), judged past its soft outline: on the ring around the place a
+    // removal would take it from.
+    static std::optional<cv::Vec3f> plainGroundAroundThing(const cv::Mat& original,
+                                                           const cv::Mat& thing) {
+        return plainGroundAround(original, grownRound(thing, std::max(3, original.cols / 28) | 1));
+    }
+
+    // What of a thing on plain ground of colour `ground` lies outside `thing` (its mask in
+    // `original`, the patch, BGR) where the painter found it only in part: what stands out
+    // from the ground in the thing's own colour, joins it and lies beyond its outline (the
+    // tail of a 9 whose loop was found, the stroke of a 4). A neighbour of another colour
+    // touching it (the other half of a stick painted in two colours) is not of it. `ink`,
+    // when given, receives the count of the thing's own pixels standing out.
+    static cv::Mat restOfThing(const cv::Mat& original, const cv::Mat& thing,
+                               const cv::Vec3f& ground, int* ink = nullptr) {
+        const cv::Mat lab = labOf(original);
+        const cv::Mat standing = standingOut(lab, ground);
+        const cv::Mat own = standing & thing;
+        const int inkPixels = cv::countNonZero(own);
+        if (ink)
+            *ink = inkPixels;
+        cv::Mat rest = cv::Mat::zeros(thing.size(), CV_8U);
+        if (inkPixels == 0)
+            return rest;
+        const cv::Scalar mean = cv::mean(lab, own);
+        const cv::Vec3f colour{float(mean[0]), float(mean[1]), float(mean[2])};
+        // Of the thing's colour: standing out from the ground, not from the thing.
+        const cv::Mat ofIt = standing & ~standingOut(lab, colour);
+        cv::Mat labels;
+        const int count = cv::connectedComponents(ofIt | own, labels, 8, CV_32S);
+        std::vector<char> reached(size_t(count), 0);
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* label = labels.ptr<int>(y);
+            const uchar* in = own.ptr<uchar>(y);
+            for (int x = 0; x < labels.cols; ++x)
+                if (in[x])
+                    reached[size_t(label[x])] = 1;
+        }
+        const cv::Mat outline = grownRound(thing, 5);
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* label = labels.ptr<int>(y);
+            const uchar *of = ofIt.ptr<uchar>(y), *near = outline.ptr<uchar>(y);
+            uchar* out = rest.ptr<uchar>(y);
+            for (int x = 0; x < labels.cols; ++x)
+                if (of[x] && !near[x] && label[x] > 0 && reached[size_t(label[x])])
+                    out[x] = 255;
+        }
+        return rest;
     }
 
     // The ring of ground a filled place is judged by on plain ground.
