@@ -42,14 +42,15 @@ bool binary(const cv::Mat& mask) {
 
 // The pixels within the round kernel `side` across (anchored in its middle, as OpenCV
 // anchors it) of a pixel where `set` holds; `set` says per pixel of `mask` whether it counts.
-// Nullopt for a kernel wider than this works out (distances are kept in bytes).
+// Nullopt for a kernel whose rows are not centred on its middle (one of an even side) or
+// one wider than this works out (distances are kept in bytes).
 template <typename Set>
 std::optional<cv::Mat> reachedRound(const cv::Mat& mask, int side, Set set) {
     const cv::Mat kernel = disc(side);
     const cv::Point anchor(kernel.cols / 2, kernel.rows / 2);
     // Each kernel row is one run about the anchor: toLeft and toRight pixels either side.
     std::vector<std::pair<int, int>> runs(size_t(kernel.rows), {-1, -1});
-    bool even = true;
+    bool symmetric = true;
     for (int ky = 0; ky < kernel.rows; ++ky) {
         const uchar* k = kernel.ptr<uchar>(ky);
         for (int kx = 0; kx < kernel.cols; ++kx)
@@ -58,9 +59,9 @@ std::optional<cv::Mat> reachedRound(const cv::Mat& mask, int side, Set set) {
                     runs[size_t(ky)].first = anchor.x - kx;
                 runs[size_t(ky)].second = kx - anchor.x;
             }
-        even = even && runs[size_t(ky)].first == runs[size_t(ky)].second;
+        symmetric = symmetric && runs[size_t(ky)].first == runs[size_t(ky)].second;
     }
-    if (!even || side > 250)
+    if (!symmetric || side > 250)
         return std::nullopt;
     // Each pixel's distance along its row to the nearest counted pixel (capped: farther than
     // the kernel reaches).

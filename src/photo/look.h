@@ -70,7 +70,7 @@ double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share)
 // shrink it). Worked out row by row from each pixel's distance to the nearest set pixel of
 // its row, so that the cost grows with the side rather than with the kernel's area, which
 // for the wide rings around a place is most of the painter's morphology. A mask with other
-// values is handed to OpenCV as it is.
+// values, and a kernel of an even side or wider than 250 pixels, are handed to OpenCV.
 cv::Mat grownRound(const cv::Mat& mask, int side);
 cv::Mat shrunkRound(const cv::Mat& mask, int side);
 

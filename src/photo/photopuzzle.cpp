@@ -2419,7 +2419,7 @@ class Painter {
         const cv::Rect judged = place.judged;
         const cv::Mat hole = place.hole(judged), crossing = place.crossing(judged),
                       deep = place.deep(judged);
-        const cv::Mat near = place.hole(judged) | place.rim(judged);
+        const cv::Mat near = hole | place.rim(judged);
         // The fill's Lab: the patch's own where the fill left a pixel as it was, worked out
         // again only where it changed one.
         cv::Mat lab = place.labOriginal(judged).clone();
