@@ -481,24 +481,25 @@ std::optional<cv::Mat> roundly(const cv::Mat& mask, int side, bool grow) {
     return out(cv::Rect(at - seenAt, mask.size())).clone();
 }
 
+// roundly, or OpenCV's morphology where roundly does not work it out.
+cv::Mat roundlyOrByOpenCv(const cv::Mat& mask, int side, bool grow) {
+    if (side > 1)
+        if (auto done = roundly(mask, side, grow))
+            return *done;
+    cv::Mat done;
+    cv::morphologyEx(mask, done, grow ? cv::MORPH_DILATE : cv::MORPH_ERODE,
+                     disc(std::max(1, side)));
+    return done;
+}
+
 } // namespace
 
 cv::Mat grownRound(const cv::Mat& mask, int side) {
-    if (side > 1)
-        if (auto grown = roundly(mask, side, true))
-            return *grown;
-    cv::Mat grown;
-    cv::dilate(mask, grown, disc(std::max(1, side)));
-    return grown;
+    return roundlyOrByOpenCv(mask, side, true);
 }
 
 cv::Mat shrunkRound(const cv::Mat& mask, int side) {
-    if (side > 1)
-        if (auto shrunk = roundly(mask, side, false))
-            return *shrunk;
-    cv::Mat shrunk;
-    cv::erode(mask, shrunk, disc(std::max(1, side)));
-    return shrunk;
+    return roundlyOrByOpenCv(mask, side, false);
 }
 
 } // namespace kv::photo

@@ -1817,13 +1817,10 @@ class Painter {
             }
             // On plain ground only a whole thing is lifted: one found in part (the loop of a 9,
             // half a 4) comes out broken, its rest left standing by it.
-            const auto ground = plainGroundAroundThing(original, *thing);
-            if (ground) {
-                int ink = 0;
-                const cv::Mat rest = restOfThing(original, *thing, *ground, &ink);
-                if (cv::countNonZero(rest) > std::max(4, ink / 50))
-                    return false;
-            }
+            const PlainThing& plainThing = plainThingOf(original, *thing);
+            if (plainThing.inPart)
+                return false;
+            const std::optional<cv::Vec3f>& ground = plainThing.ground;
             // Grown on plain ground, it covers only ground: grown over a line or another thing
             // (the rule of a grid, the next digit), it lays a patch of its own ground over them.
             if (covers && ground) {
@@ -2254,6 +2251,30 @@ class Painter {
     static std::optional<cv::Vec3f> plainGroundAroundThing(const cv::Mat& original,
                                                            const cv::Mat& thing) {
         return plainGroundAround(original, grownRound(thing, std::max(3, original.cols / 28) | 1));
+    }
+
+    // The plain ground around the current window's thing (plainGroundAroundThing), and
+    // whether the thing was found there only in part: more of it lies outside its mask
+    // (restOfThing) than a fiftieth of its ink, and more than 4 pixels.
+    struct PlainThing {
+        std::optional<cv::Vec3f> ground;
+        bool inPart = false;
+    };
+
+    // PlainThing of the current window's thing `thing` in its patch `original` (the base
+    // picture's), worked out once per window: the kinds that lift a thing each ask.
+    const PlainThing& plainThingOf(const cv::Mat& original, const cv::Mat& thing) {
+        const WindowKey key = keyOf(currentWindow_);
+        if (const auto known = plainThings_.find(key); known != plainThings_.end())
+            return known->second;
+        PlainThing plainThing;
+        plainThing.ground = plainGroundAroundThing(original, thing);
+        if (plainThing.ground) {
+            int ink = 0;
+            const cv::Mat rest = restOfThing(original, thing, *plainThing.ground, &ink);
+            plainThing.inPart = cv::countNonZero(rest) > std::max(4, ink / 50);
+        }
+        return plainThings_[key] = plainThing;
     }
 
     // What of a thing on plain ground of colour `ground` lies outside `thing` (its mask in
@@ -2934,13 +2955,14 @@ class Painter {
     // are taken the first time, before a puzzle short of its fewest takes any copy it can.
     bool copiesStandApart_ = false;
     std::map<WindowKey, std::optional<cv::Mat>> things_;
-    std::map<WindowKey, bool> piecesOfMore_; // see pieceOfMore()
-    Unchanged unchanged_;                    // see unchanged()
-    cv::Mat seenBase_;                       // the base at twice the canvas grid
-    std::optional<WindowKey> unchangedFor_;  // the window unchanged_ is of
-    cv::Rect lastSource_;                    // the source of the copy layCopy laid last
-    std::optional<WindowKey> takenAwayFor_;  // the window takenAway_ belongs to
-    std::set<WindowKey> notTakenAway_;       // windows whose thing cannot be taken away
+    std::map<WindowKey, bool> piecesOfMore_;      // see pieceOfMore()
+    std::map<WindowKey, PlainThing> plainThings_; // see plainThingOf()
+    Unchanged unchanged_;                         // see unchanged()
+    cv::Mat seenBase_;                            // the base at twice the canvas grid
+    std::optional<WindowKey> unchangedFor_;       // the window unchanged_ is of
+    cv::Rect lastSource_;                         // the source of the copy layCopy laid last
+    std::optional<WindowKey> takenAwayFor_;       // the window takenAway_ belongs to
+    std::set<WindowKey> notTakenAway_;            // windows whose thing cannot be taken away
     std::optional<cv::Mat> takenAway_;
     std::array<int, kKinds> unpainted_{}, unseen_{};
     // Work handed to the helper thread (lookAhead): its job, and where it leaves its result.
