@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -142,19 +144,44 @@ cv::Mat edgeStrength(const cv::Mat& grey) {
 // The cube root of `t` (a positive, normal float) to within a float's rounding: a guess from
 // the exponent's bits (a few per cent off), then two of Halley's steps, which triple the
 // correct digits each. A fraction of the cost of std::cbrt, which the Lab of every pixel
-// judged needs three times.
+// judged needs three times. Branch-free, so that a row's worth vectorises.
 namespace {
-float cubeRoot(float t) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &t, sizeof bits);
-    bits = bits / 3 + 709921077u;
-    float y;
-    std::memcpy(&y, &bits, sizeof y);
-    for (int i = 0; i < 2; ++i) {
-        const float y3 = y * y * y;
-        y *= (y3 + 2 * t) / (2 * y3 + t);
+inline float cubeRoot(float t) {
+    float y = std::bit_cast<float>(std::bit_cast<std::uint32_t>(t) / 3 + 709921077u);
+    const float y3 = y * y * y;
+    y *= (y3 + 2 * t) / (2 * y3 + t);
+    const float z3 = y * y * y;
+    return y * ((z3 + 2 * t) / (2 * z3 + t));
+}
+
+// CIE's f(t) of the XYZ to Lab conversion; both sides are worked out and one kept, so the
+// loops calling it have no branch.
+inline float labF(float t) {
+    const float root = cubeRoot(t);
+    const float line = 7.787f * t + 16.0f / 116.0f;
+    // A select by bits: a conditional would be moved back into a branch around the root.
+    const std::uint32_t keepRoot = 0u - std::uint32_t(t > 0.008856f);
+    return std::bit_cast<float>((std::bit_cast<std::uint32_t>(root) & keepRoot) |
+                                (std::bit_cast<std::uint32_t>(line) & ~keepRoot));
+}
+
+// One row's Lab from its linear red, green and blue, each channel in a row of its own.
+// Kept apart from the table lookups so that the compiler can vectorise it: the same
+// operations in the same order, hence the same floats, as a pixel at a time.
+// Eight lanes where the processor has AVX2; no FMA, whose fused rounding would change the
+// floats.
+__attribute__((target_clones("avx2", "default"))) void
+labRow(const float* __restrict r, const float* __restrict g, const float* __restrict b, int n,
+       float* __restrict l, float* __restrict a, float* __restrict bb) {
+#pragma omp simd
+    for (int x = 0; x < n; ++x) {
+        const float fx = labF((0.412453f * r[x] + 0.357580f * g[x] + 0.180423f * b[x]) / 0.950456f);
+        const float fy = labF(0.212671f * r[x] + 0.715160f * g[x] + 0.072169f * b[x]);
+        const float fz = labF((0.019334f * r[x] + 0.119193f * g[x] + 0.950227f * b[x]) / 1.088754f);
+        l[x] = (116.0f * fy - 16.0f) * 255.0f / 100.0f;
+        a[x] = 500.0f * (fx - fy) + 128.0f;
+        bb[x] = 200.0f * (fy - fz) + 128.0f;
     }
-    return y;
 }
 } // namespace
 
@@ -168,21 +195,34 @@ cv::Mat labOf(const cv::Mat& bgr) {
         }
         return t;
     }();
-    const auto f = [](float t) {
-        return t > 0.008856f ? cubeRoot(t) : 7.787f * t + 16.0f / 116.0f;
-    };
     cv::Mat lab(bgr.size(), CV_32FC3);
-    for (int y = 0; y < bgr.rows; ++y) {
+    // Runs of pixels that lie one after the other in memory: the whole picture when it is
+    // continuous (pixelsUnder's single column above all), else each row; in pieces of at most
+    // kPiece, so that the channel rows stay in the cache.
+    constexpr int kPiece = 2048;
+    const bool continuous = bgr.isContinuous() && lab.isContinuous();
+    const int runs = continuous ? 1 : bgr.rows;
+    const size_t runLength = continuous ? bgr.total() : size_t(bgr.cols);
+    const size_t piece = std::min<size_t>(runLength, kPiece);
+    std::vector<float> channels(piece * 6);
+    float *r = channels.data(), *g = r + piece, *b = g + piece, *l = b + piece, *a = l + piece,
+          *bb = a + piece;
+    for (int y = 0; y < runs; ++y) {
         const uchar* in = bgr.ptr<uchar>(y);
         float* out = lab.ptr<float>(y);
-        for (int x = 0; x < bgr.cols; ++x, in += 3, out += 3) {
-            const float b = linear[in[0]], g = linear[in[1]], r = linear[in[2]];
-            const float fx = f((0.412453f * r + 0.357580f * g + 0.180423f * b) / 0.950456f);
-            const float fy = f(0.212671f * r + 0.715160f * g + 0.072169f * b);
-            const float fz = f((0.019334f * r + 0.119193f * g + 0.950227f * b) / 1.088754f);
-            out[0] = (116.0f * fy - 16.0f) * 255.0f / 100.0f;
-            out[1] = 500.0f * (fx - fy) + 128.0f;
-            out[2] = 200.0f * (fy - fz) + 128.0f;
+        for (size_t done = 0; done < runLength; done += piece) {
+            const int n = int(std::min(piece, runLength - done));
+            for (int x = 0; x < n; ++x, in += 3) {
+                b[x] = linear[in[0]];
+                g[x] = linear[in[1]];
+                r[x] = linear[in[2]];
+            }
+            labRow(r, g, b, n, l, a, bb);
+            for (int x = 0; x < n; ++x, out += 3) {
+                out[0] = l[x];
+                out[1] = a[x];
+                out[2] = bb[x];
+            }
         }
     }
     return lab;
@@ -500,6 +540,115 @@ cv::Mat grownRound(const cv::Mat& mask, int side) {
 
 cv::Mat shrunkRound(const cv::Mat& mask, int side) {
     return roundlyOrByOpenCv(mask, side, false);
+}
+
+namespace {
+
+// The scale cv::resize works with: the inverse of its factor, not the ratio of the sides,
+// which may differ from it in the last bit.
+double areaScale(int src, int dst) {
+    return 1.0 / (double(dst) / src);
+}
+
+// One source pixel's share of one shrunk pixel, in the order cv::resize's area resampling
+// adds them up: shrunk pixels in order, each with its source pixels left to right.
+struct AreaTap {
+    int to;
+    int from;
+    float share;
+};
+
+std::vector<AreaTap> areaTaps(int src, int dst, double scale) {
+    std::vector<AreaTap> taps;
+    taps.reserve(size_t(src) * 2);
+    for (int d = 0; d < dst; ++d) {
+        const double first = d * scale, last = first + scale;
+        const double cell = std::min(scale, src - first);
+        int from = int(std::ceil(first)), to = int(std::floor(last));
+        to = std::min(to, src - 1);
+        from = std::min(from, to);
+        if (from - first > 1e-3)
+            taps.push_back({d, from - 1, float((from - first) / cell)});
+        for (int s = from; s < to; ++s)
+            taps.push_back({d, s, float(1.0 / cell)});
+        if (last - to > 1e-3)
+            taps.push_back({d, to, float(std::min(std::min(last - to, 1.0), cell) / cell)});
+    }
+    return taps;
+}
+
+// Where each shrunk pixel's taps begin in `taps`, and one past the last.
+std::vector<size_t> tapStarts(const std::vector<AreaTap>& taps, int dst) {
+    std::vector<size_t> starts(size_t(dst) + 1, taps.size());
+    for (size_t k = taps.size(); k-- > 0;)
+        starts[size_t(taps[k].to)] = k;
+    for (int d = dst; d-- > 0;)
+        starts[size_t(d)] = std::min(starts[size_t(d)], starts[size_t(d) + 1]);
+    return starts;
+}
+
+} // namespace
+
+void shrinkByAreaWithin(const cv::Mat& src, cv::Mat& dst, const cv::Rect& wanted) {
+    CV_Assert(src.type() == CV_8UC3 && dst.type() == CV_8UC3 && dst.cols <= src.cols &&
+              dst.rows <= src.rows);
+    const cv::Rect part = wanted & cv::Rect(0, 0, dst.cols, dst.rows);
+    if (part.empty())
+        return;
+    const double scaleX = areaScale(src.cols, dst.cols), scaleY = areaScale(src.rows, dst.rows);
+    const int wholeX = cvRound(scaleX), wholeY = cvRound(scaleY);
+    if (std::abs(scaleX - wholeX) < DBL_EPSILON && std::abs(scaleY - wholeY) < DBL_EPSILON) {
+        // A whole factor: each shrunk pixel is the mean of its own block alone, which OpenCV
+        // works out the same way wherever the block lies.
+        cv::Mat out = dst(part);
+        cv::resize(src(cv::Rect(part.x * wholeX, part.y * wholeY, part.width * wholeX,
+                                part.height * wholeY)),
+                   out, part.size(), 0, 0, cv::INTER_AREA);
+        return;
+    }
+    // Otherwise OpenCV's general area resampling, for these pixels only: each source row's
+    // shares across in floats, then the rows' shares down, added in the same order, rounded
+    // once at the end.
+    const std::vector<AreaTap> across = areaTaps(src.cols, dst.cols, scaleX);
+    const std::vector<AreaTap> down = areaTaps(src.rows, dst.rows, scaleY);
+    const std::vector<size_t> acrossStart = tapStarts(across, dst.cols);
+    const std::vector<size_t> downStart = tapStarts(down, dst.rows);
+    const size_t width = size_t(part.width) * 3;
+    std::vector<float> row(width), sum(width);
+    for (int y = part.y; y < part.y + part.height; ++y) {
+        for (size_t j = downStart[size_t(y)]; j < downStart[size_t(y) + 1]; ++j) {
+            const uchar* in = src.ptr<uchar>(down[j].from);
+            std::fill(row.begin(), row.end(), 0.0f);
+            for (size_t k = acrossStart[size_t(part.x)]; k < acrossStart[size_t(part.br().x)];
+                 ++k) {
+                const AreaTap& t = across[k];
+                float* o = row.data() + size_t(t.to - part.x) * 3;
+                const uchar* i = in + size_t(t.from) * 3;
+                for (int c = 0; c < 3; ++c)
+                    o[c] = o[c] + i[c] * t.share;
+            }
+            const float share = down[j].share;
+            if (j == downStart[size_t(y)])
+                for (size_t x = 0; x < width; ++x)
+                    sum[x] = share * row[x];
+            else
+                for (size_t x = 0; x < width; ++x)
+                    sum[x] += share * row[x];
+        }
+        uchar* out = dst.ptr<uchar>(y) + size_t(part.x) * 3;
+        for (size_t x = 0; x < width; ++x)
+            out[x] = cv::saturate_cast<uchar>(sum[x]);
+    }
+}
+
+cv::Rect areaReach(cv::Size src, cv::Size dst, const cv::Rect& srcRect) {
+    const double scaleX = areaScale(src.width, dst.width),
+                 scaleY = areaScale(src.height, dst.height);
+    const int x0 = int(std::floor(srcRect.x / scaleX)) - 1,
+              y0 = int(std::floor(srcRect.y / scaleY)) - 1;
+    const int x1 = int(std::floor((srcRect.x + srcRect.width) / scaleX)) + 2,
+              y1 = int(std::floor((srcRect.y + srcRect.height) / scaleY)) + 2;
+    return cv::Rect(x0, y0, x1 - x0, y1 - y0) & cv::Rect(0, 0, dst.width, dst.height);
 }
 
 } // namespace kv::photo

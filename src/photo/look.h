@@ -74,6 +74,18 @@ double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share)
 cv::Mat grownRound(const cv::Mat& mask, int side);
 cv::Mat shrunkRound(const cv::Mat& mask, int side);
 
+// Part of a picture shrunk by area: `dst` (CV_8UC3, no larger than `src`, CV_8UC3, on either
+// side) gets, within `part` (dst pixels, clipped to dst), exactly the pixels that
+// cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_AREA) gives there; the rest of `dst` is
+// left as it is. With areaReach, a shrunk copy is kept up to date where `src` changed,
+// without shrinking all of it again.
+void shrinkByAreaWithin(const cv::Mat& src, cv::Mat& dst, const cv::Rect& part);
+
+// The pixels of a picture of size `dst`, shrunk by area from one of size `src` (no smaller on
+// either side), that take in any of `srcRect`'s pixels: clipped to the picture, and a pixel
+// wider on every side than they need be.
+cv::Rect areaReach(cv::Size src, cv::Size dst, const cv::Rect& srcRect);
+
 // CIE Lab (D65) of an 8-bit BGR picture, as CV_32FC3 in the units of OpenCV's 8-bit Lab:
 // L scaled to 0..255, a and b offset by 128. Computed here rather than by cv::cvtColor,
 // whose first Lab conversion in a process builds lookup tables for a few hundred

@@ -955,6 +955,7 @@ class Painter {
                     done_.insert(done_.begin() + std::ptrdiff_t(i), *done);
                 } else {
                     painted.copyTo(altered_(area));
+                    alteredChanged(area);
                     done_.insert(done_.begin() + std::ptrdiff_t(i), old);
                 }
             }
@@ -1110,6 +1111,7 @@ class Painter {
                 done_.push_back(*instead);
             } else {
                 copied.copyTo(altered_(area));
+                alteredChanged(area);
                 done_.insert(done_.begin() + std::ptrdiff_t(i), old);
             }
         }
@@ -1142,7 +1144,8 @@ class Painter {
         const cv::Size working(workingSize().width(), workingSize().height());
         CpuTimer timer;
         timer.start();
-        // The base picture's copy at the working size is made once.
+        // The base picture's copy at the working size is made once. So is the altered one's,
+        // which after that is shrunk again only where the altered picture was written since.
         if (baseWork_.isNull()) {
             cv::Mat baseWork;
             if (working == seenBase_.size())
@@ -1150,10 +1153,18 @@ class Painter {
             else
                 cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
             baseWork_ = imageOf(baseWork);
+            // The altered picture began as the base; alteredSince_ holds every write since.
+            alteredWork_ = baseWork.clone();
         }
-        cv::Mat alteredWork;
-        cv::resize(altered_, alteredWork, working, 0, 0, cv::INTER_AREA);
-        const std::vector<RegionTwips> found = findDifferences(baseWork_, imageOf(alteredWork));
+        if (working.width > altered_.cols || working.height > altered_.rows) {
+            // A photo smaller than the working size is enlarged, all of it each time.
+            cv::resize(altered_, alteredWork_, working, 0, 0, cv::INTER_AREA);
+        } else {
+            for (const cv::Rect& r : alteredSince_)
+                shrinkByAreaWithin(altered_, alteredWork_, areaReach(altered_.size(), working, r));
+        }
+        alteredSince_.clear();
+        const std::vector<RegionTwips> found = findDifferences(baseWork_, imageOf(alteredWork_));
         qCDebug(lcPhoto) << "finder" << timer.elapsed() << "ms";
         std::vector<int> hits(done_.size(), 0);
         std::vector<bool> bad(done_.size(), false);
@@ -1193,7 +1204,12 @@ class Painter {
     void restore(const cv::Rect& box) {
         const cv::Rect r = grid_.toPicture(box);
         base_(r).copyTo(altered_(r));
+        alteredChanged(r);
     }
+
+    // Every write to altered_ tells which of its pixels (a rectangle in picture pixels) it
+    // may have changed, for the finder's shrunk copy.
+    void alteredChanged(const cv::Rect& r) { alteredSince_.push_back(r); }
 
     // A window's thing, found in the base picture on the canvas grid and scaled to the
     // window's picture pixels with a smooth outline; remembered by window.
@@ -1522,6 +1538,7 @@ class Painter {
                 mine(other).setTo(0);
         }
         changed.copyTo(altered_(area), mine);
+        alteredChanged(area);
         const cv::Rect source = kind == PhotoChange::Doubled ? grid_.toPicture(window)
                                 : isCopy(kind)               ? lastSource_
                                                              : cv::Rect();
@@ -2932,6 +2949,10 @@ class Painter {
     cv::Mat small_;
     cv::Mat labGrid_; // small_ in Lab
     QImage baseWork_; // the base at the finder's working size
+    // The altered picture at the finder's working size, as it was when last shrunk, and the
+    // picture pixels of altered_ written since (alteredChanged): only they are shrunk again.
+    cv::Mat alteredWork_;
+    std::vector<cv::Rect> alteredSince_;
     LevelRules rules_;
     Rng rng_;
     Rng doubleRng_; // the choices of a thing doubled (landingsFor)

@@ -1041,6 +1041,45 @@ class TestPhotoPuzzle : public QObject {
         QCOMPARE(cv::countNonZero(kv::photo::shrunkRound(mask, side) != shrunk), 0);
     }
 
+    // A shrunk copy kept up to date by parts: after patches of the picture change, shrinking
+    // again only where they reach gives OpenCV's pixels for the whole changed picture, at
+    // whole and broken factors, with patches on the picture's sides.
+    void shrinkingByPartsMatchesOpenCv_data() {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::newRow("broken factor") << QSize(1572, 1600) << QSize(898, 914);
+        QTest::newRow("twice") << QSize(1796, 1828) << QSize(898, 914);
+        QTest::newRow("three times") << QSize(303, 201) << QSize(101, 67);
+        QTest::newRow("barely shrunk") << QSize(211, 190) << QSize(200, 189);
+        QTest::newRow("one side kept") << QSize(333, 190) << QSize(100, 190);
+    }
+    void shrinkingByPartsMatchesOpenCv() {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        cv::Mat picture(from.height(), from.width(), CV_8UC3);
+        cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));
+        const cv::Size shrunkSize(to.width(), to.height());
+        cv::Mat kept;
+        cv::resize(picture, kept, shrunkSize, 0, 0, cv::INTER_AREA);
+        QRandomGenerator random(uint(from.width()));
+        for (int i = 0; i < 12; ++i) {
+            const int w = 1 + random.bounded(from.width() / 3),
+                      h = 1 + random.bounded(from.height() / 3);
+            // Every fourth patch on a side or a corner of the picture.
+            const int x = i % 4 == 0 ? from.width() - w : random.bounded(from.width() - w + 1);
+            const int y = i % 8 == 0 ? 0 : random.bounded(from.height() - h + 1);
+            const cv::Rect patch(x, y, w, h);
+            cv::randu(picture(patch), cv::Scalar::all(0), cv::Scalar::all(256));
+            kv::photo::shrinkByAreaWithin(picture, kept,
+                                          kv::photo::areaReach(picture.size(), shrunkSize, patch));
+        }
+        cv::Mat expected;
+        cv::resize(picture, expected, shrunkSize, 0, 0, cv::INTER_AREA);
+        cv::Mat apart;
+        cv::absdiff(kept, expected, apart);
+        QCOMPARE(cv::countNonZero(apart.reshape(1)), 0);
+    }
+
     // The grounds on each side of a thing, before and after it moves: a thing on the border
     // of two grounds moved across it carries its side along; moved along the border, or on
     // even ground, each side keeps its ground.
