@@ -185,6 +185,27 @@ labRow(const float* __restrict r, const float* __restrict g, const float* __rest
 }
 } // namespace
 
+std::optional<cv::Point2d> middleOf(const cv::Mat& mask) {
+    CV_Assert(mask.type() == CV_8U);
+    std::int64_t count = 0, sumX = 0, sumY = 0;
+    for (int y = 0; y < mask.rows; ++y) {
+        const uchar* row = mask.ptr<uchar>(y);
+        int rowCount = 0, rowX = 0;
+#pragma omp simd reduction(+ : rowCount, rowX)
+        for (int x = 0; x < mask.cols; ++x) {
+            const int set = row[x] != 0;
+            rowCount += set;
+            rowX += set * x;
+        }
+        count += rowCount;
+        sumX += rowX;
+        sumY += std::int64_t(rowCount) * y;
+    }
+    if (count == 0)
+        return std::nullopt;
+    return cv::Point2d(double(sumX) / double(count), double(sumY) / double(count));
+}
+
 cv::Mat labOf(const cv::Mat& bgr) {
     CV_Assert(bgr.type() == CV_8UC3);
     static const std::array<float, 256> linear = [] {
@@ -383,11 +404,11 @@ double sidesApart(const cv::Mat& before, const cv::Mat& beforeRim, const cv::Mat
     constexpr int kSectors = 8;
     using Means = std::array<std::optional<cv::Vec3d>, kSectors>;
     const auto sectors = [](const cv::Mat& picture, const cv::Mat& rim) {
-        const cv::Moments m = cv::moments(rim, true);
         Means means;
-        if (m.m00 <= 0)
+        const std::optional<cv::Point2d> middleOfRim = middleOf(rim);
+        if (!middleOfRim)
             return means;
-        const cv::Point2d middle(m.m10 / m.m00, m.m01 / m.m00);
+        const cv::Point2d middle = *middleOfRim;
         // Only the rim's pixels are turned into Lab: the rest of the picture is not looked at.
         std::vector<cv::Point> where;
         cv::findNonZero(rim, where);

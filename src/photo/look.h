@@ -86,6 +86,11 @@ void shrinkByAreaWithin(const cv::Mat& src, cv::Mat& dst, const cv::Rect& part);
 // wider on every side than they need be.
 cv::Rect areaReach(cv::Size src, cv::Size dst, const cv::Rect& srcRect);
 
+// The middle (centre of mass) of `mask`'s set pixels (CV_8U, nonzero where set), in its
+// pixels: the m10 / m00 and m01 / m00 of cv::moments(mask, true), to the last bit (the sums are
+// whole numbers, exact in either), at a fraction of its cost. Nullopt for an empty mask.
+std::optional<cv::Point2d> middleOf(const cv::Mat& mask);
+
 // CIE Lab (D65) of an 8-bit BGR picture, as CV_32FC3 in the units of OpenCV's 8-bit Lab:
 // L scaled to 0..255, a and b offset by 128. Computed here rather than by cv::cvtColor,
 // whose first Lab conversion in a process builds lookup tables for a few hundred

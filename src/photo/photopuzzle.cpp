@@ -1414,10 +1414,10 @@ class Painter {
         cv::resize(base_(source.first), place.from, original.size(), 0, 0, cv::INTER_AREA);
         cv::resize(source.second, mask, original.size(), 0, 0, cv::INTER_LINEAR);
         cv::threshold(mask, mask, 127, 255, cv::THRESH_BINARY);
-        const cv::Moments m = cv::moments(mask, true);
-        if (m.m00 <= 0)
+        const std::optional<cv::Point2d> middle = middleOf(mask);
+        if (!middle)
             return std::nullopt;
-        const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
+        const cv::Point2f c(float(middle->x), float(middle->y));
         place.move = cv::getRotationMatrix2D(c, 0, added ? 0.7 : 1.0);
         const double spread = added ? 0.12 : 0.06;
         place.move.at<double>(0, 2) +=
@@ -1763,8 +1763,10 @@ class Painter {
             if (kind == PhotoChange::Moved &&
                 (apartShare(currentWindow_) < kMovedApart || !evenRim(original, *thing)))
                 return false;
-            const cv::Moments m = cv::moments(*thing, true);
-            const cv::Point2f c(float(m.m10 / m.m00), float(m.m01 / m.m00));
+            const std::optional<cv::Point2d> middle = middleOf(*thing);
+            if (!middle)
+                return false;
+            const cv::Point2f c(float(middle->x), float(middle->y));
             cv::Mat move;
             bool covers = false; // the moved thing covers the place of the original
             if (kind == PhotoChange::Mirrored) {

@@ -1041,6 +1041,29 @@ class TestPhotoPuzzle : public QObject {
         QCOMPARE(cv::countNonZero(kv::photo::shrunkRound(mask, side) != shrunk), 0);
     }
 
+    // A mask's middle is cv::moments' centre of mass to the last bit: on blobs, a lone pixel,
+    // a view into a larger mask (whose pixels outside it do not count) and a soft mask, whose
+    // every nonzero pixel counts as set.
+    void middleOfMatchesMoments() {
+        cv::Mat whole(300, 410, CV_8U, cv::Scalar(0));
+        cv::ellipse(whole, {140, 120}, {90, 40}, 30, 0, 360, cv::Scalar(255), cv::FILLED);
+        cv::circle(whole, {330, 230}, 50, cv::Scalar(255), cv::FILLED);
+        cv::Mat soft;
+        cv::GaussianBlur(whole, soft, {9, 9}, 0);
+        cv::Mat lone(37, 53, CV_8U, cv::Scalar(0));
+        lone.at<uchar>(36, 52) = 1;
+        for (const cv::Mat& mask :
+             {whole, cv::Mat(whole(cv::Rect(101, 33, 250, 211))), soft, lone}) {
+            const cv::Moments m = cv::moments(mask, true);
+            const std::optional<cv::Point2d> middle = kv::photo::middleOf(mask);
+            QVERIFY(middle);
+            // (Exactly: QCOMPARE would let doubles differ in their last digits.)
+            QVERIFY(middle->x == m.m10 / m.m00);
+            QVERIFY(middle->y == m.m01 / m.m00);
+        }
+        QVERIFY(!kv::photo::middleOf(cv::Mat(20, 30, CV_8U, cv::Scalar(0))));
+    }
+
     // A shrunk copy kept up to date by parts: after patches of the picture change, shrinking
     // again only where they reach gives OpenCV's pixels for the whole changed picture, at
     // whole and broken factors, with patches on the picture's sides.
