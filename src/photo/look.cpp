@@ -380,16 +380,38 @@ std::optional<Look> lookOf(const cv::Mat& base, const cv::Mat& altered, const cv
 }
 
 cv::Mat pixelsUnder(const cv::Mat& bgr, const cv::Mat& mask) {
-    cv::Mat column(std::max(1, cv::countNonZero(mask)), 1, CV_8UC3, cv::Scalar::all(0));
-    int n = 0;
+    const int count = cv::countNonZero(mask);
+    if (count == 0)
+        return cv::Mat(1, 1, CV_8UC3, cv::Scalar::all(0));
+    // Every pixel looked at is written, and kept (counted) only where the mask is set: no branch
+    // per pixel, and one row spare for the write after the last one kept. Eight mask bytes at
+    // a time are skipped where none is set, as along most of a rim's rows.
+    cv::Mat column(count + 1, 1, CV_8UC3);
+    uchar* out = column.ptr<uchar>();
+    size_t n = 0;
     for (int y = 0; y < bgr.rows; ++y) {
-        const cv::Vec3b* in = bgr.ptr<cv::Vec3b>(y);
+        const uchar* in = bgr.ptr<uchar>(y);
         const uchar* m = mask.ptr<uchar>(y);
-        for (int x = 0; x < bgr.cols; ++x)
-            if (m[x])
-                column.at<cv::Vec3b>(n++) = in[x];
+        const auto take = [&](int x) {
+            uchar* o = out + 3 * n;
+            const uchar* p = in + 3 * size_t(x);
+            o[0] = p[0];
+            o[1] = p[1];
+            o[2] = p[2];
+            n += m[x] != 0;
+        };
+        int x = 0;
+        for (; x + 8 <= bgr.cols; x += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, m + x, sizeof eight);
+            if (eight != 0)
+                for (int k = 0; k < 8; ++k)
+                    take(x + k);
+        }
+        for (; x < bgr.cols; ++x)
+            take(x);
     }
-    return column;
+    return column.rowRange(0, count);
 }
 
 double meanColoursApart(const cv::Mat& a, const cv::Mat& aMask, const cv::Mat& b,
