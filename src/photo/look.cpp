@@ -658,25 +658,35 @@ void shrinkByAreaWithin(const cv::Mat& src, cv::Mat& dst, const cv::Rect& wanted
     const std::vector<size_t> downStart = tapStarts(down, dst.rows);
     const size_t width = size_t(part.width) * 3;
     std::vector<float> row(width), sum(width);
+    // A source row that straddles two shrunk rows is shared across once for both.
+    int rowFrom = -1;
     for (int y = part.y; y < part.y + part.height; ++y) {
         for (size_t j = downStart[size_t(y)]; j < downStart[size_t(y) + 1]; ++j) {
-            const uchar* in = src.ptr<uchar>(down[j].from);
-            std::fill(row.begin(), row.end(), 0.0f);
-            for (size_t k = acrossStart[size_t(part.x)]; k < acrossStart[size_t(part.br().x)];
-                 ++k) {
-                const AreaTap& t = across[k];
-                float* o = row.data() + size_t(t.to - part.x) * 3;
-                const uchar* i = in + size_t(t.from) * 3;
-                for (int c = 0; c < 3; ++c)
-                    o[c] = o[c] + i[c] * t.share;
+            if (down[j].from != rowFrom) {
+                rowFrom = down[j].from;
+                const uchar* in = src.ptr<uchar>(rowFrom);
+                std::fill(row.begin(), row.end(), 0.0f);
+                for (size_t k = acrossStart[size_t(part.x)]; k < acrossStart[size_t(part.br().x)];
+                     ++k) {
+                    const AreaTap& t = across[k];
+                    float* o = row.data() + size_t(t.to - part.x) * 3;
+                    const uchar* i = in + size_t(t.from) * 3;
+                    for (int c = 0; c < 3; ++c)
+                        o[c] = o[c] + i[c] * t.share;
+                }
             }
             const float share = down[j].share;
-            if (j == downStart[size_t(y)])
+            float* __restrict total = sum.data();
+            const float* __restrict rowShares = row.data();
+            if (j == downStart[size_t(y)]) {
+#pragma omp simd
                 for (size_t x = 0; x < width; ++x)
-                    sum[x] = share * row[x];
-            else
+                    total[x] = share * rowShares[x];
+            } else {
+#pragma omp simd
                 for (size_t x = 0; x < width; ++x)
-                    sum[x] += share * row[x];
+                    total[x] += share * rowShares[x];
+            }
         }
         uchar* out = dst.ptr<uchar>(y) + size_t(part.x) * 3;
         for (size_t x = 0; x < width; ++x)

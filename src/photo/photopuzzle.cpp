@@ -1160,8 +1160,25 @@ class Painter {
             // A photo smaller than the working size is enlarged, all of it each time.
             cv::resize(altered_, alteredWork_, working, 0, 0, cv::INTER_AREA);
         } else {
-            for (const cv::Rect& r : alteredSince_)
-                shrinkByAreaWithin(altered_, alteredWork_, areaReach(altered_.size(), working, r));
+            // A window written several times (painted, taken back, painted again) is shrunk
+            // once: reaches that overlap are joined into the rectangle round them.
+            std::vector<cv::Rect> reaches;
+            for (const cv::Rect& r : alteredSince_) {
+                cv::Rect reach = areaReach(altered_.size(), working, r);
+                for (bool joined = true; joined;) {
+                    joined = false;
+                    for (auto it = reaches.begin(); it != reaches.end(); ++it)
+                        if ((*it & reach).area() > 0) {
+                            reach |= *it;
+                            reaches.erase(it);
+                            joined = true;
+                            break;
+                        }
+                }
+                reaches.push_back(reach);
+            }
+            for (const cv::Rect& reach : reaches)
+                shrinkByAreaWithin(altered_, alteredWork_, reach);
         }
         alteredSince_.clear();
         const std::vector<RegionTwips> found = findDifferences(baseWork_, imageOf(alteredWork_));
