@@ -657,41 +657,48 @@ void shrinkByAreaWithin(const cv::Mat& src, cv::Mat& dst, const cv::Rect& wanted
     const std::vector<size_t> acrossStart = tapStarts(across, dst.cols);
     const std::vector<size_t> downStart = tapStarts(down, dst.rows);
     const size_t width = size_t(part.width) * 3;
-    std::vector<float> row(width), sum(width);
-    // A source row that straddles two shrunk rows is shared across once for both.
-    int rowFrom = -1;
-    for (int y = part.y; y < part.y + part.height; ++y) {
-        for (size_t j = downStart[size_t(y)]; j < downStart[size_t(y) + 1]; ++j) {
-            if (down[j].from != rowFrom) {
-                rowFrom = down[j].from;
-                const uchar* in = src.ptr<uchar>(rowFrom);
-                std::fill(row.begin(), row.end(), 0.0f);
-                for (size_t k = acrossStart[size_t(part.x)]; k < acrossStart[size_t(part.br().x)];
-                     ++k) {
-                    const AreaTap& t = across[k];
-                    float* o = row.data() + size_t(t.to - part.x) * 3;
-                    const uchar* i = in + size_t(t.from) * 3;
-                    for (int c = 0; c < 3; ++c)
-                        o[c] = o[c] + i[c] * t.share;
+    // Bands of shrunk rows, each worked out on its own (on as many threads as OpenCV uses):
+    // each pixel's sums are the same whichever band it falls in.
+    const auto band = [&](const cv::Range& rows) {
+        std::vector<float> row(width), sum(width);
+        // A source row that straddles two shrunk rows is shared across once for both.
+        int rowFrom = -1;
+        for (int y = part.y + rows.start; y < part.y + rows.end; ++y) {
+            for (size_t j = downStart[size_t(y)]; j < downStart[size_t(y) + 1]; ++j) {
+                if (down[j].from != rowFrom) {
+                    rowFrom = down[j].from;
+                    const uchar* in = src.ptr<uchar>(rowFrom);
+                    std::fill(row.begin(), row.end(), 0.0f);
+                    for (size_t k = acrossStart[size_t(part.x)];
+                         k < acrossStart[size_t(part.br().x)]; ++k) {
+                        const AreaTap& t = across[k];
+                        float* o = row.data() + size_t(t.to - part.x) * 3;
+                        const uchar* i = in + size_t(t.from) * 3;
+                        for (int c = 0; c < 3; ++c)
+                            o[c] = o[c] + i[c] * t.share;
+                    }
+                }
+                const float share = down[j].share;
+                float* __restrict total = sum.data();
+                const float* __restrict rowShares = row.data();
+                if (j == downStart[size_t(y)]) {
+#pragma omp simd
+                    for (size_t x = 0; x < width; ++x)
+                        total[x] = share * rowShares[x];
+                } else {
+#pragma omp simd
+                    for (size_t x = 0; x < width; ++x)
+                        total[x] += share * rowShares[x];
                 }
             }
-            const float share = down[j].share;
-            float* __restrict total = sum.data();
-            const float* __restrict rowShares = row.data();
-            if (j == downStart[size_t(y)]) {
-#pragma omp simd
-                for (size_t x = 0; x < width; ++x)
-                    total[x] = share * rowShares[x];
-            } else {
-#pragma omp simd
-                for (size_t x = 0; x < width; ++x)
-                    total[x] += share * rowShares[x];
-            }
+            uchar* out = dst.ptr<uchar>(y) + size_t(part.x) * 3;
+            for (size_t x = 0; x < width; ++x)
+                out[x] = cv::saturate_cast<uchar>(sum[x]);
         }
-        uchar* out = dst.ptr<uchar>(y) + size_t(part.x) * 3;
-        for (size_t x = 0; x < width; ++x)
-            out[x] = cv::saturate_cast<uchar>(sum[x]);
-    }
+    };
+    // Bands of some 64 000 pixels: small parts stay on the calling thread.
+    const double bands = std::max(1.0, double(part.area()) / 64000);
+    cv::parallel_for_(cv::Range(0, part.height), band, bands);
 }
 
 cv::Rect areaReach(cv::Size src, cv::Size dst, const cv::Rect& srcRect) {

@@ -788,8 +788,13 @@ class Painter {
         grid_.ky = double(base.rows) / canvasGrid().height();
         // The canvas grid halves the grid the checks see changes on: shrunk from it by a whole
         // factor, which is quick and gives the same averages as shrinking the picture itself.
-        cv::resize(base_, seenBase_, cv::Size(canvasGrid().width() * 2, canvasGrid().height() * 2),
-                   0, 0, cv::INTER_AREA);
+        // (shrinkByAreaWithin: cv::resize's area pixels, a fifth quicker for a factor that is
+        // not whole.)
+        seenBase_.create(canvasGrid().height() * 2, canvasGrid().width() * 2, CV_8UC3);
+        if (base_.cols >= seenBase_.cols && base_.rows >= seenBase_.rows)
+            shrinkByAreaWithin(base_, seenBase_, cv::Rect(0, 0, seenBase_.cols, seenBase_.rows));
+        else
+            cv::resize(base_, seenBase_, seenBase_.size(), 0, 0, cv::INTER_AREA);
         cv::resize(seenBase_, small_, cv::Size(canvasGrid().width(), canvasGrid().height()), 0, 0,
                    cv::INTER_AREA);
     }

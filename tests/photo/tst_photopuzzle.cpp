@@ -1064,9 +1064,9 @@ class TestPhotoPuzzle : public QObject {
         QVERIFY(!kv::photo::middleOf(cv::Mat(20, 30, CV_8U, cv::Scalar(0))));
     }
 
-    // A shrunk copy kept up to date by parts: after patches of the picture change, shrinking
-    // again only where they reach gives OpenCV's pixels for the whole changed picture, at
-    // whole and broken factors, with patches on the picture's sides.
+    // A shrunk copy kept up to date by parts: shrunk whole, then after patches of the picture
+    // change, shrunk again only where they reach, it has OpenCV's pixels for the whole changed
+    // picture, at whole and broken factors, with patches on the picture's sides.
     void shrinkingByPartsMatchesOpenCv_data() {
         QTest::addColumn<QSize>("from");
         QTest::addColumn<QSize>("to");
@@ -1082,8 +1082,9 @@ class TestPhotoPuzzle : public QObject {
         cv::Mat picture(from.height(), from.width(), CV_8UC3);
         cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));
         const cv::Size shrunkSize(to.width(), to.height());
-        cv::Mat kept;
-        cv::resize(picture, kept, shrunkSize, 0, 0, cv::INTER_AREA);
+        // The whole picture shrunk by parts first (in bands, on OpenCV's threads), then patches.
+        cv::Mat kept(shrunkSize, CV_8UC3, cv::Scalar::all(0));
+        kv::photo::shrinkByAreaWithin(picture, kept, cv::Rect(0, 0, to.width(), to.height()));
         QRandomGenerator random(uint(from.width()));
         for (int i = 0; i < 12; ++i) {
             const int w = 1 + random.bounded(from.width() / 3),
