@@ -190,7 +190,8 @@ std::optional<cv::Point2d> middleOf(const cv::Mat& mask) {
     std::int64_t count = 0, sumX = 0, sumY = 0;
     for (int y = 0; y < mask.rows; ++y) {
         const uchar* row = mask.ptr<uchar>(y);
-        int rowCount = 0, rowX = 0;
+        int rowCount = 0;
+        std::int64_t rowX = 0;
 #pragma omp simd reduction(+ : rowCount, rowX)
         for (int x = 0; x < mask.cols; ++x) {
             const int set = row[x] != 0;

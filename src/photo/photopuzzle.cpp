@@ -788,8 +788,8 @@ class Painter {
         grid_.ky = double(base.rows) / canvasGrid().height();
         // The canvas grid halves the grid the checks see changes on: shrunk from it by a whole
         // factor, which is quick and gives the same averages as shrinking the picture itself.
-        // (shrinkByAreaWithin: cv::resize's area pixels, a fifth quicker for a factor that is
-        // not whole.)
+        // (By shrinkByAreaWithin: the pixels of cv::resize's area shrink, a fifth quicker for a
+        // factor that is not whole, as a 2560 x 1600 photo's.)
         seenBase_.create(canvasGrid().height() * 2, canvasGrid().width() * 2, CV_8UC3);
         if (base_.cols >= seenBase_.cols && base_.rows >= seenBase_.rows)
             shrinkByAreaWithin(base_, seenBase_, cv::Rect(0, 0, seenBase_.cols, seenBase_.rows));
