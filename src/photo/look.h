@@ -74,8 +74,8 @@ double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share)
 cv::Mat grownRound(const cv::Mat& mask, int side);
 cv::Mat shrunkRound(const cv::Mat& mask, int side);
 
-// Part of a picture shrunk by area: `dst` (CV_8UC3, no larger than `src`, CV_8UC3, on either
-// side) gets, within `part` (dst pixels, clipped to dst), exactly the pixels that
+// Part of a picture shrunk by area: `dst` (CV_8UC3, on neither side larger than `src`, also
+// CV_8UC3) gets, within `part` (dst pixels, clipped to dst), exactly the pixels that
 // cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_AREA) gives there; the rest of `dst` is
 // left as it is. With areaReach, a shrunk copy is kept up to date where `src` changed,
 // without shrinking all of it again.
