@@ -165,14 +165,22 @@ inline float labF(float t) {
                                 (std::bit_cast<std::uint32_t>(line) & ~keepRoot));
 }
 
+// labRow is built twice on x86, for AVX2 and for the baseline, the one to run chosen when the
+// program loads; elsewhere once, for the baseline (the AVX2 target means nothing there).
+#if defined(__x86_64__) || defined(__i386__)
+#define KV_AVX2_AND_BASELINE __attribute__((target_clones("avx2", "default")))
+#else
+#define KV_AVX2_AND_BASELINE
+#endif
+
 // One row's Lab from its linear red, green and blue, each channel in a row of its own.
 // Kept apart from the table lookups so that the compiler can vectorise it: the same
 // operations in the same order, hence the same floats, as a pixel at a time.
 // Eight lanes where the processor has AVX2; no FMA, whose fused rounding would change the
 // floats.
-__attribute__((target_clones("avx2", "default"))) void
-labRow(const float* __restrict r, const float* __restrict g, const float* __restrict b, int n,
-       float* __restrict l, float* __restrict a, float* __restrict bb) {
+KV_AVX2_AND_BASELINE void labRow(const float* __restrict r, const float* __restrict g,
+                                 const float* __restrict b, int n, float* __restrict l,
+                                 float* __restrict a, float* __restrict bb) {
 #pragma omp simd
     for (int x = 0; x < n; ++x) {
         const float fx = labF((0.412453f * r[x] + 0.357580f * g[x] + 0.180423f * b[x]) / 0.950456f);
