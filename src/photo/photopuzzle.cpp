@@ -153,12 +153,22 @@ constexpr double kRecolourDeepest = 1.8;
 // thing standing beside it (a capacitor split in two, a window frame gone jagged) or hangs far
 // over its ground (a white blob across a wing, a whisker laid over an eye) looks laid on.
 constexpr double kDuplicateFit = 0.4;
+// How much of the covered thing a duplicate may leave bare (a share of its pixels, as
+// kDuplicateFit) and be laid over it as it stands: a rim's worth of a window frame shows as
+// the frame, a loop of an 8 beside a 5 as a ghost. Beyond it, the thing is taken away under
+// the copy; where it cannot be, the copy may leave a little more of it bare (a pane's edge by
+// the copy of another pane reads as one wider pane).
+constexpr double kBareUnderCopy = 0.05;
+constexpr double kBareUnfilled = 0.15;
 // How much an added detail may stand out from the place it is laid on, against how much it
 // stood out from its own ground (meanColoursApart): it goes among things nearer its own colour
 // than its ground was, a spot among spots, a stroke among strokes. One that stands out there
 // as much as at home or more (a pale block on a blurred town, a wallpaper's motif on a leaf, a
 // dark blob over a round cell of a circuit board) looks laid on.
 constexpr double kAddedStandsOut = 0.9;
+// How much of the plain ground an added detail brings with it may lie over detail where it is
+// laid (groundOverDetail).
+constexpr double kGroundOverDetail = 0.03;
 // The same share for a thing to be moved: a move of a piece of texture shuffles it.
 constexpr double kMovedApart = 0.8;
 // A thing whose smallest enclosing rectangle is this many times as long as it is wide is long:
@@ -1467,8 +1477,33 @@ class Painter {
         const double there = meanColoursApart(place.from, mask, original, toRim);
         if (added && there > kAddedStandsOut * atHome)
             return std::nullopt;
+        if (added && groundOverDetail(place, mask, original))
+            return std::nullopt;
         place.standsOut = there / std::max(atHome, 1e-6);
         return place;
+    }
+
+    // Whether the copy `place` of a thing on plain ground (`mask`, the thing in place.from)
+    // would lay a patch of that ground over detail of `original`: the ground its mask takes in
+    // (inside the loops of a digit, round its strokes) over print or the edge of a label, as
+    // a piece of paper would. More than kGroundOverDetail of that ground's pixels, and more
+    // than 4, over pixels standing out from it.
+    bool groundOverDetail(const CopyPlace& place, const cv::Mat& mask, const cv::Mat& original) {
+        const std::optional<cv::Vec3f> ground = plainGroundAroundThing(place.from, mask);
+        const int copiedPixels = cv::countNonZero(place.mask);
+        if (!ground || copiedPixels == 0)
+            return false;
+        cv::Mat movedFrom;
+        cv::warpAffine(place.from, movedFrom, place.move, original.size(), cv::INTER_LINEAR,
+                       cv::BORDER_REFLECT);
+        // (Only the pixels under the copy are worked out in Lab.)
+        const cv::Mat copied = labOf(pixelsUnder(movedFrom, place.mask));
+        const cv::Mat under = labOf(pixelsUnder(original, place.mask));
+        const cv::Rect inside(0, 0, 1, copiedPixels);
+        const cv::Mat ofGround = ~standingOut(copied(inside), *ground);
+        const int groundPixels = cv::countNonZero(ofGround);
+        const int overDetail = cv::countNonZero(ofGround & standingOut(under(inside), *ground));
+        return overDetail > std::max(4, int(kGroundOverDetail * groundPixels));
     }
 
     // Lays the copy `place` (copyPlace) into `patch`, and remembers its source.
@@ -1759,6 +1794,21 @@ class Painter {
                     best = std::move(place);
             if (!best)
                 return false;
+            // A duplicate takes the covered thing's place: a copy that leaves more than a
+            // little of that thing bare (the loops of an 8 round a 5) is laid where the thing
+            // was taken away, as a lifted thing is (kBareUnderCopy), or, where it cannot be
+            // taken away, laid over it only if it leaves not much more bare (kBareUnfilled).
+            if (!added) {
+                const auto covered = thingIn(currentWindow_);
+                if (!covered)
+                    return false;
+                if (const double bare = shareOff(*covered, best->mask); bare > kBareUnderCopy) {
+                    if (const cv::Mat* filled = thingTakenAway())
+                        filled->copyTo(patch);
+                    else if (bare > kBareUnfilled)
+                        return false;
+                }
+            }
             layCopy(*best, patch);
             return true;
         }
