@@ -1490,19 +1490,18 @@ class Painter {
     // than 4, over pixels standing out from it.
     bool groundOverDetail(const CopyPlace& place, const cv::Mat& mask, const cv::Mat& original) {
         const std::optional<cv::Vec3f> ground = plainGroundAroundThing(place.from, mask);
-        const int copiedPixels = cv::countNonZero(place.mask);
-        if (!ground || copiedPixels == 0)
+        if (!ground || cv::countNonZero(place.mask) == 0)
             return false;
         cv::Mat movedFrom;
         cv::warpAffine(place.from, movedFrom, place.move, original.size(), cv::INTER_LINEAR,
                        cv::BORDER_REFLECT);
-        // (Only the pixels under the copy are worked out in Lab.)
+        // Only the pixels under the copy, worked out in Lab: the two columns hold them in the
+        // same order.
         const cv::Mat copied = labOf(pixelsUnder(movedFrom, place.mask));
         const cv::Mat under = labOf(pixelsUnder(original, place.mask));
-        const cv::Rect inside(0, 0, 1, copiedPixels);
-        const cv::Mat ofGround = ~standingOut(copied(inside), *ground);
+        const cv::Mat ofGround = ~standingOut(copied, *ground);
         const int groundPixels = cv::countNonZero(ofGround);
-        const int overDetail = cv::countNonZero(ofGround & standingOut(under(inside), *ground));
+        const int overDetail = cv::countNonZero(ofGround & standingOut(under, *ground));
         return overDetail > std::max(4, int(kGroundOverDetail * groundPixels));
     }
 
