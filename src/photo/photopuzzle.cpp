@@ -1934,7 +1934,7 @@ class Painter {
                     filled->copyTo(result);
                 }
             }
-            paste(moved, movedMask, result);
+            paste(moved, movedMask, result, moved);
             result.copyTo(patch);
             return true;
         }
@@ -2204,11 +2204,15 @@ class Painter {
         return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(side, side));
     }
 
-    // Lays `from` over `target` under `mask`, with a soft edge.
-    void paste(const cv::Mat& from, const cv::Mat& mask, cv::Mat& target) const {
-        // As soft as the outlines of the place it goes to: a sharp edge in a blurred part of
-        // the photo shows as cut out.
-        const double width = outlineWidth(target, mask);
+    // Lays `from` over `target` under `mask`, with a soft edge: as soft as the outline under
+    // `mask` in `outlines` (the target, when empty). A copy goes as soft as the outlines of
+    // the place it goes to, since a sharp edge in a blurred part of the photo shows as cut out;
+    // a thing lifted and laid back keeps its own outline, since the place it goes to holds
+    // the thing only in part or not at all (a thing grown lies mostly over bare ground there,
+    // whose soft step to the thing inside would blur the grown thing's edge into a haze).
+    void paste(const cv::Mat& from, const cv::Mat& mask, cv::Mat& target,
+               const cv::Mat& outlines = {}) const {
+        const double width = outlineWidth(outlines.empty() ? target : outlines, mask);
         blendInto(from, target, softened(mask, std::max(feather(), width / 2)));
     }
 
