@@ -594,6 +594,64 @@ cv::Mat shrunkRound(const cv::Mat& mask, int side) {
     return roundlyOrByOpenCv(mask, side, false);
 }
 
+bool coversNeighbour(const cv::Mat& grown, const cv::Mat& own, const std::vector<Neighbour>& others,
+                     double most) {
+    cv::Mat ownGrown;
+    cv::dilate(own, ownGrown, disc(3));
+    const cv::Mat covered = grown & ~ownGrown;
+    if (cv::countNonZero(covered) == 0)
+        return false;
+    const int ownArea = cv::countNonZero(own);
+    for (const Neighbour& other : others) {
+        if (other.area == 0)
+            continue;
+        // Its ground (its card, the panel it sits on) or a part of it, not a neighbour.
+        if (cv::countNonZero(other.thing & own) > 0.3 * std::min(ownArea, other.area))
+            continue;
+        const int under = cv::countNonZero(other.thing & covered);
+        if (under > 4 && under > most * other.area)
+            return true;
+    }
+    return false;
+}
+
+bool smearedFill(const cv::Mat& before, const cv::Mat& after, double margin) {
+    CV_Assert(before.type() == CV_8UC3 && after.type() == CV_8UC3 && before.size() == after.size());
+    constexpr int kReach = 4;
+    if (before.cols <= 2 * kReach || before.rows <= 2 * kReach)
+        return false;
+    cv::Mat diff, planes[3];
+    cv::absdiff(before, after, diff);
+    cv::split(diff, planes);
+    const cv::Mat changed = cv::max(cv::max(planes[0], planes[1]), planes[2]) > 24;
+    // The 25 points, 2 pixels apart, within kReach of a pixel.
+    cv::Mat points = cv::Mat::zeros(2 * kReach + 1, 2 * kReach + 1, CV_8U);
+    for (int y = 0; y < points.rows; y += 2)
+        for (int x = 0; x < points.cols; x += 2)
+            points.at<uchar>(y, x) = 1;
+    cv::Mat deep, touched;
+    cv::erode(changed, deep, points);
+    cv::dilate(changed, touched, points);
+    cv::Mat inner = cv::Mat::zeros(changed.size(), CV_8U);
+    inner(cv::Rect(kReach, kReach, changed.cols - 2 * kReach, changed.rows - 2 * kReach))
+        .setTo(255);
+    const cv::Mat inside = deep & inner, around = ~touched & inner;
+    if (cv::countNonZero(inside) < 50 || cv::countNonZero(around) < 50)
+        return false;
+    const auto detail = [](const cv::Mat& bgr) {
+        const cv::Mat grey = greyOf(bgr);
+        cv::Mat neighbours = cv::Mat::ones(3, 3, CV_32F) / 8.0f;
+        neighbours.at<float>(1, 1) = 0;
+        cv::Mat mean, apart;
+        cv::filter2D(grey, mean, CV_32F, neighbours, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+        cv::absdiff(grey, mean, apart);
+        return apart;
+    };
+    const double in = medianUnder(detail(after), inside);
+    const double out = medianUnder(detail(before), around);
+    return out >= 1.5 && in < 0.35 * margin * out;
+}
+
 namespace {
 
 // The scale cv::resize works with: the inverse of its factor, not the ratio of the sides,

@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace kv::photo {
 
@@ -73,6 +74,32 @@ double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share)
 // values, and a kernel of an even side or wider than 250 pixels, are handed to OpenCV.
 cv::Mat grownRound(const cv::Mat& mask, int side);
 cv::Mat shrunkRound(const cv::Mat& mask, int side);
+
+// A thing found near another, for coversNeighbour: its mask (CV_8U, 255 inside) in the frame
+// of the other's masks, and its whole area in pixels (it may reach outside that frame).
+struct Neighbour {
+    cv::Mat thing;
+    int area = 0;
+};
+
+// Whether `grown` (a thing `own` grown; CV_8U masks of one size, 255 inside) covers more than
+// `most` of the pixels of one of `others`, and more than 4: a square of a chessboard grown
+// over the squares beside it, a letter over the next one. Pixels next to `own` do not count,
+// nor does a thing sharing more than 30 % of the smaller of the two with `own` (its card or
+// the panel it sits on, which is its ground, or a part of it).
+bool coversNeighbour(const cv::Mat& grown, const cv::Mat& own, const std::vector<Neighbour>& others,
+                     double most);
+
+// Whether the change from `before` to `after` (CV_8UC3 of one size: a box at the picture's own
+// detail) is a smeared fill: where the rest of the box is grainy, smooth inside. The typical
+// (median) fine detail (each pixel's distance in grey from the mean of its eight neighbours)
+// of `after` deep inside the change, against that of `before` where nothing changed nearby;
+// "nearby" being any of the 25 points 2 pixels apart within 4 pixels, "changed" more than 24
+// in some channel, and a 4-pixel border of the box left out. Smeared where the ground is at
+// least 1.5 and the inside under 0.35 of it (times `margin`: a change judged before it is
+// recompressed is judged with a margin for what recompression smooths); never with fewer than
+// 50 pixels of either.
+bool smearedFill(const cv::Mat& before, const cv::Mat& after, double margin = 1.0);
 
 // Part of a picture shrunk by area: `dst` (CV_8UC3, on neither side larger than `src`, also
 // CV_8UC3) gets, within `part` (dst pixels, clipped to dst), exactly the pixels that

@@ -169,6 +169,9 @@ constexpr double kAddedStandsOut = 0.9;
 // How much of the plain ground an added detail brings with it may lie over detail where it is
 // laid (groundOverDetail).
 constexpr double kGroundOverDetail = 0.03;
+// A thing grown may cover this share of a thing beside it (coversNeighbour): about what a
+// chessboard's square grown by a third covers of each square beside it is refused.
+constexpr double kCoversNeighbour = 0.15;
 // The same share for a thing to be moved: a move of a piece of texture shuffles it.
 constexpr double kMovedApart = 0.8;
 // A thing whose smallest enclosing rectangle is this many times as long as it is wide is long:
@@ -1585,6 +1588,10 @@ class Painter {
             ++unseen_[size_t(kind)];
             return std::nullopt;
         }
+        if (kind == PhotoChange::Removed && fillSmearedIn(*box, original, changed)) {
+            ++unseen_[size_t(kind)];
+            return std::nullopt;
+        }
         // Only this change's pixels: where the window overlaps the box of another change, the
         // faint rim of this one's soft edge must not overwrite it.
         cv::Mat mine = channelChange(original, changed) > 0;
@@ -1599,6 +1606,18 @@ class Painter {
                                 : isCopy(kind)               ? lastSource_
                                                              : cv::Rect();
         return Done{paintedIn, *box, kind, source};
+    }
+
+    // Whether the fill of a thing taken away, in `box` (canvas pixels) of the current window's
+    // patch (`original` before, `changed` after, at the picture's detail), shows smeared
+    // there (smearedFill, with the margin of the look measure). The checks on the canvas grid
+    // compare a fill with a ring round it; a fill streaked from a few columns of a soft photo can
+    // pass them and still show smooth at full detail against the grain beside it in its box.
+    bool fillSmearedIn(const cv::Rect& box, const cv::Mat& original, const cv::Mat& changed) const {
+        const cv::Rect area = grid_.toPicture(currentWindow_);
+        const cv::Rect inPatch = inflated(grid_.toPicture(box) - area.tl(), -1) &
+                                 cv::Rect(0, 0, original.cols, original.rows);
+        return !inPatch.empty() && smearedFill(original(inPatch), changed(inPatch), kLookMargin);
     }
 
     // How wide, in pixels, the picture's edges are along `mask`'s outline: the step in
@@ -1922,6 +1941,10 @@ class Painter {
                     std::max(4, cv::countNonZero(covered) / 100))
                     return false;
             }
+            // Grown, it covers its ground, not the things beside it (the next square of a
+            // chessboard, the next letter of a word, the next panel of a facade).
+            if (covers && grownOverNeighbour(movedMask))
+                return false;
             // The thing is lifted off (its place filled from its surroundings) and laid back
             // mirrored, turned, resized or moved.
             cv::Mat result = original.clone();
@@ -1940,6 +1963,28 @@ class Painter {
         }
         }
         return false;
+    }
+
+    // Whether `grown` (a mask of the current window's patch, in its pixels: the window's
+    // thing grown) would cover much of a thing found beside it (coversNeighbour, judged on the
+    // canvas grid against the things of the windows that overlap this one).
+    bool grownOverNeighbour(const cv::Mat& grown) const {
+        const Window* own = windowAt(currentWindow_);
+        if (!own)
+            return false;
+        const cv::Rect window = currentWindow_;
+        cv::Mat onGrid;
+        cv::resize(grown, onGrid, window.size(), 0, 0, cv::INTER_AREA);
+        std::vector<Neighbour> near;
+        for (const Window& w : windows_) {
+            const cv::Rect both = w.canvas & window;
+            if (&w == own || both.empty() || w.canvas == window)
+                continue;
+            Neighbour n{cv::Mat::zeros(window.size(), CV_8U), cv::countNonZero(w.thing)};
+            w.thing(both - w.canvas.tl()).copyTo(n.thing(both - window.tl()));
+            near.push_back(std::move(n));
+        }
+        return coversNeighbour(onGrid > 127, own->thing, near, kCoversNeighbour);
     }
 
     // A place a thing doubled may land on: the window it is painted in, and the middle of

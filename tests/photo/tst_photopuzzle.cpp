@@ -62,14 +62,14 @@ const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 // kind came only from a dark patch of flesh turned lighter, barely apart from the flesh around it
 // (a stain), or from seed 21 a duplicate of pith hanging far over the fruit it covers. The facade
 // at 简单: its large things are panels and balconies of the facade itself, which resized or
-// mirrored come loose from it (at 普通, seeds 7 and 21 find their copies near the place: a window
-// added to the wall or a balcony's shadow drawn on, a window over another; seeds 8 and 9 find none,
-// and are refused). The squirrel's head before blurred leaves at every level: its fewest changes
-// come only with its eye copied onto a leaf and a whisker laid over its other eye.
+// mirrored come loose from it; at 普通 likewise: its fewest changes came only with a panel grown
+// over the panel beside it (and planters grown into smears). The squirrel's head before blurred
+// leaves at every level: its fewest changes come only with its eye copied onto a leaf and a
+// whisker laid over its other eye.
 bool refusedAt(const QString& photo, Level level) {
     const bool facade = photo == QStringLiteral("building.jpg");
     return photo == kBark || photo == QStringLiteral("squirrel_cls.jpg") ||
-           photo == QStringLiteral("fruits.jpg") || (facade && level == Level::Easy);
+           photo == QStringLiteral("fruits.jpg") || (facade && level != Level::Hard);
 }
 
 // How many of `puzzle`'s changes are of `kind`.
@@ -1102,6 +1102,66 @@ class TestPhotoPuzzle : public QObject {
         cv::Mat apart;
         cv::absdiff(kept, expected, apart);
         QCOMPARE(cv::countNonZero(apart.reshape(1)), 0);
+    }
+
+    // A fill is smeared where it is smooth against the grain of the rest of its box; a fill
+    // with grain like its ground's, or on smooth ground, is not.
+    void aSmearedFillIsTold_data() {
+        QTest::addColumn<bool>("grainyGround");
+        QTest::addColumn<bool>("grainyFill");
+        QTest::addColumn<bool>("smeared");
+        QTest::newRow("smooth fill on grain") << true << false << true;
+        QTest::newRow("grainy fill on grain") << true << true << false;
+        QTest::newRow("smooth fill on smooth ground") << false << false << false;
+    }
+    void aSmearedFillIsTold() {
+        QFETCH(bool, grainyGround);
+        QFETCH(bool, grainyFill);
+        QFETCH(bool, smeared);
+        cv::RNG rng(5);
+        const auto ground = [&](bool grainy, cv::Scalar colour) {
+            cv::Mat picture(60, 60, CV_8UC3, colour);
+            if (grainy) {
+                cv::Mat grain(picture.size(), CV_8UC3);
+                rng.fill(grain, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(12));
+                cv::Mat noisy;
+                picture.convertTo(noisy, CV_16SC3);
+                cv::Mat grain16;
+                grain.convertTo(grain16, CV_16SC3);
+                cv::add(noisy, grain16, noisy);
+                noisy.convertTo(picture, CV_8UC3);
+            }
+            return picture;
+        };
+        // A thing in the middle of the box taken away: its place filled, lighter than it was.
+        const cv::Mat before = ground(grainyGround, cv::Scalar(90, 110, 130));
+        cv::Mat after = before.clone();
+        const cv::Rect place(16, 16, 28, 28);
+        ground(grainyFill, cv::Scalar(150, 160, 170))(place).copyTo(after(place));
+        QCOMPARE(kv::photo::smearedFill(before, after), smeared);
+    }
+
+    // A thing grown covers its ground, not the things beside it: more than a share of a
+    // neighbour under it counts, a sliver of one does not, and neither does the card it lies on
+    // nor a part of itself.
+    void aGrownThingOverANeighbourIsTold_data() {
+        QTest::addColumn<QRect>("other");
+        QTest::addColumn<bool>("covered");
+        // The thing is the square 20..39 grown to 14..45.
+        QTest::newRow("the square beside it") << QRect(40, 20, 20, 20) << true;
+        QTest::newRow("a sliver of one beyond it") << QRect(44, 20, 16, 20) << false;
+        QTest::newRow("its card") << QRect(4, 4, 52, 52) << false;
+        QTest::newRow("a part of it") << QRect(24, 24, 10, 10) << false;
+    }
+    void aGrownThingOverANeighbourIsTold() {
+        QFETCH(QRect, other);
+        QFETCH(bool, covered);
+        cv::Mat own = cv::Mat::zeros(60, 60, CV_8U), grown = own.clone();
+        own(cv::Rect(20, 20, 20, 20)).setTo(255);
+        grown(cv::Rect(14, 14, 32, 32)).setTo(255);
+        kv::photo::Neighbour near{cv::Mat::zeros(60, 60, CV_8U), other.width() * other.height()};
+        near.thing(cv::Rect(other.x(), other.y(), other.width(), other.height())).setTo(255);
+        QCOMPARE(kv::photo::coversNeighbour(grown, own, {near}, 0.15), covered);
     }
 
     // The grounds on each side of a thing, before and after it moves: a thing on the border
