@@ -169,8 +169,9 @@ constexpr double kAddedStandsOut = 0.9;
 // How much of the plain ground an added detail brings with it may lie over detail where it is
 // laid (groundOverDetail).
 constexpr double kGroundOverDetail = 0.03;
-// A thing grown may cover this share of a thing beside it (coversNeighbour): about what a
-// chessboard's square grown by a third covers of each square beside it is refused.
+// A thing grown may cover this share of a thing beside it (coversNeighbour). A square of a
+// chessboard grown as at 简单 or 普通 covers a fifth of each square beside it, and as at 困难
+// about this share.
 constexpr double kCoversNeighbour = 0.15;
 // The same share for a thing to be moved: a move of a piece of texture shuffles it.
 constexpr double kMovedApart = 0.8;
@@ -1978,7 +1979,7 @@ class Painter {
         std::vector<Neighbour> near;
         for (const Window& w : windows_) {
             const cv::Rect both = w.canvas & window;
-            if (&w == own || both.empty() || w.canvas == window)
+            if (&w == own || both.empty() || w.canvas == window || w.thing.empty())
                 continue;
             Neighbour n{cv::Mat::zeros(window.size(), CV_8U), cv::countNonZero(w.thing)};
             w.thing(both - w.canvas.tl()).copyTo(n.thing(both - window.tl()));
