@@ -638,18 +638,9 @@ bool smearedFill(const cv::Mat& before, const cv::Mat& after, double margin) {
     const cv::Mat inside = deep & inner, around = ~touched & inner;
     if (cv::countNonZero(inside) < 50 || cv::countNonZero(around) < 50)
         return false;
-    const auto detail = [](const cv::Mat& bgr) {
-        const cv::Mat grey = greyOf(bgr);
-        cv::Mat neighbours = cv::Mat::ones(3, 3, CV_32F) / 8.0f;
-        neighbours.at<float>(1, 1) = 0;
-        cv::Mat mean, apart;
-        cv::filter2D(grey, mean, CV_32F, neighbours, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
-        cv::absdiff(grey, mean, apart);
-        return apart;
-    };
-    const double in = medianUnder(detail(after), inside);
-    const double out = medianUnder(detail(before), around);
-    return out >= 1.5 && in < 0.35 * margin * out;
+    const double in = medianUnder(fineDetail(greyOf(after)), inside);
+    const double out = medianUnder(fineDetail(greyOf(before)), around);
+    return out >= 4.0 / 3.0 && in < 0.35 * margin * out;
 }
 
 namespace {

@@ -92,11 +92,11 @@ bool coversNeighbour(const cv::Mat& grown, const cv::Mat& own, const std::vector
 
 // Whether the change from `before` to `after` (CV_8UC3 of one size: a box at the picture's own
 // detail) is a smeared fill: where the rest of the box is grainy, smooth inside. The typical
-// (median) fine detail (each pixel's distance in grey from the mean of its eight neighbours)
-// of `after` deep inside the change, against that of `before` where nothing changed nearby;
-// "nearby" being any of the 25 points 2 pixels apart within 4 pixels, "changed" more than 24
-// in some channel, and a 4-pixel border of the box left out. Smeared where the ground is at
-// least 1.5 and the inside under 0.35 of it (times `margin`: a change judged before it is
+// (median) fine detail (fineDetail) of `after` deep inside the change, against that of
+// `before` where nothing changed nearby; "nearby" being any of the 25 points 2 pixels apart
+// within 4 pixels, "changed" more than 24 in some channel, and a 4-pixel border of the box
+// left out. Smeared where the ground is at least 4/3 (1.5 from the mean of a pixel's eight
+// neighbours) and the inside under 0.35 of it (times `margin`: a change judged before it is
 // recompressed is judged with a margin for what recompression smooths); never with fewer than
 // 50 pixels of either.
 bool smearedFill(const cv::Mat& before, const cv::Mat& after, double margin = 1.0);
