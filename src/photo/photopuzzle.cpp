@@ -1441,7 +1441,8 @@ class Painter {
     // detail smaller and off the middle. Nullopt when the copy would reach the patch's sides
     // or would look cut out (its old surroundings or grain far from this place's; an added
     // detail standing out there more than kAddedStandsOut of how much it stood out at home)
-    // or laid on (a duplicate that does not fit over the window's thing, kDuplicateFit).
+    // or laid on (a duplicate that does not fit over the window's thing, kDuplicateFit; an
+    // added detail over a thing beside the window's, overNeighbour).
     std::optional<CopyPlace> copyPlace(const std::pair<cv::Rect, cv::Mat>& source, bool added,
                                        const cv::Mat& original) {
         CopyPlace place;
@@ -1482,6 +1483,10 @@ class Painter {
         if (added && there > kAddedStandsOut * atHome)
             return std::nullopt;
         if (added && groundOverDetail(place, mask, original))
+            return std::nullopt;
+        // Like a thing grown, it lies on its ground, not over the things beside (a block of
+        // houses from the town laid over the edge of a cloud, a streak across the next spot).
+        if (added && overNeighbour(place.mask))
             return std::nullopt;
         place.standsOut = there / std::max(atHome, 1e-6);
         return place;
@@ -1944,7 +1949,7 @@ class Painter {
             }
             // Grown, it covers its ground, not the things beside it (the next square of a
             // chessboard, the next letter of a word, the next panel of a facade).
-            if (covers && grownOverNeighbour(movedMask))
+            if (covers && overNeighbour(movedMask))
                 return false;
             // The thing is lifted off (its place filled from its surroundings) and laid back
             // mirrored, turned, resized or moved.
@@ -1967,9 +1972,10 @@ class Painter {
     }
 
     // Whether `grown` (a mask of the current window's patch, in its pixels: the window's
-    // thing grown) would cover much of a thing found beside it (coversNeighbour, judged on the
-    // canvas grid against the things of the windows that overlap this one).
-    bool grownOverNeighbour(const cv::Mat& grown) const {
+    // thing grown, or a copy laid over it) would cover much of a thing found beside it
+    // (coversNeighbour, judged on the canvas grid against the things of the windows that
+    // overlap this one).
+    bool overNeighbour(const cv::Mat& grown) const {
         const Window* own = windowAt(currentWindow_);
         if (!own)
             return false;
