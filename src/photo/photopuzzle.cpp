@@ -169,9 +169,9 @@ constexpr double kAddedStandsOut = 0.9;
 // How much of the plain ground an added detail brings with it may lie over detail where it is
 // laid (groundOverDetail).
 constexpr double kGroundOverDetail = 0.03;
-// A thing grown may cover this share of a thing beside it (coversNeighbour). A square of a
-// chessboard grown as at 简单 or 普通 covers a fifth of each square beside it, and as at 困难
-// about this share.
+// A thing grown, or a detail added, may cover this share of a thing beside it
+// (coversNeighbour). A square of a chessboard grown as at 简单 or 普通 covers a fifth of each
+// square beside it, and as at 困难 about this share.
 constexpr double kCoversNeighbour = 0.15;
 // The same share for a thing to be moved: a move of a piece of texture shuffles it.
 constexpr double kMovedApart = 0.8;
@@ -1985,7 +1985,8 @@ class Painter {
         std::vector<Neighbour> near;
         for (const Window& w : windows_) {
             const cv::Rect both = w.canvas & window;
-            if (&w == own || both.empty() || w.canvas == window || w.thing.empty())
+            // (The window's own thing, and any other found at the same place, are no neighbours.)
+            if (both.empty() || w.canvas == window || w.thing.empty())
                 continue;
             Neighbour n{cv::Mat::zeros(window.size(), CV_8U), cv::countNonZero(w.thing)};
             w.thing(both - w.canvas.tl()).copyTo(n.thing(both - window.tl()));
