@@ -140,6 +140,11 @@ constexpr double kCopiedApart = 0.8;
 // laid over: a window of a facade over another window, a square of a board over another, not
 // a white bar over a dark pane or a pale block over a dark shrub.
 constexpr double kDuplicateColour = 20;
+// The share of its outline along which the thing a duplicate is laid over must stand apart
+// from its ground (Window::apart): a duplicate takes the place of a thing, and one laid over a
+// patch that hardly stands out (a highlight on the flesh of a fruit, a blade's lit edge among
+// blades, a stretch of wall) is laid on the ground itself.
+constexpr double kCoveredApart = 0.75;
 // How far (Lab) a recolour moves the mean colour of a pale thing at least, by deepening its
 // colour as it turns (a pale orange print turned deep pink), and how many times deeper the
 // colour may grow for it. Turned alone, a pale thing's colour hardly moves: a printed motif
@@ -231,6 +236,10 @@ constexpr size_t kLandings = 2;
 // more than the whole rim (kNearBackground), but not as much as the grounds on either side
 // of a border.
 constexpr double kNearSide = 50;
+// How much larger a share of the ground a grown thing covers past its rim may stand out from
+// the median colour of the rim's outer half than the share of that half itself does
+// (growsPastItsRim).
+constexpr double kPastTheRim = 0.15;
 
 // The processor time this thread has spent, for the debug log of where the time goes (a
 // busy machine stretches wall-clock times past meaning).
@@ -1808,6 +1817,8 @@ class Painter {
         case PhotoChange::Duplicated:
         case PhotoChange::Added: {
             const bool added = kind == PhotoChange::Added;
+            if (!added && apartShare(currentWindow_) < kCoveredApart)
+                return false;
             // Of a few things of about the size wanted whose surroundings match this place's,
             // the one whose copy stands out least here against how much it stood out at
             // home, as the copy that looks least laid on. The first of them on a tie.
@@ -1947,6 +1958,10 @@ class Painter {
                     std::max(4, cv::countNonZero(covered) / 100))
                     return false;
             }
+            // Grown on other ground, it covers ground like its rim, not what lies beyond it
+            // (the next squares of a chessboard, the next line of print, a panel's frame).
+            if (covers && !ground && growsPastItsRim(original, *thing, movedMask))
+                return false;
             // Grown, it covers its ground, not the things beside it (the next square of a
             // chessboard, the next letter of a word, the next panel of a facade).
             if (covers && overNeighbour(movedMask))
@@ -1969,6 +1984,36 @@ class Painter {
         }
         }
         return false;
+    }
+
+    // Whether `thing` (a mask of the patch `original`, 8-bit BGR), grown to `grown`, would
+    // cover more than its ground: of the ground it covers past its rim, a share larger by
+    // more than kPastTheRim than the share of the rim's outer half stands out (standingOut)
+    // from that half's median colour. (The inner half may hold the thing's own outline, a
+    // line drawn round it or its soft edge.) On a chessboard the grown square takes in the
+    // corners of the squares beside, in print the next line, on a facade a panel's frame; on
+    // grass, fur or a painted texture what it covers is as varied as its rim and it may grow.
+    static bool growsPastItsRim(const cv::Mat& original, const cv::Mat& thing,
+                                const cv::Mat& grown) {
+        const int rimWidth = std::max(2, original.cols / 30);
+        const cv::Mat rim = rimOf(thing, rimWidth);
+        cv::Mat around;
+        cv::dilate(thing, around, round(3));
+        const cv::Mat covered = grown & ~around & ~rim;
+        const cv::Mat outerRim = rim & ~rimOf(thing, std::max(1, rimWidth / 2));
+        const cv::Mat rimLab = labOf(pixelsUnder(original, outerRim));
+        if (cv::countNonZero(covered) <= 20 || rimLab.rows <= 20)
+            return false;
+        std::vector<cv::Mat> channels;
+        cv::split(rimLab, channels);
+        const cv::Mat all(rimLab.size(), CV_8U, cv::Scalar(255));
+        cv::Vec3f median;
+        for (int c = 0; c < 3; ++c)
+            median[c] = float(medianUnder(channels[size_t(c)], all));
+        const auto share = [&](const cv::Mat& lab) {
+            return cv::countNonZero(standingOut(lab, median)) / double(lab.rows);
+        };
+        return share(labOf(pixelsUnder(original, covered))) > share(rimLab) + kPastTheRim;
     }
 
     // Whether `grown` (a mask of the current window's patch, in its pixels: the window's

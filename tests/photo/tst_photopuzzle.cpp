@@ -63,13 +63,14 @@ const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 // (a stain), or from seed 21 a duplicate of pith hanging far over the fruit it covers. The facade
 // at 简单: its large things are panels and balconies of the facade itself, which resized or
 // mirrored come loose from it; at 普通 likewise: its fewest changes came only with a panel grown
-// over the panel beside it (and planters grown into smears). The squirrel's head before blurred
-// leaves at every level: its fewest changes come only with its eye copied onto a leaf and a
-// whisker laid over its other eye.
-bool refusedAt(const QString& photo, Level level) {
+// over the panel beside it (and planters grown into smears); at 困难 likewise, with panels,
+// frames and planters grown past their rims over the facade around them. The squirrel's
+// head before blurred leaves at every level: its fewest changes come only with its eye copied
+// onto a leaf and a whisker laid over its other eye.
+bool refusedAt(const QString& photo, [[maybe_unused]] Level level) {
     const bool facade = photo == QStringLiteral("building.jpg");
     return photo == kBark || photo == QStringLiteral("squirrel_cls.jpg") ||
-           photo == QStringLiteral("fruits.jpg") || (facade && level != Level::Hard);
+           photo == QStringLiteral("fruits.jpg") || facade;
 }
 
 // How many of `puzzle`'s changes are of `kind`.
@@ -508,14 +509,14 @@ class TestPhotoPuzzle : public QObject {
 
     // A copy (a duplicate, an added detail) seldom finds ground of its own kind, so a puzzle
     // holds at most one of each, also where the photo has little else to change (the made
-    // photos), and a duplicate covers a thing of about its own colour: a facade, a circuit
-    // board, fur and the made photos at every level the painter gives them (the fruit, at none,
-    // is checked refused by everyLevelIsFair).
+    // photos), and a duplicate covers a thing of about its own colour: a circuit board, fur and
+    // the made photos at every level the painter gives them (the fruit and the facade, at none,
+    // are checked refused by everyLevelIsFair).
     void copiesAreTheException_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
         QStringList photos{path("rich.jpg"), path("rich-tall.png")};
-        for (const char* name : {"building.jpg", "board.jpg", "baboon.jpg", "fruits.jpg"})
+        for (const char* name : {"board.jpg", "baboon.jpg"})
             photos << QDir(kRealPhotos).filePath(QString::fromLatin1(name));
         for (const QString& photo : photos)
             for (Level level : kv::scenes::kLevels)
