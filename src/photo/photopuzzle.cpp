@@ -738,17 +738,13 @@ double edgeEnergy(const cv::Mat& picture, const cv::Mat& mask) {
 // pieces tried there. All pictures 8-bit BGR of one size; the results too.
 class Membrane {
   public:
-    Membrane(const cv::Mat& target, const cv::Mat& hole, const cv::Mat& rim) {
-        cv::Mat t, r;
-        // (Sized as a piece shrunk by kShrink comes out, and shrunk to that size.)
-        cv::resize(target, t,
-                   cv::Size(cvRound(target.cols * kShrink), cvRound(target.rows * kShrink)), 0, 0,
-                   cv::INTER_AREA);
-        cv::resize(rim, r, t.size(), 0, 0, cv::INTER_AREA);
-        t.convertTo(target_, CV_32FC3);
+    Membrane(const cv::Mat& target, const cv::Mat& hole, const cv::Mat& rim)
+        : size_(cvRound(target.cols * kShrink), cvRound(target.rows * kShrink)), rim_(rim != 0) {
         cv::Mat w;
-        r.convertTo(w, CV_32F, 1.0 / 255);
+        rim_.convertTo(w, CV_32F, 1.0 / 255);
+        cv::resize(w, w, size_, 0, 0, cv::INTER_AREA);
         cv::merge(std::vector<cv::Mat>{w, w, w}, weights_);
+        target_ = onRim(target);
         const cv::Rect box = cv::boundingRect(hole);
         sigma_ = std::max(1.5, std::max(box.width, box.height) * kShrink / 4);
         cv::Mat spread;
@@ -757,10 +753,7 @@ class Membrane {
     }
 
     cv::Mat fitted(const cv::Mat& source) const {
-        cv::Mat s, sF;
-        cv::resize(source, s, cv::Size(), kShrink, kShrink, cv::INTER_AREA);
-        s.convertTo(sF, CV_32FC3);
-        cv::Mat diff = (target_ - sF).mul(weights_);
+        cv::Mat diff = (target_ - onRim(source)).mul(weights_);
         cv::GaussianBlur(diff, diff, cv::Size(0, 0), sigma_);
         cv::Mat correction;
         cv::divide(diff, spreadWeights_, correction);
@@ -774,6 +767,22 @@ class Membrane {
 
   private:
     static constexpr double kShrink = 0.25;
+
+    // `picture` at a quarter of the size, each pixel the mean of the rim's pixels it covers
+    // and of those alone (0 where it covers none): a pixel of the small copy that also covers
+    // the place would bring the colour of the thing taken away into the correction, which
+    // spreads it over the whole place as a haze of that colour.
+    cv::Mat onRim(const cv::Mat& picture) const {
+        cv::Mat f;
+        picture.convertTo(f, CV_32FC3);
+        f.setTo(cv::Scalar::all(0), ~rim_);
+        cv::resize(f, f, size_, 0, 0, cv::INTER_AREA);
+        cv::divide(f, weights_ + cv::Scalar::all(1e-6), f);
+        return f;
+    }
+
+    cv::Size size_;
+    cv::Mat rim_;                              // CV_8U of the pictures' size, 255 on the rim
     cv::Mat target_, weights_, spreadWeights_; // at a quarter of the size, CV_32FC3
     double sigma_ = 1.5;
 };
@@ -2825,9 +2834,10 @@ class Painter {
         // On plain ground, what stands out from it and what a fill is judged by are worked
         // out once, for taking in the rest of the thing and for judging each piece.
         std::optional<PlainPlace> plain;
+        cv::Mat standing; // on plain ground, what stands out from it
         if (const auto ground = plainGroundAround(original, hole)) {
             const cv::Mat labOriginal = labOf(original);
-            const cv::Mat standing = standingOut(labOriginal, *ground);
+            standing = standingOut(labOriginal, *ground);
             takeInTheRest(standing, hole, grow);
             plain.emplace(*ground, original, labOriginal, standing, hole);
             if (runsOnPast(*plain, standing))
@@ -2899,8 +2909,24 @@ class Painter {
                 typical = medianUnder(fineDetail(greyOf(original)), fullRim);
             return *typical;
         };
-        const cv::Mat edge = softened(hole, std::max(1.0, grow / 4.0));
-        const Membrane membrane(original, hole, fullRim);
+        // The piece goes in with a soft edge, all of it over the thing and the outer half of
+        // the thing's own edge (`halo` across): the soft step, half inside the hole, would
+        // otherwise let a trace of the edge through, a ghost of the thing's outline.
+        cv::Mat edge = softened(hole, std::max(1.0, grow / 4.0));
+        {
+            cv::Mat whole;
+            grownRound(thing, halo | 1).convertTo(whole, CV_32F, 1.0 / 255);
+            edge = cv::max(edge, whole);
+        }
+        // On plain ground the piece is bent to the ground's colour alone: a thing the rim
+        // crosses (the next glyph of a card, a grid line) would tint the whole place its way.
+        cv::Mat fitRim = fullRim;
+        if (plain) {
+            const cv::Mat onGround = fullRim & ~grownRound(standing, 5);
+            if (cv::countNonZero(onGround) >= cv::countNonZero(fullRim) / 2)
+                fitRim = onGround;
+        }
+        const Membrane membrane(original, hole, fitRim);
         bool laid = false;
         // The best piece; on plain ground, the best whose fill does not show (fillShows), or
         // failing that none.

@@ -56,26 +56,36 @@ const std::pair<const char*, const char*> kRealWallpapers[] = {
 const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 
 // Whether the painter refuses the real photo named `photo` at `level` as one with too little in
-// it, from the seeds the tests paint it from (7 and 21). The bark at every level; the fruit, a
+// it, from `seed` (the tests paint from seeds 7 and 21). The bark at every level; the fruit, a
 // close-up of a few halved fruits, at every level: at the two levels of larger changes it reaches
 // their fewest only with several copies of pith and peel laid on other fruit, and at 困难 its fifth
 // kind came only from a dark patch of flesh turned lighter, barely apart from the flesh around it
 // (a stain), or from seed 21 a duplicate of pith hanging far over the fruit it covers. The facade
 // at 简单: its large things are panels and balconies of the facade itself, which resized or
 // mirrored come loose from it; at 普通 likewise: its fewest changes came only with a panel grown
-// over the panel beside it (and planters grown into smears); at 困难 likewise, with panels,
-// frames and planters grown past their rims over the facade around them. The squirrel's
+// over the panel beside it (and planters grown into smears); at 困难 from seed 7 likewise, with
+// panels, frames and planters grown past their rims over the facade around them. The squirrel's
 // head before blurred leaves at every level: its fewest changes come only with its eye copied
 // onto a leaf and a whisker laid over its other eye.
-bool refusedAt(const QString& photo, [[maybe_unused]] Level level) {
+bool refusedAt(const QString& photo, Level level, quint32 seed = 7) {
     const bool facade = photo == QStringLiteral("building.jpg");
     return photo == kBark || photo == QStringLiteral("squirrel_cls.jpg") ||
-           photo == QStringLiteral("fruits.jpg") || facade;
+           photo == QStringLiteral("fruits.jpg") || (facade && (level != Level::Hard || seed == 7));
 }
 
 // How many of `puzzle`'s changes are of `kind`.
 long changesOf(const kv::PhotoPuzzle& puzzle, kv::PhotoChange kind) {
     return long(std::count(puzzle.changes.begin(), puzzle.changes.end(), kind));
+}
+
+// The median colour, channel by channel, of `lab` (CV_32FC3) under `mask`.
+cv::Vec3f medianColour(const cv::Mat& lab, const cv::Mat& mask) {
+    std::vector<cv::Mat> planes;
+    cv::split(lab, planes);
+    cv::Vec3f median;
+    for (int c = 0; c < 3; ++c)
+        median[c] = float(kv::photo::medianUnder(planes[size_t(c)], mask));
+    return median;
 }
 
 QRect boxPixels(const RegionTwips& box) {
@@ -478,7 +488,7 @@ class TestPhotoPuzzle : public QObject {
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, seed, jpegs);
         // Refused there rather than given with a copy laid on (refusedAt).
-        if (refusedAt(QFileInfo(photo).fileName(), level)) {
+        if (refusedAt(QFileInfo(photo).fileName(), level, seed)) {
             QCOMPARE(puzzle.problem, PhotoProblem::TooPlain);
             return;
         }
@@ -510,8 +520,8 @@ class TestPhotoPuzzle : public QObject {
     // A copy (a duplicate, an added detail) seldom finds ground of its own kind, so a puzzle
     // holds at most one of each, also where the photo has little else to change (the made
     // photos), and a duplicate covers a thing of about its own colour: a circuit board, fur and
-    // the made photos at every level the painter gives them (the fruit and the facade, at none,
-    // are checked refused by everyLevelIsFair).
+    // the made photos at every level the painter gives them (the fruit and the facade, at none
+    // from seed 7, are checked refused by everyLevelIsFair).
     void copiesAreTheException_data() {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<Level>("level");
@@ -752,6 +762,74 @@ class TestPhotoPuzzle : public QObject {
         }
         if (judged == 0)
             QSKIP("no removal on plain ground at this level");
+    }
+
+    // A coloured thing taken away from plain ground leaves no trace of its colour: over the
+    // place it took and a ring round it, the JPEG file a player gets keeps less than a fiftieth
+    // of the thing's colour against the ground, on average. (The fill brought the colour of the
+    // thing, and of a glyph its rim crossed, into the correction that fits it to its place: a
+    // pink haze where a diamond of a card was.)
+    void aRemovalOnPlainGroundLeavesNoTrace_data() { realPhotoRows({"cards.png"}); }
+    void aRemovalOnPlainGroundLeavesNoTrace() {
+        QFETCH(QString, photo);
+        QFETCH(Level, level);
+        const char* skip = nullptr;
+        const auto made = judgedRealPuzzle(photo, level, skip);
+        if (!made)
+            QSKIP(skip);
+        const kv::PhotoPuzzle& puzzle = made->puzzle;
+        const auto& [base, altered, whole, shrink] = made->pictures;
+        const cv::Mat labBase = kv::photo::labOf(base), labAltered = kv::photo::labOf(altered);
+        int judged = 0;
+        for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
+            if (puzzle.changes[i] != kv::PhotoChange::Removed)
+                continue;
+            const QRect b = boxPixels(puzzle.boxes[i]);
+            const cv::Rect box =
+                kv::photo::judgedBox(cv::Rect(b.x(), b.y(), b.width(), b.height()), whole, shrink);
+            const cv::Mat before = labBase(box), after = labAltered(box);
+            // The ground: the median colour of the box's border in the base picture, plain
+            // where nearly all of the border lies near it.
+            cv::Mat border(before.size(), CV_8U, cv::Scalar(255));
+            border(cv::Rect(1, 1, before.cols - 2, before.rows - 2)).setTo(0);
+            const cv::Vec3f ground = medianColour(before, border);
+            const auto apart = [&](const cv::Mat& lab) {
+                cv::Mat d;
+                cv::absdiff(lab, cv::Scalar(ground[0], ground[1], ground[2]), d);
+                cv::Mat squares;
+                cv::transform(d.mul(d), squares, cv::Matx13f(1, 1, 1));
+                cv::sqrt(squares, squares);
+                return squares;
+            };
+            if (cv::countNonZero((apart(before) <= 12) & border) < 0.7 * cv::countNonZero(border))
+                continue;
+            // The thing taken: what stood out from the ground and is gone, and a ring round it.
+            const cv::Mat gone = (apart(before) > 24) & (apart(after) <= 24);
+            if (cv::countNonZero(gone) < 20)
+                continue;
+            // Judged on colour alone (a and b): the light of the fill may differ a little
+            // and a line crossing the place is no trace.
+            const cv::Scalar thing = cv::mean(before, gone);
+            const cv::Vec3f towards(0, float(thing[1] - ground[1]), float(thing[2] - ground[2]));
+            const double reach = cv::norm(towards);
+            if (reach < 20)
+                continue;
+            ++judged;
+            cv::Mat place;
+            cv::dilate(gone, place, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+            // How far, on average, the place lies from the ground towards the thing's colour.
+            cv::Mat along;
+            cv::transform(after - cv::Scalar(ground[0], ground[1], ground[2]), along,
+                          cv::Matx13f(towards[0], towards[1], towards[2]) * float(1 / reach));
+            const double left = cv::mean(along, place)[0] / reach;
+            QVERIFY2(left < 0.02,
+                     qPrintable(QStringLiteral("box at %1,%2: %3 of the thing's colour left")
+                                    .arg(b.x())
+                                    .arg(b.y())
+                                    .arg(left, 0, 'f', 3)));
+        }
+        if (judged == 0)
+            QSKIP("no removal of a coloured thing on plain ground at this level");
     }
 
     void sameSeedSameBytes() {
