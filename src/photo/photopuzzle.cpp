@@ -739,11 +739,12 @@ double edgeEnergy(const cv::Mat& picture, const cv::Mat& mask) {
 class Membrane {
   public:
     Membrane(const cv::Mat& target, const cv::Mat& hole, const cv::Mat& rim)
-        : size_(cvRound(target.cols * kShrink), cvRound(target.rows * kShrink)), rim_(rim != 0) {
+        : size_(cvRound(target.cols * kShrink), cvRound(target.rows * kShrink)), offRim_(rim == 0) {
         cv::Mat w;
-        rim_.convertTo(w, CV_32F, 1.0 / 255);
+        cv::Mat(rim != 0).convertTo(w, CV_32F, 1.0 / 255);
         cv::resize(w, w, size_, 0, 0, cv::INTER_AREA);
         cv::merge(std::vector<cv::Mat>{w, w, w}, weights_);
+        dividers_ = weights_ + cv::Scalar::all(1e-6);
         target_ = onRim(target);
         const cv::Rect box = cv::boundingRect(hole);
         sigma_ = std::max(1.5, std::max(box.width, box.height) * kShrink / 4);
@@ -775,15 +776,17 @@ class Membrane {
     cv::Mat onRim(const cv::Mat& picture) const {
         cv::Mat f;
         picture.convertTo(f, CV_32FC3);
-        f.setTo(cv::Scalar::all(0), ~rim_);
+        f.setTo(cv::Scalar::all(0), offRim_);
         cv::resize(f, f, size_, 0, 0, cv::INTER_AREA);
-        cv::divide(f, weights_ + cv::Scalar::all(1e-6), f);
+        cv::divide(f, dividers_, f);
         return f;
     }
 
     cv::Size size_;
-    cv::Mat rim_;                              // CV_8U of the pictures' size, 255 on the rim
-    cv::Mat target_, weights_, spreadWeights_; // at a quarter of the size, CV_32FC3
+    cv::Mat offRim_; // CV_8U of the pictures' size, 255 off the rim
+    // At a quarter of the size, CV_32FC3: the place, the rim's share of each pixel (and that
+    // share kept off 0, to divide by), the shares spread.
+    cv::Mat target_, weights_, dividers_, spreadWeights_;
     double sigma_ = 1.5;
 };
 
