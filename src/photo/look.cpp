@@ -65,37 +65,60 @@ std::optional<cv::Mat> reachedRound(const cv::Mat& mask, int side, Set set) {
     }
     if (!symmetric || side > 250)
         return std::nullopt;
-    // Each pixel's distance along its row to the nearest counted pixel (capped: farther than
-    // the kernel reaches).
+    // Each pixel's distance along its row to the nearest counted pixel, exact as far as the
+    // widest run reaches and more than it beyond (capped at kFar). Worked out by steps of
+    // 1, 2, 4, ... pixels over the whole row, in vector lanes: a step of k takes the least of a
+    // pixel's distance and its neighbours' k either side plus k. After the steps up to k every
+    // distance below 2k is exact, and none ever comes out shorter than it is.
+    int widest = 0;
+    for (const auto& run : runs)
+        widest = std::max(widest, run.first);
+    constexpr uchar kFar = 127; // beyond any run (at most 125); 127 + 64 fits in a byte
+    std::vector<int> steps;     // 1, 2, 4, ... until every distance up to `widest` is exact
+    for (int step = 1, exact = 0; exact < widest; exact = 2 * step - 1, step *= 2)
+        steps.push_back(step);
     const int rows = mask.rows, cols = mask.cols;
-    const int far = side + 1;
+    const int pad = steps.empty() ? 0 : steps.back();
+    std::vector<uchar> one(size_t(cols + 2 * pad), kFar), other(one);
     cv::Mat nearest(rows, cols, CV_8U);
     for (int y = 0; y < rows; ++y) {
         const uchar* m = mask.ptr<uchar>(y);
-        uchar* n = nearest.ptr<uchar>(y);
-        int d = far;
-        for (int x = 0; x < cols; ++x) {
-            d = set(m[x]) ? 0 : std::min(d + 1, far);
-            n[x] = uchar(d);
+        uchar* in = one.data() + pad;
+        uchar* out = other.data() + pad;
+#pragma omp simd
+        for (int x = 0; x < cols; ++x)
+            in[x] = set(m[x]) ? 0 : kFar;
+        for (const int step : steps) {
+            const uchar* __restrict a = in;
+            uchar* __restrict b = out;
+            const uchar k = uchar(step);
+#pragma omp simd
+            for (int x = 0; x < cols; ++x) {
+                const uchar left = a[x - step], right = a[x + step], here = a[x];
+                const uchar beside = uchar((left < right ? left : right) + k);
+                b[x] = here < beside ? here : beside;
+            }
+            std::swap(in, out);
         }
-        d = far;
-        for (int x = cols - 1; x >= 0; --x) {
-            d = set(m[x]) ? 0 : std::min(d + 1, far);
-            n[x] = uchar(std::min<int>(n[x], d));
-        }
+        std::memcpy(nearest.ptr<uchar>(y), in, size_t(cols));
     }
-    // A kernel row reaches row y + dy as far as its run: OpenCV's vector compares and ors
-    // over whole bands of rows.
-    cv::Mat reached = cv::Mat::zeros(rows, cols, CV_8U), near;
-    for (int ky = 0; ky < kernel.rows; ++ky) {
-        const int reach = runs[size_t(ky)].first;
-        const int dy = ky - anchor.y;
-        const int from = std::max(0, -dy), to = std::min(rows, rows - dy);
-        if (reach < 0 || from >= to)
-            continue;
-        cv::compare(nearest.rowRange(from + dy, to + dy), reach, near, cv::CMP_LE);
-        cv::Mat band = reached.rowRange(from, to);
-        cv::bitwise_or(band, near, band);
+    // A kernel row reaches row y + dy as far as its run: each row of the result is the
+    // rows within the kernel's reach compared with their runs, in one pass over the row.
+    cv::Mat reached(rows, cols, CV_8U);
+    for (int y = 0; y < rows; ++y) {
+        uchar* __restrict out = reached.ptr<uchar>(y);
+        std::memset(out, 0, size_t(cols));
+        for (int ky = 0; ky < kernel.rows; ++ky) {
+            const int reach = runs[size_t(ky)].first;
+            const int from = y + ky - anchor.y;
+            if (reach < 0 || from < 0 || from >= rows)
+                continue;
+            const uchar* __restrict n = nearest.ptr<uchar>(from);
+            const uchar r = uchar(reach);
+#pragma omp simd
+            for (int x = 0; x < cols; ++x)
+                out[x] |= uchar(n[x] <= r ? 255 : 0);
+        }
     }
     return reached;
 }
