@@ -831,6 +831,7 @@ class Painter {
         levelWindows_ = size_t(std::count_if(windows_.begin(), windows_.end(),
                                              [](const Window& w) { return !w.spare; }));
         qCDebug(lcPhoto) << "things found in" << timer.elapsed() << "ms";
+        postFinderBase();
         const int wanted = rng_.between(rules_.fewest, rules_.most);
         // The order kinds are tried in, shuffled by the seed; kinds used least go first.
         kindOrder_ = {PhotoChange::Removed,  PhotoChange::Duplicated, PhotoChange::Recoloured,
@@ -1163,17 +1164,18 @@ class Painter {
         const cv::Size working(workingSize().width(), workingSize().height());
         CpuTimer timer;
         timer.start();
-        // The base picture's copy at the working size is made once. So is the altered one's,
-        // which after that is shrunk again only where the altered picture was written since.
-        if (baseWork_.isNull()) {
-            cv::Mat baseWork;
-            if (working == seenBase_.size())
-                baseWork = seenBase_;
-            else
-                cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
-            baseWork_ = imageOf(baseWork);
+        // The base picture as the finder compares it is made once, on the helper thread while
+        // it has nothing else to do (finderBase). So is the altered one's copy at the working
+        // size, which after that is shrunk again only where the altered picture was written
+        // since.
+        if (!finderBase_) {
+            if (!finderBaseAhead_.job)
+                postFinderBase();
+            helper_.finish(finderBaseAhead_.job);
+            finderBase_ = std::move(*finderBaseAhead_.result);
+            finderBaseAhead_ = {};
             // The altered picture began as the base; alteredSince_ holds every write since.
-            alteredWork_ = baseWork.clone();
+            alteredWork_ = finderBase_->work.clone();
         }
         if (working.width > altered_.cols || working.height > altered_.rows) {
             // A photo smaller than the working size is enlarged, all of it each time.
@@ -1200,7 +1202,8 @@ class Painter {
                 shrinkByAreaWithin(altered_, alteredWork_, reach);
         }
         alteredSince_.clear();
-        const std::vector<RegionTwips> found = findDifferences(baseWork_, imageOf(alteredWork_));
+        const std::vector<RegionTwips> found =
+            findDifferences(finderBase_->softened, imageOf(alteredWork_));
         qCDebug(lcPhoto) << "finder" << timer.elapsed() << "ms";
         std::vector<int> hits(done_.size(), 0);
         std::vector<bool> bad(done_.size(), false);
@@ -1234,6 +1237,27 @@ class Painter {
             ++dropped;
         }
         return dropped;
+    }
+
+    // The base picture at the finder's working size, and made ready for the finder.
+    struct FinderBase {
+        cv::Mat work;
+        SoftenedBase softened;
+    };
+
+    // Hands the helper thread the base picture's finderBase, for when it has nothing else to
+    // do: it reads only the base picture, which nothing writes.
+    void postFinderBase() {
+        auto result = std::make_shared<FinderBase>();
+        auto job = helper_.postWhenIdle([this, result] {
+            const cv::Size working(workingSize().width(), workingSize().height());
+            if (working == seenBase_.size())
+                result->work = seenBase_;
+            else
+                cv::resize(base_, result->work, working, 0, 0, cv::INTER_AREA);
+            result->softened = SoftenedBase(imageOf(result->work));
+        });
+        finderBaseAhead_ = Ahead<FinderBase>{std::move(job), std::move(result)};
     }
 
     // Takes a change back: its box (canvas pixels) gets the base picture's pixels again.
@@ -3078,7 +3102,6 @@ class Painter {
     cv::Mat altered_;
     cv::Mat small_;
     cv::Mat labGrid_; // small_ in Lab
-    QImage baseWork_; // the base at the finder's working size
     // The altered picture at the finder's working size, as it was when last shrunk, and the
     // picture pixels of altered_ written since (alteredChanged): only they are shrunk again.
     cv::Mat alteredWork_;
@@ -3125,6 +3148,8 @@ class Painter {
     // a second one of the thing could stand.
     std::map<WindowKey, Ahead<std::optional<cv::Mat>>> ahead_;
     std::map<WindowKey, Ahead<std::vector<Landing>>> landingsAhead_;
+    std::optional<FinderBase> finderBase_; // see dropUnseen
+    Ahead<FinderBase> finderBaseAhead_;
     // Last, so that it is stopped before anything its jobs read goes.
     HelperThread helper_;
 };
