@@ -749,14 +749,22 @@ void shrinkByAreaWithin(const cv::Mat& src, cv::Mat& dst, const cv::Rect& wanted
                 if (down[j].from != rowFrom) {
                     rowFrom = down[j].from;
                     const uchar* in = src.ptr<uchar>(rowFrom);
-                    std::fill(row.begin(), row.end(), 0.0f);
-                    for (size_t k = acrossStart[size_t(part.x)];
-                         k < acrossStart[size_t(part.br().x)]; ++k) {
-                        const AreaTap& t = across[k];
-                        float* o = row.data() + size_t(t.to - part.x) * 3;
-                        const uchar* i = in + size_t(t.from) * 3;
-                        for (int c = 0; c < 3; ++c)
-                            o[c] = o[c] + i[c] * t.share;
+                    // Each shrunk pixel's shares added up in registers, from 0 and in the
+                    // order of its taps.
+                    float* o = row.data();
+                    for (int d = part.x; d < part.br().x; ++d, o += 3) {
+                        float c0 = 0, c1 = 0, c2 = 0;
+                        for (size_t k = acrossStart[size_t(d)]; k < acrossStart[size_t(d) + 1];
+                             ++k) {
+                            const float share = across[k].share;
+                            const uchar* i = in + size_t(across[k].from) * 3;
+                            c0 = c0 + float(i[0]) * share;
+                            c1 = c1 + float(i[1]) * share;
+                            c2 = c2 + float(i[2]) * share;
+                        }
+                        o[0] = c0;
+                        o[1] = c1;
+                        o[2] = c2;
                     }
                 }
                 const float share = down[j].share;
