@@ -131,7 +131,10 @@ constexpr int kMostCopies = 1;
 // the photos tried, a window that takes one was among the first five).
 constexpr int kMostTriedElsewhere = 6;
 // How many windows ahead of the one being painted the helper thread takes things away in.
-constexpr size_t kLookAhead = 2;
+// Three: at two, on two cores, the painter came to a window whose cut-out was still being
+// worked out some twenty milliseconds of a camera photo's puzzle; the helper is idle enough to
+// work out one window more, and one not come to is dropped unstarted.
+constexpr size_t kLookAhead = 3;
 // The share of its outline along which a thing must stand apart from its ground in colour or
 // light to be copied while a puzzle still has other windows to paint: a piece of a trace, a
 // strand of fur or a chunk of pith runs on into its surroundings, and a copy of it shows cut.
