@@ -1475,7 +1475,6 @@ class Painter {
         CopyPlace place;
         place.source = source.first;
         cv::Mat mask;
-        cv::resize(base_(source.first), place.from, original.size(), 0, 0, cv::INTER_AREA);
         cv::resize(source.second, mask, original.size(), 0, 0, cv::INTER_LINEAR);
         cv::threshold(mask, mask, 127, 255, cv::THRESH_BINARY);
         const std::optional<cv::Point2d> middle = middleOf(mask);
@@ -1500,6 +1499,8 @@ class Painter {
                 shareOff(place.mask, *covered) > kDuplicateFit)
                 return std::nullopt;
         }
+        // The source's pixels only for the copy the masks allow.
+        cv::resize(base_(source.first), place.from, original.size(), 0, 0, cv::INTER_AREA);
         // A thing from a wholly different background would look cut out: not taken.
         const int rimWidth = std::max(2, place.from.cols / 30);
         const cv::Mat fromRim = rimOf(mask, rimWidth), toRim = rimOf(place.mask, rimWidth);
