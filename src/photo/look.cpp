@@ -42,10 +42,56 @@ bool binary(const cv::Mat& mask) {
     return cv::countNonZero(between) == 0;
 }
 
+// The loops below marked so are built twice on x86, for AVX2 and for the baseline, the one to
+// run chosen when the program loads; elsewhere once, for the baseline (the AVX2 target means
+// nothing there).
+#if defined(__x86_64__) || defined(__i386__)
+#define KV_AVX2_AND_BASELINE __attribute__((target_clones("avx2", "default")))
+#else
+#define KV_AVX2_AND_BASELINE
+#endif
+
+// One step of reachedRound's row distances: each of `cols` pixels of `to` the least of its
+// distance in `from` and those `step` pixels either side plus `step` (`from` readable `step`
+// pixels before and after the row).
+KV_AVX2_AND_BASELINE void nearerBy(const uchar* __restrict from, uchar* __restrict to, int cols,
+                                   int step) {
+    const uchar k = uchar(step);
+#pragma omp simd
+    for (int x = 0; x < cols; ++x) {
+        const uchar left = from[x - step], right = from[x + step], here = from[x];
+        const uchar beside = uchar((left < right ? left : right) + k);
+        to[x] = here < beside ? here : beside;
+    }
+}
+
+// The rows setWithin works on are a whole number of these bytes long: its loop then has no
+// remainder to work out a pixel at a time.
+constexpr int kWithinChunk = 32;
+
+// Sets (255) each pixel of `out` whose distance in `nearest`, or in `other` when given, is at
+// most `reach`; `width` (a multiple of kWithinChunk) pixels of each.
+KV_AVX2_AND_BASELINE void setWithin(const uchar* __restrict nearest, const uchar* __restrict other,
+                                    uchar* __restrict out, int width, uchar reach) {
+    for (int x0 = 0; x0 < width; x0 += kWithinChunk) {
+        if (other) {
+#pragma omp simd
+            for (int x = x0; x < x0 + kWithinChunk; ++x) {
+                const uchar a = nearest[x], b = other[x];
+                out[x] |= uchar((a < b ? a : b) <= reach ? 255 : 0);
+            }
+        } else {
+#pragma omp simd
+            for (int x = x0; x < x0 + kWithinChunk; ++x)
+                out[x] |= uchar(nearest[x] <= reach ? 255 : 0);
+        }
+    }
+}
+
 // The pixels within the round kernel `side` across (anchored in its middle, as OpenCV
 // anchors it) of a pixel where `set` holds; `set` says per pixel of `mask` whether it counts.
-// Nullopt for a kernel whose rows are not centred on its middle (one of an even side) or
-// one wider than this works out (distances are kept in bytes).
+// Nullopt for a kernel whose rows are not centred on its middle (one of an even side), not
+// the same above and below it, or one wider than this works out (distances are kept in bytes).
 template <typename Set>
 std::optional<cv::Mat> reachedRound(const cv::Mat& mask, int side, Set set) {
     const cv::Mat kernel = disc(side);
@@ -63,6 +109,9 @@ std::optional<cv::Mat> reachedRound(const cv::Mat& mask, int side, Set set) {
             }
         symmetric = symmetric && runs[size_t(ky)].first == runs[size_t(ky)].second;
     }
+    // (And rows as far above and below the middle alike, as OpenCV's discs are.)
+    for (int ky = 0; ky < kernel.rows; ++ky)
+        symmetric = symmetric && runs[size_t(ky)] == runs[size_t(kernel.rows - 1 - ky)];
     if (!symmetric || side > 250)
         return std::nullopt;
     // Each pixel's distance along its row to the nearest counted pixel, exact as far as the
@@ -80,7 +129,9 @@ std::optional<cv::Mat> reachedRound(const cv::Mat& mask, int side, Set set) {
     const int rows = mask.rows, cols = mask.cols;
     const int pad = steps.empty() ? 0 : steps.back();
     std::vector<uchar> one(size_t(cols + 2 * pad), kFar), other(one);
-    cv::Mat nearest(rows, cols, CV_8U);
+    // (Padded to whole chunks for setWithin, the padding out of every kernel's reach.)
+    const int width = (cols + kWithinChunk - 1) / kWithinChunk * kWithinChunk;
+    cv::Mat nearest(rows, width, CV_8U, cv::Scalar(kFar));
     for (int y = 0; y < rows; ++y) {
         const uchar* m = mask.ptr<uchar>(y);
         uchar* in = one.data() + pad;
@@ -89,38 +140,34 @@ std::optional<cv::Mat> reachedRound(const cv::Mat& mask, int side, Set set) {
         for (int x = 0; x < cols; ++x)
             in[x] = set(m[x]) ? 0 : kFar;
         for (const int step : steps) {
-            const uchar* __restrict a = in;
-            uchar* __restrict b = out;
-            const uchar k = uchar(step);
-#pragma omp simd
-            for (int x = 0; x < cols; ++x) {
-                const uchar left = a[x - step], right = a[x + step], here = a[x];
-                const uchar beside = uchar((left < right ? left : right) + k);
-                b[x] = here < beside ? here : beside;
-            }
+            nearerBy(in, out, cols, step);
             std::swap(in, out);
         }
         std::memcpy(nearest.ptr<uchar>(y), in, size_t(cols));
     }
     // A kernel row reaches row y + dy as far as its run: each row of the result is the
-    // rows within the kernel's reach compared with their runs, in one pass over the row.
-    cv::Mat reached(rows, cols, CV_8U);
+    // rows within the kernel's reach compared with their runs, a pass over the row for each
+    // pair of kernel rows as far above and below the middle (their runs are the same).
+    cv::Mat reached(rows, width, CV_8U);
+    const auto rowAt = [&](int at) {
+        return at >= 0 && at < rows ? nearest.ptr<uchar>(at) : nullptr;
+    };
     for (int y = 0; y < rows; ++y) {
-        uchar* __restrict out = reached.ptr<uchar>(y);
-        std::memset(out, 0, size_t(cols));
-        for (int ky = 0; ky < kernel.rows; ++ky) {
+        uchar* out = reached.ptr<uchar>(y);
+        std::memset(out, 0, size_t(width));
+        for (int ky = 0; ky <= anchor.y; ++ky) {
             const int reach = runs[size_t(ky)].first;
-            const int from = y + ky - anchor.y;
-            if (reach < 0 || from < 0 || from >= rows)
+            if (reach < 0)
                 continue;
-            const uchar* __restrict n = nearest.ptr<uchar>(from);
-            const uchar r = uchar(reach);
-#pragma omp simd
-            for (int x = 0; x < cols; ++x)
-                out[x] |= uchar(n[x] <= r ? 255 : 0);
+            const uchar* above = rowAt(y + ky - anchor.y);
+            const uchar* below = ky < anchor.y ? rowAt(y + anchor.y - ky) : nullptr;
+            if (!above)
+                std::swap(above, below);
+            if (above)
+                setWithin(above, below, out, width, uchar(reach));
         }
     }
-    return reached;
+    return reached(cv::Rect(0, 0, cols, rows));
 }
 
 } // namespace
@@ -187,14 +234,6 @@ inline float labF(float t) {
     return std::bit_cast<float>((std::bit_cast<std::uint32_t>(root) & keepRoot) |
                                 (std::bit_cast<std::uint32_t>(line) & ~keepRoot));
 }
-
-// labRow is built twice on x86, for AVX2 and for the baseline, the one to run chosen when the
-// program loads; elsewhere once, for the baseline (the AVX2 target means nothing there).
-#if defined(__x86_64__) || defined(__i386__)
-#define KV_AVX2_AND_BASELINE __attribute__((target_clones("avx2", "default")))
-#else
-#define KV_AVX2_AND_BASELINE
-#endif
 
 // One row's Lab from its linear red, green and blue, each channel in a row of its own.
 // Kept apart from the table lookups so that the compiler can vectorise it: the same
