@@ -30,6 +30,7 @@ HelperThread::~HelperThread() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         queue_.clear();
+        idleQueue_.clear();
     }
     changed_.notify_all();
     if (thread_.joinable())
@@ -37,10 +38,19 @@ HelperThread::~HelperThread() {
 }
 
 std::shared_ptr<HelperThread::Job> HelperThread::post(std::function<void()> work) {
+    return queued(std::move(work), queue_);
+}
+
+std::shared_ptr<HelperThread::Job> HelperThread::postWhenIdle(std::function<void()> work) {
+    return queued(std::move(work), idleQueue_);
+}
+
+std::shared_ptr<HelperThread::Job> HelperThread::queued(std::function<void()> work,
+                                                        std::deque<std::shared_ptr<Job>>& in) {
     auto job = std::make_shared<Job>(std::move(work));
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(job);
+        in.push_back(job);
         if (!thread_.joinable())
             thread_ = std::thread([this] { serve(); });
     }
@@ -72,11 +82,12 @@ void HelperThread::drop(const std::shared_ptr<Job>& job) {
 void HelperThread::serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        changed_.wait(lock, [&] { return stopping_ || !queue_.empty() || !idleQueue_.empty(); });
         if (stopping_)
             return;
-        const std::shared_ptr<Job> job = std::move(queue_.front());
-        queue_.pop_front();
+        auto& from = queue_.empty() ? idleQueue_ : queue_;
+        const std::shared_ptr<Job> job = std::move(from.front());
+        from.pop_front();
         if (job->state != Job::State::Queued)
             continue;
         job->state = Job::State::Running;

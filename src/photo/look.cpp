@@ -42,10 +42,56 @@ bool binary(const cv::Mat& mask) {
     return cv::countNonZero(between) == 0;
 }
 
+// The loops below marked so are built twice on x86, for AVX2 and for the baseline, the one to
+// run chosen when the program loads; elsewhere once, for the baseline (the AVX2 target means
+// nothing there).
+#if defined(__x86_64__) || defined(__i386__)
+#define KV_AVX2_AND_BASELINE __attribute__((target_clones("avx2", "default")))
+#else
+#define KV_AVX2_AND_BASELINE
+#endif
+
+// One step of reachedRound's row distances: each of `cols` pixels of `to` the least of its
+// distance in `from` and those `step` pixels either side plus `step` (`from` readable `step`
+// pixels before and after the row).
+KV_AVX2_AND_BASELINE void nearerBy(const uchar* __restrict from, uchar* __restrict to, int cols,
+                                   int step) {
+    const uchar k = uchar(step);
+#pragma omp simd
+    for (int x = 0; x < cols; ++x) {
+        const uchar left = from[x - step], right = from[x + step], here = from[x];
+        const uchar beside = uchar((left < right ? left : right) + k);
+        to[x] = here < beside ? here : beside;
+    }
+}
+
+// The rows setWithin works on are a whole number of these bytes long: its loop then has no
+// remainder to work out a pixel at a time.
+constexpr int kWithinChunk = 32;
+
+// Sets (255) each pixel of `out` whose distance in `nearest`, or in `other` when given, is at
+// most `reach`; `width` (a multiple of kWithinChunk) pixels of each.
+KV_AVX2_AND_BASELINE void setWithin(const uchar* __restrict nearest, const uchar* __restrict other,
+                                    uchar* __restrict out, int width, uchar reach) {
+    for (int x0 = 0; x0 < width; x0 += kWithinChunk) {
+        if (other) {
+#pragma omp simd
+            for (int x = x0; x < x0 + kWithinChunk; ++x) {
+                const uchar a = nearest[x], b = other[x];
+                out[x] |= uchar((a < b ? a : b) <= reach ? 255 : 0);
+            }
+        } else {
+#pragma omp simd
+            for (int x = x0; x < x0 + kWithinChunk; ++x)
+                out[x] |= uchar(nearest[x] <= reach ? 255 : 0);
+        }
+    }
+}
+
 // The pixels within the round kernel `side` across (anchored in its middle, as OpenCV
 // anchors it) of a pixel where `set` holds; `set` says per pixel of `mask` whether it counts.
-// Nullopt for a kernel whose rows are not centred on its middle (one of an even side) or
-// one wider than this works out (distances are kept in bytes).
+// Nullopt for a kernel whose rows are not centred on its middle (one of an even side), not
+// the same above and below it, or one wider than this works out (distances are kept in bytes).
 template <typename Set>
 std::optional<cv::Mat> reachedRound(const cv::Mat& mask, int side, Set set) {
     const cv::Mat kernel = disc(side);
@@ -63,41 +109,65 @@ std::optional<cv::Mat> reachedRound(const cv::Mat& mask, int side, Set set) {
             }
         symmetric = symmetric && runs[size_t(ky)].first == runs[size_t(ky)].second;
     }
+    // (And rows as far above and below the middle alike, as OpenCV's discs are.)
+    for (int ky = 0; ky < kernel.rows; ++ky)
+        symmetric = symmetric && runs[size_t(ky)] == runs[size_t(kernel.rows - 1 - ky)];
     if (!symmetric || side > 250)
         return std::nullopt;
-    // Each pixel's distance along its row to the nearest counted pixel (capped: farther than
-    // the kernel reaches).
+    // Each pixel's distance along its row to the nearest counted pixel, exact as far as the
+    // widest run reaches and more than it beyond (capped at kFar). Worked out by steps of
+    // 1, 2, 4, ... pixels over the whole row, in vector lanes: a step of k takes the least of a
+    // pixel's distance and its neighbours' k either side plus k. After the steps up to k every
+    // distance below 2k is exact, and none ever comes out shorter than it is.
+    int widest = 0;
+    for (const auto& run : runs)
+        widest = std::max(widest, run.first);
+    constexpr uchar kFar = 127; // beyond any run (at most 125); 127 + 64 fits in a byte
+    std::vector<int> steps;     // 1, 2, 4, ... until every distance up to `widest` is exact
+    for (int step = 1, exact = 0; exact < widest; exact = 2 * step - 1, step *= 2)
+        steps.push_back(step);
     const int rows = mask.rows, cols = mask.cols;
-    const int far = side + 1;
-    cv::Mat nearest(rows, cols, CV_8U);
+    const int pad = steps.empty() ? 0 : steps.back();
+    std::vector<uchar> one(size_t(cols + 2 * pad), kFar), other(one);
+    // (Padded to whole chunks for setWithin, the padding out of every kernel's reach.)
+    const int width = (cols + kWithinChunk - 1) / kWithinChunk * kWithinChunk;
+    cv::Mat nearest(rows, width, CV_8U, cv::Scalar(kFar));
     for (int y = 0; y < rows; ++y) {
         const uchar* m = mask.ptr<uchar>(y);
-        uchar* n = nearest.ptr<uchar>(y);
-        int d = far;
-        for (int x = 0; x < cols; ++x) {
-            d = set(m[x]) ? 0 : std::min(d + 1, far);
-            n[x] = uchar(d);
+        uchar* in = one.data() + pad;
+        uchar* out = other.data() + pad;
+#pragma omp simd
+        for (int x = 0; x < cols; ++x)
+            in[x] = set(m[x]) ? 0 : kFar;
+        for (const int step : steps) {
+            nearerBy(in, out, cols, step);
+            std::swap(in, out);
         }
-        d = far;
-        for (int x = cols - 1; x >= 0; --x) {
-            d = set(m[x]) ? 0 : std::min(d + 1, far);
-            n[x] = uchar(std::min<int>(n[x], d));
+        std::memcpy(nearest.ptr<uchar>(y), in, size_t(cols));
+    }
+    // A kernel row reaches row y + dy as far as its run: each row of the result is the
+    // rows within the kernel's reach compared with their runs, a pass over the row for each
+    // pair of kernel rows as far above and below the middle (their runs are the same).
+    cv::Mat reached(rows, width, CV_8U);
+    const auto rowAt = [&](int at) {
+        return at >= 0 && at < rows ? nearest.ptr<uchar>(at) : nullptr;
+    };
+    for (int y = 0; y < rows; ++y) {
+        uchar* out = reached.ptr<uchar>(y);
+        std::memset(out, 0, size_t(width));
+        for (int ky = 0; ky <= anchor.y; ++ky) {
+            const int reach = runs[size_t(ky)].first;
+            if (reach < 0)
+                continue;
+            const uchar* above = rowAt(y + ky - anchor.y);
+            const uchar* below = ky < anchor.y ? rowAt(y + anchor.y - ky) : nullptr;
+            if (!above)
+                std::swap(above, below);
+            if (above)
+                setWithin(above, below, out, width, uchar(reach));
         }
     }
-    // A kernel row reaches row y + dy as far as its run: OpenCV's vector compares and ors
-    // over whole bands of rows.
-    cv::Mat reached = cv::Mat::zeros(rows, cols, CV_8U), near;
-    for (int ky = 0; ky < kernel.rows; ++ky) {
-        const int reach = runs[size_t(ky)].first;
-        const int dy = ky - anchor.y;
-        const int from = std::max(0, -dy), to = std::min(rows, rows - dy);
-        if (reach < 0 || from >= to)
-            continue;
-        cv::compare(nearest.rowRange(from + dy, to + dy), reach, near, cv::CMP_LE);
-        cv::Mat band = reached.rowRange(from, to);
-        cv::bitwise_or(band, near, band);
-    }
-    return reached;
+    return reached(cv::Rect(0, 0, cols, rows));
 }
 
 } // namespace
@@ -164,14 +234,6 @@ inline float labF(float t) {
     return std::bit_cast<float>((std::bit_cast<std::uint32_t>(root) & keepRoot) |
                                 (std::bit_cast<std::uint32_t>(line) & ~keepRoot));
 }
-
-// labRow is built twice on x86, for AVX2 and for the baseline, the one to run chosen when the
-// program loads; elsewhere once, for the baseline (the AVX2 target means nothing there).
-#if defined(__x86_64__) || defined(__i386__)
-#define KV_AVX2_AND_BASELINE __attribute__((target_clones("avx2", "default")))
-#else
-#define KV_AVX2_AND_BASELINE
-#endif
 
 // One row's Lab from its linear red, green and blue, each channel in a row of its own.
 // Kept apart from the table lookups so that the compiler can vectorise it: the same
@@ -726,14 +788,22 @@ void shrinkByAreaWithin(const cv::Mat& src, cv::Mat& dst, const cv::Rect& wanted
                 if (down[j].from != rowFrom) {
                     rowFrom = down[j].from;
                     const uchar* in = src.ptr<uchar>(rowFrom);
-                    std::fill(row.begin(), row.end(), 0.0f);
-                    for (size_t k = acrossStart[size_t(part.x)];
-                         k < acrossStart[size_t(part.br().x)]; ++k) {
-                        const AreaTap& t = across[k];
-                        float* o = row.data() + size_t(t.to - part.x) * 3;
-                        const uchar* i = in + size_t(t.from) * 3;
-                        for (int c = 0; c < 3; ++c)
-                            o[c] = o[c] + i[c] * t.share;
+                    // Each shrunk pixel's shares added up in registers, from 0 and in the
+                    // order of its taps.
+                    float* o = row.data();
+                    for (int d = part.x; d < part.br().x; ++d, o += 3) {
+                        float c0 = 0, c1 = 0, c2 = 0;
+                        for (size_t k = acrossStart[size_t(d)]; k < acrossStart[size_t(d) + 1];
+                             ++k) {
+                            const float share = across[k].share;
+                            const uchar* i = in + size_t(across[k].from) * 3;
+                            c0 = c0 + float(i[0]) * share;
+                            c1 = c1 + float(i[1]) * share;
+                            c2 = c2 + float(i[2]) * share;
+                        }
+                        o[0] = c0;
+                        o[1] = c1;
+                        o[2] = c2;
                     }
                 }
                 const float share = down[j].share;

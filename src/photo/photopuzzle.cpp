@@ -131,7 +131,10 @@ constexpr int kMostCopies = 1;
 // the photos tried, a window that takes one was among the first five).
 constexpr int kMostTriedElsewhere = 6;
 // How many windows ahead of the one being painted the helper thread takes things away in.
-constexpr size_t kLookAhead = 2;
+// Three: at two, on two cores, the painter came to a window whose cut-out was still being
+// worked out some twenty milliseconds of a camera photo's puzzle; the helper is idle enough to
+// work out one window more, and one not come to is dropped unstarted.
+constexpr size_t kLookAhead = 3;
 // The share of its outline along which a thing must stand apart from its ground in colour or
 // light to be copied while a puzzle still has other windows to paint: a piece of a trace, a
 // strand of fur or a chunk of pith runs on into its surroundings, and a copy of it shows cut.
@@ -852,6 +855,7 @@ class Painter {
         levelWindows_ = size_t(std::count_if(windows_.begin(), windows_.end(),
                                              [](const Window& w) { return !w.spare; }));
         qCDebug(lcPhoto) << "things found in" << timer.elapsed() << "ms";
+        postFinderBase();
         const int wanted = rng_.between(rules_.fewest, rules_.most);
         // The order kinds are tried in, shuffled by the seed; kinds used least go first.
         kindOrder_ = {PhotoChange::Removed,  PhotoChange::Duplicated, PhotoChange::Recoloured,
@@ -1184,17 +1188,18 @@ class Painter {
         const cv::Size working(workingSize().width(), workingSize().height());
         CpuTimer timer;
         timer.start();
-        // The base picture's copy at the working size is made once. So is the altered one's,
-        // which after that is shrunk again only where the altered picture was written since.
-        if (baseWork_.isNull()) {
-            cv::Mat baseWork;
-            if (working == seenBase_.size())
-                baseWork = seenBase_;
-            else
-                cv::resize(base_, baseWork, working, 0, 0, cv::INTER_AREA);
-            baseWork_ = imageOf(baseWork);
+        // The base picture as the finder compares it is made once, on the helper thread while
+        // it has nothing else to do (finderBase). So is the altered one's copy at the working
+        // size, which after that is shrunk again only where the altered picture was written
+        // since.
+        if (!finderBase_) {
+            if (!finderBaseAhead_.job)
+                postFinderBase();
+            helper_.finish(finderBaseAhead_.job);
+            finderBase_ = std::move(*finderBaseAhead_.result);
+            finderBaseAhead_ = {};
             // The altered picture began as the base; alteredSince_ holds every write since.
-            alteredWork_ = baseWork.clone();
+            alteredWork_ = finderBase_->work.clone();
         }
         if (working.width > altered_.cols || working.height > altered_.rows) {
             // A photo smaller than the working size is enlarged, all of it each time.
@@ -1221,7 +1226,8 @@ class Painter {
                 shrinkByAreaWithin(altered_, alteredWork_, reach);
         }
         alteredSince_.clear();
-        const std::vector<RegionTwips> found = findDifferences(baseWork_, imageOf(alteredWork_));
+        const std::vector<RegionTwips> found =
+            findDifferences(finderBase_->softened, imageOf(alteredWork_));
         qCDebug(lcPhoto) << "finder" << timer.elapsed() << "ms";
         std::vector<int> hits(done_.size(), 0);
         std::vector<bool> bad(done_.size(), false);
@@ -1255,6 +1261,27 @@ class Painter {
             ++dropped;
         }
         return dropped;
+    }
+
+    // The base picture at the finder's working size, and made ready for the finder.
+    struct FinderBase {
+        cv::Mat work;
+        SoftenedBase softened;
+    };
+
+    // Hands the helper thread the base picture's finderBase, for when it has nothing else to
+    // do: it reads only the base picture, which nothing writes.
+    void postFinderBase() {
+        auto result = std::make_shared<FinderBase>();
+        auto job = helper_.postWhenIdle([this, result] {
+            const cv::Size working(workingSize().width(), workingSize().height());
+            if (working == seenBase_.size())
+                result->work = seenBase_;
+            else
+                cv::resize(base_, result->work, working, 0, 0, cv::INTER_AREA);
+            result->softened = SoftenedBase(imageOf(result->work));
+        });
+        finderBaseAhead_ = Ahead<FinderBase>{std::move(job), std::move(result)};
     }
 
     // Takes a change back: its box (canvas pixels) gets the base picture's pixels again.
@@ -1469,7 +1496,6 @@ class Painter {
         CopyPlace place;
         place.source = source.first;
         cv::Mat mask;
-        cv::resize(base_(source.first), place.from, original.size(), 0, 0, cv::INTER_AREA);
         cv::resize(source.second, mask, original.size(), 0, 0, cv::INTER_LINEAR);
         cv::threshold(mask, mask, 127, 255, cv::THRESH_BINARY);
         const std::optional<cv::Point2d> middle = middleOf(mask);
@@ -1494,6 +1520,8 @@ class Painter {
                 shareOff(place.mask, *covered) > kDuplicateFit)
                 return std::nullopt;
         }
+        // The source's pixels only for the copy the masks allow.
+        cv::resize(base_(source.first), place.from, original.size(), 0, 0, cv::INTER_AREA);
         // A thing from a wholly different background would look cut out: not taken.
         const int rimWidth = std::max(2, place.from.cols / 30);
         const cv::Mat fromRim = rimOf(mask, rimWidth), toRim = rimOf(place.mask, rimWidth);
@@ -3152,7 +3180,6 @@ class Painter {
     cv::Mat altered_;
     cv::Mat small_;
     cv::Mat labGrid_; // small_ in Lab
-    QImage baseWork_; // the base at the finder's working size
     // The altered picture at the finder's working size, as it was when last shrunk, and the
     // picture pixels of altered_ written since (alteredChanged): only they are shrunk again.
     cv::Mat alteredWork_;
@@ -3199,6 +3226,8 @@ class Painter {
     // a second one of the thing could stand.
     std::map<WindowKey, Ahead<std::optional<cv::Mat>>> ahead_;
     std::map<WindowKey, Ahead<std::vector<Landing>>> landingsAhead_;
+    std::optional<FinderBase> finderBase_; // see dropUnseen
+    Ahead<FinderBase> finderBaseAhead_;
     // Last, so that it is stopped before anything its jobs read goes.
     HelperThread helper_;
 };

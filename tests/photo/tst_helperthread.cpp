@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using kv::photo::HelperThread;
 
@@ -57,6 +59,44 @@ class TestHelperThread : public QObject {
         helper.finish(third);
         helper.finish(helper.post([] {}));
         QCOMPARE(runs.load(), 1);
+    }
+
+    // Work posted for idle time waits for every other job, also those posted after it; left
+    // unstarted, it is done by its owner like any other.
+    void idleWorkComesAfterEveryOtherJob() {
+        HelperThread helper;
+        Holder holder;
+        const auto first = helper.post(holder.work());
+        holder.started.get_future().wait();
+        std::mutex mutex;
+        std::vector<int> order;
+        const auto note = [&](int job) {
+            return [&, job] {
+                std::lock_guard lock(mutex);
+                order.push_back(job);
+            };
+        };
+        helper.postWhenIdle(note(1));
+        helper.post(note(2));
+        helper.postWhenIdle(note(3));
+        helper.post(note(4));
+        // Waited for, not finished: finishing would run a job not started here.
+        std::promise<void> allDone;
+        helper.postWhenIdle([&] { allDone.set_value(); });
+        holder.release.set_value();
+        allDone.get_future().wait();
+        helper.finish(first);
+        QCOMPARE(order, (std::vector<int>{2, 4, 1, 3}));
+        // Held behind a running job, idle work asked for is done here.
+        Holder second;
+        const auto held = helper.post(second.work());
+        second.started.get_future().wait();
+        std::thread::id ranOn;
+        const auto here = helper.postWhenIdle([&] { ranOn = std::this_thread::get_id(); });
+        helper.finish(here);
+        QCOMPARE(ranOn, std::this_thread::get_id());
+        second.release.set_value();
+        helper.finish(held);
     }
 
     void aDroppedJobIsNotDone() {

@@ -1081,7 +1081,7 @@ class TestPhotoPuzzle : public QObject {
         QTest::addColumn<bool>("view");
         QTest::addColumn<bool>("soft");
         QTest::addColumn<int>("things");
-        for (const int side : {2, 3, 4, 7, 16, 31, 61, 151})
+        for (const int side : {2, 3, 4, 7, 16, 19, 31, 61, 151, 249})
             for (const bool view : {false, true})
                 for (const int things : {1, 14})
                     QTest::newRow(QByteArray::number(side) + (view ? " view " : " whole ") +

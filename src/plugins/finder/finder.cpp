@@ -170,11 +170,21 @@ QSize workingSize() {
 
 namespace {
 
-// The boxes of the changes between the softened pictures in `w.before` and `w.after`, both
-// of `size` pixels.
-std::vector<RegionTwips> compareSoftened(Workspace& w, QSize size) {
+// What the comparison measures of one softened picture alone: its local contrast and its
+// amount of fine detail.
+void measuresOf(const Planes& planes, cv::Mat& contrast, cv::Mat& detail) {
+    const cv::Mat kernel3 = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
+    cv::morphologyEx(planes.luma, contrast, cv::MORPH_GRADIENT, kernel3);
+    cv::morphologyEx(planes.sharp[0], detail, cv::MORPH_GRADIENT, kernel3);
+    cv::blur(detail, detail, cv::Size(kDetailWindow, kDetailWindow));
+}
+
+// The boxes of the changes between the softened pictures `before` and `w.after`, both of
+// `size` pixels; `contrastBase` and `detailBase` are before's measures (measuresOf).
+std::vector<RegionTwips> compareSoftened(Workspace& w, const Planes& before,
+                                         const cv::Mat& contrastBase, const cv::Mat& detailBase,
+                                         QSize size) {
     // Brightness and colour differences of the softened pictures.
-    const Planes& before = w.before;
     const Planes& after = w.after;
     cv::Mat& colourChange = w.colourChange;
     cv::absdiff(before.luma, after.luma, colourChange);
@@ -184,23 +194,16 @@ std::vector<RegionTwips> compareSoftened(Workspace& w, QSize size) {
     w.chromaChange.convertTo(w.chromaChange, CV_8U, kChromaWeight);
     cv::max(colourChange, w.chromaChange, colourChange);
 
-    // Local contrast that both pictures share: edges where recompression errs most.
-    const cv::Mat kernel3 = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
-    cv::morphologyEx(before.luma, w.contrastBase, cv::MORPH_GRADIENT, kernel3);
-    cv::morphologyEx(after.luma, w.contrastAltered, cv::MORPH_GRADIENT, kernel3);
-    cv::min(w.contrastBase, w.contrastAltered, w.contrast);
+    // Local contrast that both pictures share: edges where recompression errs most. And fine
+    // texture that the softening evens out (thin stripes, grain), still seen when it appears
+    // or goes away as a change of the local amount of detail.
+    measuresOf(after, w.contrastAltered, w.detailAltered);
+    cv::min(contrastBase, w.contrastAltered, w.contrast);
     w.contrast.convertTo(w.allowance, CV_8U, kEdgeAllowance);
-
-    // Fine texture that the softening evens out (thin stripes, grain) is still seen when it
-    // appears or goes away, as a change of the local amount of detail.
-    cv::morphologyEx(before.sharp[0], w.detailBase, cv::MORPH_GRADIENT, kernel3);
-    cv::blur(w.detailBase, w.detailBase, cv::Size(kDetailWindow, kDetailWindow));
-    cv::morphologyEx(after.sharp[0], w.detailAltered, cv::MORPH_GRADIENT, kernel3);
-    cv::blur(w.detailAltered, w.detailAltered, cv::Size(kDetailWindow, kDetailWindow));
-    cv::absdiff(w.detailBase, w.detailAltered, w.detailChange);
+    cv::absdiff(detailBase, w.detailAltered, w.detailChange);
     // Recompression wears fine detail down by a share of what is there: detail counts as
     // changed only beyond that share of the detail both pictures keep.
-    cv::min(w.detailBase, w.detailAltered, w.detailKept);
+    cv::min(detailBase, w.detailAltered, w.detailKept);
     w.detailKept.convertTo(w.detailAllowance, CV_8U, kDetailWear);
 
     // Each measure less its edge allowance, thresholded against its own noise level.
@@ -232,6 +235,7 @@ std::vector<RegionTwips> compareSoftened(Workspace& w, QSize size) {
         cv::bitwise_or(widespread, mask, widespread);
     }
     // Thin lines along edges are left-over noise, not a change.
+    const cv::Mat kernel3 = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
     cv::morphologyEx(changed, changed, cv::MORPH_OPEN, kernel3);
 
     cv::Mat& labels = w.labels;
@@ -349,8 +353,33 @@ std::vector<RegionTwips> findDifferences(const QImage& baseImage, const QImage& 
         return {};
     Workspace& w = workspace();
     softPlanes(baseImage.convertToFormat(QImage::Format_RGB32), w.before);
+    measuresOf(w.before, w.contrastBase, w.detailBase);
     softPlanes(alteredImage.convertToFormat(QImage::Format_RGB32), w.after);
-    return compareSoftened(w, baseImage.size());
+    return compareSoftened(w, w.before, w.contrastBase, w.detailBase, baseImage.size());
+}
+
+struct SoftenedBase::Parts {
+    Planes planes;
+    cv::Mat contrast, detail;
+};
+
+SoftenedBase::SoftenedBase(const QImage& base) {
+    if (base.isNull())
+        return;
+    auto parts = std::make_shared<Parts>();
+    softPlanes(base.convertToFormat(QImage::Format_RGB32), parts->planes);
+    measuresOf(parts->planes, parts->contrast, parts->detail);
+    parts_ = std::move(parts);
+    size_ = base.size();
+}
+
+std::vector<RegionTwips> findDifferences(const SoftenedBase& base, const QImage& altered) {
+    if (!base.parts_ || base.size() != altered.size())
+        return {};
+    Workspace& w = workspace();
+    softPlanes(altered.convertToFormat(QImage::Format_RGB32), w.after);
+    return compareSoftened(w, base.parts_->planes, base.parts_->contrast, base.parts_->detail,
+                           base.size());
 }
 
 PairDifferences findDifferencesInFiles(const QString& basePath, const QString& alteredPath) {
@@ -386,7 +415,9 @@ PairDifferences findDifferencesInFiles(const QString& basePath, const QString& a
         return fail(PairProblem::SizesDiffer, QString(),
                     {QString::number(baseSize.width()), QString::number(baseSize.height()),
                      QString::number(alteredSize.width()), QString::number(alteredSize.height())});
-    return FoundDifferences{baseSize, compareSoftened(w, workingSize())};
+    measuresOf(w.before, w.contrastBase, w.detailBase);
+    return FoundDifferences{
+        baseSize, compareSoftened(w, w.before, w.contrastBase, w.detailBase, workingSize())};
 }
 
 } // namespace kv

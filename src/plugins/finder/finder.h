@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace kv {
@@ -34,6 +35,27 @@ QSize workingSize();
 // under the panel's frame give no box. The boxes come in reading order (top to bottom,
 // then left to right). Pictures of different sizes, or empty ones, give no boxes.
 std::vector<RegionTwips> findDifferences(const QImage& base, const QImage& altered);
+
+// A base picture made ready for findDifferences: softened, with the measures of it that the
+// comparison takes from the base alone, worked out once (on any thread) for a base compared
+// with many altered pictures. A default one is empty.
+class SoftenedBase {
+  public:
+    SoftenedBase() = default;
+    explicit SoftenedBase(const QImage& base);
+    QSize size() const { return size_; }
+
+    struct Parts;
+
+  private:
+    friend std::vector<RegionTwips> findDifferences(const SoftenedBase& base,
+                                                    const QImage& altered);
+    std::shared_ptr<const Parts> parts_;
+    QSize size_;
+};
+
+// findDifferences(base, altered) for the base `base` was made from: the same boxes.
+std::vector<RegionTwips> findDifferences(const SoftenedBase& base, const QImage& altered);
 
 // Reads the header of both picture files, checks them, decodes both at workingSize (the
 // decoder shrinks while decoding) and finds their differences.
