@@ -211,6 +211,39 @@ class TestDifferenceFinder : public QObject {
         }
     }
 
+    // A base softened once and compared with several altered pictures gives each the boxes
+    // the two pictures give (the painter compares its base with each round's altered picture).
+    void aBaseSoftenedOnceGivesTheSameBoxes() {
+        const QSize size = workingSize();
+        const QImage base =
+            kvtest::decodeJpeg(kvtest::makePair(size, kvtest::allEdits(), 5).baseJpeg);
+        const kv::SoftenedBase softened(base);
+        QCOMPARE(softened.size(), size);
+        int boxes = 0;
+        for (quint32 seed : {5u, 6u}) {
+            // The same base with seed 5's changes, and with another's (a base of its own).
+            const kvtest::PicturePair pair = kvtest::makePair(size, kvtest::allEdits(), seed);
+            for (const QByteArray& jpeg : {pair.alteredJpeg, pair.baseJpeg}) {
+                const QImage altered = kvtest::decodeJpeg(jpeg);
+                const std::vector<RegionTwips> once = findDifferences(softened, altered);
+                const std::vector<RegionTwips> both = findDifferences(base, altered);
+                QCOMPARE(once.size(), both.size());
+                for (size_t i = 0; i < once.size(); ++i) {
+                    QCOMPARE(once[i].left, both[i].left);
+                    QCOMPARE(once[i].top, both[i].top);
+                    QCOMPARE(once[i].width, both[i].width);
+                    QCOMPARE(once[i].height, both[i].height);
+                }
+                boxes += int(once.size());
+            }
+        }
+        QVERIFY(boxes > 0);
+        // Of another size, or made of nothing: no boxes, as from two pictures.
+        QVERIFY(findDifferences(softened, base.scaled(size / 2)).empty());
+        QVERIFY(findDifferences(kv::SoftenedBase(), base).empty());
+        QVERIFY(findDifferences(kv::SoftenedBase(QImage()), base).empty());
+    }
+
     void differentSizesGiveNoBox() {
         QImage a(898, 914, QImage::Format_RGB32), b(900, 914, QImage::Format_RGB32);
         a.fill(Qt::white);
