@@ -165,7 +165,8 @@ constexpr double kDuplicateFit = 0.4;
 // kDuplicateFit) and be laid over it as it stands: a rim's worth of a window frame shows as
 // the frame, a loop of an 8 beside a 5 as a ghost. Beyond it, the thing is taken away under
 // the copy; where it cannot be, the copy may leave a little more of it bare (a pane's edge by
-// the copy of another pane reads as one wider pane).
+// the copy of another pane reads as one wider pane), but not on plain ground, where what it
+// leaves bare stands out as a ghost (the loops of an 8 behind a 9 on paper).
 constexpr double kBareUnderCopy = 0.05;
 constexpr double kBareUnfilled = 0.15;
 // How much an added detail may stand out from the place it is laid on, against how much it
@@ -1872,7 +1873,8 @@ class Painter {
             // A duplicate takes the covered thing's place: a copy that leaves more than a
             // little of that thing bare (the loops of an 8 round a 5) is laid where the thing
             // was taken away, as a lifted thing is (kBareUnderCopy), or, where it cannot be
-            // taken away, laid over it only if it leaves not much more bare (kBareUnfilled).
+            // taken away, laid over it only if it leaves not much more bare (kBareUnfilled),
+            // and never on plain ground.
             if (!added) {
                 const auto covered = thingIn(currentWindow_);
                 if (!covered)
@@ -1880,7 +1882,7 @@ class Painter {
                 if (const double bare = shareOff(*covered, best->mask); bare > kBareUnderCopy) {
                     if (const cv::Mat* filled = thingTakenAway())
                         filled->copyTo(patch);
-                    else if (bare > kBareUnfilled)
+                    else if (bare > kBareUnfilled || plainThingOf(original, *covered).ground)
                         return false;
                 }
             }
