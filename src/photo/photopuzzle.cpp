@@ -2046,12 +2046,7 @@ class Painter {
         const cv::Mat rimLab = labOf(pixelsUnder(original, outerRim));
         if (cv::countNonZero(covered) <= 20 || rimLab.rows <= 20)
             return false;
-        std::vector<cv::Mat> channels;
-        cv::split(rimLab, channels);
-        const cv::Mat all(rimLab.size(), CV_8U, cv::Scalar(255));
-        cv::Vec3f median;
-        for (int c = 0; c < 3; ++c)
-            median[c] = float(medianUnder(channels[size_t(c)], all));
+        const cv::Vec3f median = medianColour(rimLab);
         const auto share = [&](const cv::Mat& lab) {
             return cv::countNonZero(standingOut(lab, median)) / double(lab.rows);
         };
@@ -2559,6 +2554,18 @@ class Painter {
         return rimOf(hole, std::max(2, hole.cols / 30));
     }
 
+    // The median of each channel of `lab`, a column of Lab pixels (CV_32FC3, as pixelsUnder
+    // and labOf give), at least one.
+    static cv::Vec3f medianColour(const cv::Mat& lab) {
+        const cv::Mat all(lab.size(), CV_8U, cv::Scalar(255));
+        std::vector<cv::Mat> channels;
+        cv::split(lab, channels);
+        cv::Vec3f median;
+        for (int c = 0; c < 3; ++c)
+            median[c] = float(medianUnder(channels[size_t(c)], all));
+        return median;
+    }
+
     // The colour of the ground around `mask` in `original` (Lab, the median of each channel
     // along its rim) where the ground is plain: at least kPlainGround of the rim lies within
     // half of kStandsOut of it (paper, a card, a painted wall). Nullopt elsewhere.
@@ -2568,14 +2575,7 @@ class Painter {
         const int n = rimLab.rows;
         if (n < 20)
             return std::nullopt;
-        cv::Vec3f ground;
-        std::vector<float> values(static_cast<size_t>(n));
-        for (int c = 0; c < 3; ++c) {
-            for (int i = 0; i < n; ++i)
-                values[size_t(i)] = rimLab.at<float>(i, c);
-            std::nth_element(values.begin(), values.begin() + n / 2, values.end());
-            ground[c] = values[size_t(n / 2)];
-        }
+        const cv::Vec3f ground = medianColour(rimLab.reshape(3));
         int onGround = 0;
         for (int i = 0; i < n; ++i) {
             const cv::Vec3f d = rimLab.reshape(3).at<cv::Vec3f>(i) - ground;
