@@ -648,6 +648,58 @@ cv::Mat roundlyOrByOpenCv(const cv::Mat& mask, int side, bool grow) {
 
 } // namespace
 
+namespace {
+
+// One rim pixel's part of rimMismatch along a row of places: to each of `cols` costs, the
+// squared distance of the search pixels `b`, `g`, `r` (float planes, one per place) from the
+// rim pixel's colour `tb`, `tg`, `tr`.
+KV_AVX2_AND_BASELINE void addRimPixel(const float* __restrict b, const float* __restrict g,
+                                      const float* __restrict r, float tb, float tg, float tr,
+                                      float* __restrict cost, int cols) {
+#pragma omp simd
+    for (int x = 0; x < cols; ++x) {
+        const float db = b[x] - tb, dg = g[x] - tg, dr = r[x] - tr;
+        cost[x] += db * db + dg * dg + dr * dr;
+    }
+}
+
+} // namespace
+
+cv::Mat rimMismatch(const cv::Mat& search, const cv::Mat& templ, const cv::Mat& rim) {
+    CV_Assert(search.type() == CV_8UC3 && templ.type() == CV_8UC3 && rim.type() == CV_8U &&
+              rim.size() == templ.size() && search.cols >= templ.cols && search.rows >= templ.rows);
+    const cv::Size places(search.cols - templ.cols + 1, search.rows - templ.rows + 1);
+    cv::Mat cost = cv::Mat::zeros(places, CV_32F);
+    std::array<cv::Mat, 3> planes;
+    {
+        cv::Mat wide;
+        search.convertTo(wide, CV_32FC3);
+        cv::split(wide, planes.data());
+    }
+    // The rim is a thin ring, a small share of the template: summed pixel by pixel, it costs
+    // less than the correlations over the whole template would.
+    struct RimPixel {
+        int x, y;
+        cv::Vec3f colour;
+    };
+    std::vector<RimPixel> pixels;
+    for (int y = 0; y < rim.rows; ++y) {
+        const uchar* on = rim.ptr<uchar>(y);
+        const cv::Vec3b* colour = templ.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < rim.cols; ++x)
+            if (on[x])
+                pixels.push_back({x, y, cv::Vec3f(colour[x])});
+    }
+    for (int y = 0; y < places.height; ++y) {
+        float* row = cost.ptr<float>(y);
+        for (const RimPixel& p : pixels)
+            addRimPixel(planes[0].ptr<float>(y + p.y) + p.x, planes[1].ptr<float>(y + p.y) + p.x,
+                        planes[2].ptr<float>(y + p.y) + p.x, p.colour[0], p.colour[1], p.colour[2],
+                        row, places.width);
+    }
+    return cost;
+}
+
 cv::Mat grownRound(const cv::Mat& mask, int side) {
     return roundlyOrByOpenCv(mask, side, true);
 }

@@ -75,6 +75,13 @@ double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share)
 cv::Mat grownRound(const cv::Mat& mask, int side);
 cv::Mat shrunkRound(const cv::Mat& mask, int side);
 
+// How far `templ` (8-bit BGR) is from `search` (8-bit BGR, at least as large) along `rim`
+// (CV_8U of templ's size, nonzero where counted), at each place templ fits in search: the
+// sum over the rim's pixels of the squared differences, over all three channels (CV_32F,
+// (search - templ + 1) places each way), as cv::matchTemplate's TM_SQDIFF with the rim as its
+// mask gives.
+cv::Mat rimMismatch(const cv::Mat& search, const cv::Mat& templ, const cv::Mat& rim);
+
 // A thing found near another, for coversNeighbour: its mask (CV_8U, 255 inside) in the frame
 // of the other's masks, and its whole area in pixels (it may reach outside that frame).
 struct Neighbour {

@@ -794,29 +794,6 @@ class Membrane {
     double sigma_ = 1.5;
 };
 
-// How far `templ` (8-bit BGR) is from `search` (8-bit BGR, at least as large) along `rim`
-// (CV_8U of templ's size, nonzero where counted), at each place templ fits in search: the
-// sum over the rim's pixels of the squared differences, over all three channels (CV_32F,
-// as cv::matchTemplate's TM_SQDIFF with the rim as its mask gives). Worked out from plain
-// correlations, sum of rim * search^2 - 2 * sum of (rim * templ) * search + sum of
-// rim * templ^2, which cost a fraction of a masked match.
-cv::Mat rimMismatch(const cv::Mat& search, const cv::Mat& templ, const cv::Mat& rim) {
-    cv::Mat s, t, m;
-    search.convertTo(s, CV_32F);
-    templ.convertTo(t, CV_32F);
-    cv::Mat(rim != 0).convertTo(m, CV_32F, 1.0 / 255);
-    cv::Mat m3;
-    cv::merge(std::vector<cv::Mat>{m, m, m}, m3);
-    const cv::Mat weighted = t.mul(m3);
-    cv::Mat squares;
-    cv::transform(s.mul(s), squares, cv::Matx13f(1, 1, 1));
-    cv::Mat onRim, across;
-    cv::matchTemplate(squares, m, onRim, cv::TM_CCORR);
-    cv::matchTemplate(s, weighted, across, cv::TM_CCORR);
-    const cv::Scalar own = cv::sum(weighted.mul(t));
-    return onRim - 2 * across + (own[0] + own[1] + own[2]);
-}
-
 class Painter {
   public:
     Painter(const cv::Mat& base, const LevelRules& rules, quint32 seed)
@@ -2985,14 +2962,18 @@ class Painter {
             }
             // What the piece brings in (another thing standing on the plain ground near the
             // place) is grown over from around it, the rest of the piece kept.
+            // (Judged again only when retouched: otherwise the fill is the one judged.)
             cv::Mat brought;
-            if (fillShows(*plain, result, &brought) && cv::countNonZero(brought) > 0) {
+            const bool shows = fillShows(*plain, result, &brought);
+            if (shows && cv::countNonZero(brought) > 0) {
                 brought = grownRound(brought, 2 * halo + 3);
                 cv::Mat retouched;
                 cv::inpaint(result, brought & hole, retouched, 3, cv::INPAINT_TELEA);
                 result = retouched;
+                laid = !fillShows(*plain, result);
+            } else {
+                laid = !shows;
             }
-            laid = !fillShows(*plain, result);
             if (laid)
                 break;
         }

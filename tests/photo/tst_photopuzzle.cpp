@@ -1120,6 +1120,71 @@ class TestPhotoPuzzle : public QObject {
         QCOMPARE(cv::countNonZero(kv::photo::shrunkRound(mask, side) != shrunk), 0);
     }
 
+    // The rim's mismatch at each place is the sum, over the rim's pixels and the three
+    // channels, of the squared differences, worked out here the slow way in doubles: for a
+    // ring in a template smaller than the search, a template as large as the search (one
+    // place), a view into a larger picture, and an empty rim.
+    void rimMismatchSumsTheRimsSquaredDifferences_data() {
+        QTest::addColumn<QSize>("search");
+        QTest::addColumn<QSize>("templ");
+        QTest::addColumn<bool>("view");
+        QTest::addColumn<int>("ring");
+        QTest::newRow("ring") << QSize(118, 97) << QSize(39, 41) << false << 3;
+        QTest::newRow("one place") << QSize(30, 30) << QSize(30, 30) << false << 2;
+        QTest::newRow("view") << QSize(90, 75) << QSize(33, 21) << true << 4;
+        QTest::newRow("empty rim") << QSize(50, 40) << QSize(20, 20) << false << 0;
+    }
+    void rimMismatchSumsTheRimsSquaredDifferences() {
+        QFETCH(QSize, search);
+        QFETCH(QSize, templ);
+        QFETCH(bool, view);
+        QFETCH(int, ring);
+        QRandomGenerator random(quint32(search.width() * 7 + templ.height()));
+        const auto noise = [&](QSize size) {
+            cv::Mat m(size.height(), size.width(), CV_8UC3);
+            for (int y = 0; y < m.rows; ++y)
+                for (int x = 0; x < m.cols; ++x)
+                    m.at<cv::Vec3b>(y, x) =
+                        cv::Vec3b(uchar(random.bounded(256)), uchar(random.bounded(256)),
+                                  uchar(random.bounded(256)));
+            return m;
+        };
+        const cv::Mat larger = noise(search + QSize(9, 6));
+        const cv::Mat s = view ? larger(cv::Rect(5, 4, search.width(), search.height()))
+                               : larger(cv::Rect(0, 0, search.width(), search.height())).clone();
+        const cv::Mat t = noise(templ);
+        cv::Mat rim = cv::Mat::zeros(t.size(), CV_8U);
+        if (ring > 0) {
+            const cv::Point middle(t.cols / 2, t.rows / 2);
+            const cv::Size half(t.cols / 3, t.rows / 3);
+            cv::ellipse(rim, middle, half + cv::Size(ring, ring), 0, 0, 360, cv::Scalar(255),
+                        cv::FILLED);
+            cv::ellipse(rim, middle, half, 0, 0, 360, cv::Scalar(0), cv::FILLED);
+        }
+        const cv::Mat cost = kv::photo::rimMismatch(s, t, rim);
+        QCOMPARE(cost.type(), CV_32F);
+        QCOMPARE(cost.cols, s.cols - t.cols + 1);
+        QCOMPARE(cost.rows, s.rows - t.rows + 1);
+        for (int y = 0; y < cost.rows; ++y)
+            for (int x = 0; x < cost.cols; ++x) {
+                double sum = 0;
+                for (int ry = 0; ry < t.rows; ++ry)
+                    for (int rx = 0; rx < t.cols; ++rx)
+                        if (rim.at<uchar>(ry, rx))
+                            for (int c = 0; c < 3; ++c) {
+                                const double d = double(s.at<cv::Vec3b>(y + ry, x + rx)[c]) -
+                                                 t.at<cv::Vec3b>(ry, rx)[c];
+                                sum += d * d;
+                            }
+                if (std::abs(cost.at<float>(y, x) - sum) > 1e-5 * sum + 1e-3)
+                    QFAIL(qPrintable(QStringLiteral("at %1, %2: %3 against %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(double(cost.at<float>(y, x)))
+                                         .arg(sum)));
+            }
+    }
+
     // A mask's middle is cv::moments' centre of mass to the last bit: on blobs, a lone pixel,
     // a view into a larger mask (whose pixels outside it do not count) and a soft mask, whose
     // every nonzero pixel counts as set.
