@@ -1500,10 +1500,13 @@ class Painter {
         }
         // The source's pixels only for the copy the masks allow.
         cv::resize(base_(source.first), place.from, original.size(), 0, 0, cv::INTER_AREA);
-        // A thing from a wholly different background would look cut out: not taken.
+        // A thing from a wholly different background would look cut out: not taken. An added
+        // detail lies on bare ground, so it keeps the ground it had on each side, as a thing
+        // moved or mirrored does: a piece of a wall's edge laid on with its bricks over the
+        // sky, a label's corner on the face of another box, read as pasted on.
         const int rimWidth = std::max(2, place.from.cols / 30);
         const cv::Mat fromRim = rimOf(mask, rimWidth), toRim = rimOf(place.mask, rimWidth);
-        if (!sameGround(place.from, fromRim, original, toRim))
+        if (!sameGround(place.from, fromRim, original, toRim, added))
             return std::nullopt;
         const double atHome = meanColoursApart(place.from, mask, place.from, fromRim);
         const double there = meanColoursApart(place.from, mask, original, toRim);
