@@ -646,10 +646,6 @@ cv::Mat roundlyOrByOpenCv(const cv::Mat& mask, int side, bool grow) {
     return done;
 }
 
-} // namespace
-
-namespace {
-
 // One rim pixel's part of rimMismatch along a row of places: to each of `cols` costs, the
 // squared distance of the search pixels `b`, `g`, `r` (float planes, one per place) from the
 // rim pixel's colour `tb`, `tg`, `tr`.
