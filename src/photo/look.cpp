@@ -180,6 +180,17 @@ double medianUnder(const cv::Mat& values, const cv::Mat& mask) {
     return v[v.size() / 2];
 }
 
+cv::Vec3f medianColour(const cv::Mat& lab, const cv::Mat& mask) {
+    CV_Assert(lab.type() == CV_32FC3);
+    const cv::Mat counted = mask.empty() ? cv::Mat(lab.size(), CV_8U, cv::Scalar(255)) : mask;
+    std::array<cv::Mat, 3> channels;
+    cv::split(lab, channels.data());
+    cv::Vec3f median;
+    for (int c = 0; c < 3; ++c)
+        median[c] = float(medianUnder(channels[size_t(c)], counted));
+    return median;
+}
+
 double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share) {
     std::vector<float> v = valuesUnder(values, mask);
     if (v.empty())

@@ -65,6 +65,11 @@ cv::Mat edgeStrength(const cv::Mat& grey);
 double medianUnder(const cv::Mat& values, const cv::Mat& mask);
 double percentileUnder(const cv::Mat& values, const cv::Mat& mask, double share);
 
+// The median colour of `lab` (CV_32FC3, as labOf gives), channel by channel (medianUnder),
+// under `mask` (CV_8U of its size, nonzero where counted), or over all of it when `mask` is
+// empty; 0 in each channel when nothing is counted.
+cv::Vec3f medianColour(const cv::Mat& lab, const cv::Mat& mask = cv::Mat());
+
 // `mask` (CV_8U, 0 or 255) grown or shrunk by the round kernel `side` pixels across
 // (cv::MORPH_ELLIPSE): the same pixels as cv::dilate and cv::erode with that kernel and their
 // default borders give (nothing outside the picture grows in; the picture's sides do not

@@ -2534,18 +2534,6 @@ class Painter {
         return rimOf(hole, std::max(2, hole.cols / 30));
     }
 
-    // The median of each channel of `lab`, a column of Lab pixels (CV_32FC3, as pixelsUnder
-    // and labOf give), at least one.
-    static cv::Vec3f medianColour(const cv::Mat& lab) {
-        const cv::Mat all(lab.size(), CV_8U, cv::Scalar(255));
-        std::vector<cv::Mat> channels;
-        cv::split(lab, channels);
-        cv::Vec3f median;
-        for (int c = 0; c < 3; ++c)
-            median[c] = float(medianUnder(channels[size_t(c)], all));
-        return median;
-    }
-
     // The colour of the ground around `mask` in `original` (Lab, the median of each channel
     // along its rim) where the ground is plain: at least kPlainGround of the rim lies within
     // half of kStandsOut of it (paper, a card, a painted wall). Nullopt elsewhere.

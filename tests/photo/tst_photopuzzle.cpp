@@ -78,16 +78,6 @@ long changesOf(const kv::PhotoPuzzle& puzzle, kv::PhotoChange kind) {
     return long(std::count(puzzle.changes.begin(), puzzle.changes.end(), kind));
 }
 
-// The median colour, channel by channel, of `lab` (CV_32FC3) under `mask`.
-cv::Vec3f medianColour(const cv::Mat& lab, const cv::Mat& mask) {
-    std::vector<cv::Mat> planes;
-    cv::split(lab, planes);
-    cv::Vec3f median;
-    for (int c = 0; c < 3; ++c)
-        median[c] = float(kv::photo::medianUnder(planes[size_t(c)], mask));
-    return median;
-}
-
 QRect boxPixels(const RegionTwips& box) {
     return QRect(qRound(box.left / kv::kTwipsPerPixel), qRound(box.top / kv::kTwipsPerPixel),
                  qRound(box.width / kv::kTwipsPerPixel), qRound(box.height / kv::kTwipsPerPixel));
@@ -792,7 +782,7 @@ class TestPhotoPuzzle : public QObject {
             // where nearly all of the border lies near it.
             cv::Mat border(before.size(), CV_8U, cv::Scalar(255));
             border(cv::Rect(1, 1, before.cols - 2, before.rows - 2)).setTo(0);
-            const cv::Vec3f ground = medianColour(before, border);
+            const cv::Vec3f ground = kv::photo::medianColour(before, border);
             const auto apart = [&](const cv::Mat& lab) {
                 cv::Mat d;
                 cv::absdiff(lab, cv::Scalar(ground[0], ground[1], ground[2]), d);
