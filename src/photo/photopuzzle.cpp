@@ -155,6 +155,9 @@ constexpr double kCoveredApart = 0.75;
 // are only turned: a patch of sky between branches deepened reads as a cyan stain.
 constexpr double kRecolourMove = 40;
 constexpr double kRecolourDeepest = 1.8;
+// A coloured thing is of its ground's stuff, for a recolour, where its mean colour (a and b)
+// lies within this share of its colour's depth of its ground's.
+constexpr double kSameStuff = 0.2;
 // How much of the thing a duplicate is laid over may show round it, and how much of the
 // duplicate may lie off that thing (shares of their pixels, beyond a pixel's play): one
 // window over another, one square of a board over another. A copy that leaves half of the
@@ -3032,6 +3035,14 @@ class Painter {
         const double a0 = cv::mean(p[1], mask)[0] - 128, b0 = cv::mean(p[2], mask)[0] - 128;
         const double chroma = std::hypot(a0, b0);
         if (chroma > kGreyChroma) {
+            // A thing of its ground's own colour, only lighter or darker (a stalk among the
+            // stalks of a field, a trace on its board), is a piece of the same stuff in
+            // another light: given a colour of its own, it reads as paint on that stuff.
+            // Judged against the ground round it, a ring about six canvas pixels wide.
+            const cv::Scalar ground =
+                cv::mean(labF0, rimOf(mask, std::max(2, int(std::lround(6 * grid_.kx)))));
+            if (std::hypot(a0 + 128 - ground[1], b0 + 128 - ground[2]) < kSameStuff * chroma)
+                return false;
             // Hue angles in Lab's a-b plane, degrees: red about 30, orange 60, yellow 90,
             // green 130, cyan 200, sky blue 250, blue 290, purple 330.
             const double hue = std::fmod(std::atan2(b0, a0) * 180 / CV_PI + 360, 360);

@@ -273,6 +273,40 @@ std::optional<JudgedPuzzle> judgedRealPuzzle(const QString& photo, Level level, 
     return JudgedPuzzle{std::move(puzzle), std::move(pictures)};
 }
 
+// A recoloured place of a judged puzzle: its box (canvas pixels) and, in the judged pictures,
+// what plainly changed in the box and a ring of ground about six canvas pixels wide around it.
+struct RecolouredPlace {
+    QRect box;
+    cv::Rect judged;
+    cv::Mat changed, ring;
+};
+std::vector<RecolouredPlace> recolouredPlaces(const JudgedPuzzle& made) {
+    const auto& [base, altered, whole, shrink] = made.pictures;
+    cv::Mat diff, planes[3];
+    cv::absdiff(base, altered, diff);
+    cv::split(diff, planes);
+    const cv::Mat plain = cv::max(cv::max(planes[0], planes[1]), planes[2]) > 24;
+    std::vector<RecolouredPlace> places;
+    for (size_t i = 0; i < made.puzzle.boxes.size(); ++i) {
+        if (made.puzzle.changes[i] != kv::PhotoChange::Recoloured)
+            continue;
+        RecolouredPlace place;
+        place.box = boxPixels(made.puzzle.boxes[i]);
+        const QRect& b = place.box;
+        place.judged =
+            kv::photo::judgedBox(cv::Rect(b.x(), b.y(), b.width(), b.height()), whole, shrink);
+        place.changed = cv::Mat::zeros(base.size(), CV_8U);
+        plain(place.judged).copyTo(place.changed(place.judged));
+        const cv::Mat disc = cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5});
+        cv::morphologyEx(place.changed, place.changed, cv::MORPH_OPEN, disc);
+        cv::dilate(place.changed, place.ring,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, {25, 25}));
+        place.ring &= ~place.changed;
+        places.push_back(std::move(place));
+    }
+    return places;
+}
+
 // The rows of a test on real photos: each of `names` (in the sample photos' folder) at every
 // level, as columns "photo" and "level".
 void realPhotoRows(std::initializer_list<const char*> names) {
@@ -624,43 +658,61 @@ class TestPhotoPuzzle : public QObject {
         const auto made = judgedRealPuzzle(photo, level, skip);
         if (!made)
             QSKIP(skip);
-        const kv::PhotoPuzzle& puzzle = made->puzzle;
         const auto& [base, altered, whole, shrink] = made->pictures;
         const cv::Mat labBase = kv::photo::labOf(base), labAltered = kv::photo::labOf(altered);
-        cv::Mat diff, planes[3];
-        cv::absdiff(base, altered, diff);
-        cv::split(diff, planes);
-        const cv::Mat plain = cv::max(cv::max(planes[0], planes[1]), planes[2]) > 24;
-        for (size_t i = 0; i < puzzle.boxes.size(); ++i) {
-            if (puzzle.changes[i] != kv::PhotoChange::Recoloured)
-                continue;
-            const QRect b = boxPixels(puzzle.boxes[i]);
-            const cv::Rect box =
-                kv::photo::judgedBox(cv::Rect(b.x(), b.y(), b.width(), b.height()), whole, shrink);
-            // What plainly changed in the box, and a ring of ground about six canvas pixels wide
-            // around it.
-            cv::Mat changed = cv::Mat::zeros(base.size(), CV_8U);
-            plain(box).copyTo(changed(box));
-            const cv::Mat disc = cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5});
-            cv::morphologyEx(changed, changed, cv::MORPH_OPEN, disc);
-            cv::Mat ring;
-            cv::dilate(changed, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, {25, 25}));
-            ring &= ~changed;
-            const cv::Scalar inside = cv::mean(labBase, changed);
+        for (const RecolouredPlace& place : recolouredPlaces(*made)) {
+            const cv::Scalar inside = cv::mean(labBase, place.changed);
             if (std::hypot(inside[1] - 128, inside[2] - 128) > kv::photo::kGreyChroma)
                 continue;
-            const double apart = std::abs(inside[0] - cv::mean(labBase, ring)[0]);
-            const double change = std::abs(cv::mean(labAltered, changed)[0] - inside[0]);
-            const auto look = kv::photo::lookOf(base, altered, box, puzzle.changes[i]);
+            const double apart = std::abs(inside[0] - cv::mean(labBase, place.ring)[0]);
+            const double change = std::abs(cv::mean(labAltered, place.changed)[0] - inside[0]);
+            const auto look =
+                kv::photo::lookOf(base, altered, place.judged, kv::PhotoChange::Recoloured);
             QVERIFY(look);
             QVERIFY2(apart > change && look->onColourEdge >= 0.8,
                      qPrintable(QStringLiteral("box at %1,%2: %3 apart from its ground in light, "
                                                "changed by %4, on a light edge for %5")
-                                    .arg(b.x())
-                                    .arg(b.y())
+                                    .arg(place.box.x())
+                                    .arg(place.box.y())
                                     .arg(apart, 0, 'f', 1)
                                     .arg(change, 0, 'f', 1)
                                     .arg(look->onColourEdge, 0, 'f', 2)));
+        }
+    }
+
+    // A coloured thing is given another colour only where its colour is its own, not its
+    // ground's in another light: a trace of a circuit board is the board's green, only lighter,
+    // and a stalk of a field of dry grass is the field's gold; turned yellow or pink, such a
+    // piece of the stuff around it reads as paint on it. On photos of things of one colour on
+    // ground of another (a board, flowered wallpaper, a butterfly), at every level the painter
+    // gives them, the colour of each coloured recolour's place (a and b) lies farther from its
+    // ground's than a sixth of its depth. (The painter's puzzles before turned the board's
+    // traces yellow, a trace 1.5 from its ground at a depth of 30.)
+    void aColouredThingIsRecolouredOnlyInAColourOfItsOwn_data() {
+        realPhotoRows({"board.jpg", "aloeL.jpg", "aloeR.jpg", "butterfly.jpg"});
+    }
+    void aColouredThingIsRecolouredOnlyInAColourOfItsOwn() {
+        QFETCH(QString, photo);
+        QFETCH(Level, level);
+        const char* skip = nullptr;
+        const auto made = judgedRealPuzzle(photo, level, skip);
+        if (!made)
+            QSKIP(skip);
+        const cv::Mat labBase = kv::photo::labOf(made->pictures.base);
+        for (const RecolouredPlace& place : recolouredPlaces(*made)) {
+            const cv::Scalar inside = cv::mean(labBase, place.changed);
+            const double depth = std::hypot(inside[1] - 128, inside[2] - 128);
+            if (depth <= kv::photo::kGreyChroma)
+                continue;
+            const cv::Scalar ground = cv::mean(labBase, place.ring);
+            const double apart = std::hypot(inside[1] - ground[1], inside[2] - ground[2]);
+            QVERIFY2(apart > depth / 6,
+                     qPrintable(QStringLiteral("box at %1,%2: colour %3 from its ground's, at a "
+                                               "depth of %4")
+                                    .arg(place.box.x())
+                                    .arg(place.box.y())
+                                    .arg(apart, 0, 'f', 1)
+                                    .arg(depth, 0, 'f', 1)));
         }
     }
 
