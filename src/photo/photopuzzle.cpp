@@ -3087,9 +3087,12 @@ class Painter {
             // blurred background) turned lighter or darker looks like a stain painted on.
             // And only one whose outline follows the photo's edges, as a lifted thing's must:
             // the soft end of a shadow on a wall, turned lighter or darker, reads as a stain.
+            // And only a whole thing: a stretch of a stripe whose light runs on past its
+            // outline (pieceOfMore), turned alone, is a stain on the stripe.
             cv::Scalar lightMean, lightSpread;
             cv::meanStdDev(p[0], lightMean, lightSpread, mask);
-            if (lightSpread[0] > kEvenThing || outlineShare(currentWindow_) < kLiftedOutlineOnEdges)
+            if (lightSpread[0] > kEvenThing ||
+                outlineShare(currentWindow_) < kLiftedOutlineOnEdges || pieceOfMore(currentWindow_))
                 return false;
             // And only a thing standing apart in light from the ground around it (a ring about
             // six canvas pixels wide) by more than the change: a patch of a grey surface barely

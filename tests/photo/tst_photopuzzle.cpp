@@ -55,22 +55,22 @@ const std::pair<const char*, const char*> kRealWallpapers[] = {
 };
 const QString kBark = QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg");
 
-// Whether the painter refuses the real photo named `photo` at `level` as one with too little in
-// it, from `seed` (the tests paint from seeds 7 and 21). The bark at every level; the fruit, a
-// close-up of a few halved fruits, at every level: at the two levels of larger changes it reaches
-// their fewest only with several copies of pith and peel laid on other fruit, and at 困难 its fifth
-// kind came only from a dark patch of flesh turned lighter, barely apart from the flesh around it
-// (a stain), or from seed 21 a duplicate of pith hanging far over the fruit it covers. The facade
-// at 简单: its large things are panels and balconies of the facade itself, which resized or
-// mirrored come loose from it; at 普通 likewise: its fewest changes came only with a panel grown
-// over the panel beside it (and planters grown into smears); at 困难 from seed 7 likewise, with
-// panels, frames and planters grown past their rims over the facade around them. The squirrel's
-// head before blurred leaves at every level: its fewest changes come only with its eye copied
-// onto a leaf and a whisker laid over its other eye.
-bool refusedAt(const QString& photo, Level level, quint32 seed = 7) {
-    const bool facade = photo == QStringLiteral("building.jpg");
+// Whether the painter refuses the real photo named `photo` as one with too little in it, at
+// every level and from each seed the tests paint from (7 and 21). The bark; the fruit, a close-up
+// of a few halved fruits: at the two levels of larger changes it reaches their fewest only with
+// several copies of pith and peel laid on other fruit, and at 困难 its fifth kind came only from
+// a dark patch of flesh turned lighter, barely apart from the flesh around it (a stain), or from
+// seed 21 a duplicate of pith hanging far over the fruit it covers. The facade: its large things
+// are panels and balconies of the facade itself, which resized or mirrored come loose from it; at
+// 普通 its fewest changes came only with a panel grown over the panel beside it (and planters
+// grown into smears); at 困难 from seed 7 with panels, frames and planters grown past their rims
+// over the facade around them, and from seed 21 only with a stretch of a balcony's slab turned
+// darker alone (a stain), beside windows mirrored into two pieces and brick smeared by its
+// fills. The squirrel's head before blurred leaves: its fewest changes come only with its eye
+// copied onto a leaf and a whisker laid over its other eye.
+bool refused(const QString& photo) {
     return photo == kBark || photo == QStringLiteral("squirrel_cls.jpg") ||
-           photo == QStringLiteral("fruits.jpg") || (facade && (level != Level::Hard || seed == 7));
+           photo == QStringLiteral("fruits.jpg") || photo == QStringLiteral("building.jpg");
 }
 
 // How many of `puzzle`'s changes are of `kind`.
@@ -449,7 +449,7 @@ class TestPhotoPuzzle : public QObject {
                                  .arg(photo, package)));
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, 7, jpegs);
-        if (refusedAt(QFileInfo(photo).fileName(), level)) {
+        if (refused(QFileInfo(photo).fileName())) {
             // Refused as a photo with too little in it, never made into a puzzle of blurred
             // blobs or of copies laid on.
             QCOMPARE(puzzle.problem, PhotoProblem::TooPlain);
@@ -511,8 +511,8 @@ class TestPhotoPuzzle : public QObject {
         // The puzzle as the game offers it: checked, and judged on the JPEGs the player gets.
         kv::photo::PuzzleJpegs jpegs;
         const kv::PhotoPuzzle puzzle = kv::photo::makeCheckedPhotoPuzzle(photo, level, seed, jpegs);
-        // Refused there rather than given with a copy laid on (refusedAt).
-        if (refusedAt(QFileInfo(photo).fileName(), level, seed)) {
+        // Refused there rather than given with a copy laid on (refused).
+        if (refused(QFileInfo(photo).fileName())) {
             QCOMPARE(puzzle.problem, PhotoProblem::TooPlain);
             return;
         }
@@ -554,7 +554,7 @@ class TestPhotoPuzzle : public QObject {
             photos << QDir(kRealPhotos).filePath(QString::fromLatin1(name));
         for (const QString& photo : photos)
             for (Level level : kv::scenes::kLevels)
-                if (!refusedAt(QFileInfo(photo).fileName(), level))
+                if (!refused(QFileInfo(photo).fileName()))
                     QTest::newRow(QFileInfo(photo).fileName().toUtf8() + ' ' +
                                   kv::scenes::levelName(level).toUtf8())
                         << photo << level;
@@ -648,6 +648,10 @@ class TestPhotoPuzzle : public QObject {
     // more than its change, and its border lies on a light edge for most of it. (The painter's
     // puzzles before held a face's patch in the newspaper 23 apart changed by 59, the end of a
     // stripe in the graffiti, a panel of the facade fading out along a third of its border.)
+    // Nor is a piece of a longer grey thing (a stretch of a stripe) turned alone: at most a
+    // twentieth of the ring round its place is of its own light and colour. (The painter's
+    // puzzles before greyed stretches of the graffiti's pale stripes, with a sixth of the ring
+    // round them the stripe running on.)
     void aGreyThingChangesLightOnlyWhereItStandsApart_data() {
         realPhotoRows({"sudoku.png", "graf1.png", "graf3.png", "box_in_scene.png", "building.jpg"});
     }
@@ -666,6 +670,18 @@ class TestPhotoPuzzle : public QObject {
                 continue;
             const double apart = std::abs(inside[0] - cv::mean(labBase, place.ring)[0]);
             const double change = std::abs(cv::mean(labAltered, place.changed)[0] - inside[0]);
+            // How much of the ring round it is of the thing's own light and colour (within 10
+            // in Lab): the rest of a stripe of which the place is a piece.
+            cv::Mat away, distance;
+            cv::absdiff(labBase, inside, away);
+            cv::transform(away.mul(away), distance, cv::Matx13f(1, 1, 1));
+            const double runsOn = cv::countNonZero((distance <= 100.0f) & place.ring) /
+                                  std::max(1.0, double(cv::countNonZero(place.ring)));
+            QVERIFY2(runsOn <= 0.05,
+                     qPrintable(QStringLiteral("box at %1,%2: %3 of the ring round it of its light")
+                                    .arg(place.box.x())
+                                    .arg(place.box.y())
+                                    .arg(runsOn, 0, 'f', 3)));
             const auto look =
                 kv::photo::lookOf(base, altered, place.judged, kv::PhotoChange::Recoloured);
             QVERIFY(look);
