@@ -3034,13 +3034,13 @@ class Painter {
         const cv::Mat& mask = found;
         const double a0 = cv::mean(p[1], mask)[0] - 128, b0 = cv::mean(p[2], mask)[0] - 128;
         const double chroma = std::hypot(a0, b0);
+        // The ground round the thing, a ring about six canvas pixels wide.
+        const cv::Mat ring = rimOf(mask, std::max(2, int(std::lround(6 * grid_.kx))));
         if (chroma > kGreyChroma) {
             // A thing of its ground's own colour, only lighter or darker (a stalk among the
             // stalks of a field, a trace on its board), is a piece of the same stuff in
             // another light: given a colour of its own, it reads as paint on that stuff.
-            // Judged against the ground round it, a ring about six canvas pixels wide.
-            const cv::Scalar ground =
-                cv::mean(labF0, rimOf(mask, std::max(2, int(std::lround(6 * grid_.kx)))));
+            const cv::Scalar ground = cv::mean(labF0, ring);
             if (std::hypot(a0 + 128 - ground[1], b0 + 128 - ground[2]) < kSameStuff * chroma)
                 return false;
             // Hue angles in Lab's a-b plane, degrees: red about 30, orange 60, yellow 90,
@@ -3094,15 +3094,13 @@ class Painter {
             if (lightSpread[0] > kEvenThing ||
                 outlineShare(currentWindow_) < kLiftedOutlineOnEdges || pieceOfMore(currentWindow_))
                 return false;
-            // And only a thing standing apart in light from the ground around it (a ring about
-            // six canvas pixels wide) by more than the change: a patch of a grey surface barely
-            // lighter or darker than the rest (a stretch of wall, part of a face in a blurred
-            // print), turned lighter or darker, is a blotch on that surface, not a thing
-            // painted over.
+            // And only a thing standing apart in light from the ground around it (the ring) by
+            // more than the change: a patch of a grey surface barely lighter or darker than the
+            // rest (a stretch of wall, part of a face in a blurred print), turned lighter or
+            // darker, is a blotch on that surface, not a thing painted over.
             const double light = lightMean[0];
             const double shift = (40 + 25 * strength) * (light > 128 ? -1 : 1);
-            const double ground =
-                cv::mean(p[0], rimOf(mask, std::max(2, int(std::lround(6 * grid_.kx)))))[0];
+            const double ground = cv::mean(p[0], ring)[0];
             if (std::abs(light - ground) <= std::abs(shift))
                 return false;
             p[0] += shift;
